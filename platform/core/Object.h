@@ -1,0 +1,45 @@
+#pragma once
+/// Base of every engine object that others may refer to (scene objects, components, assets).
+/// Each object gets an instance id that is never reused within a run, and a generational handle
+/// in the current ObjectTable; a `Ref<T>` to it reads null once the object is destroyed.
+
+#include <cstdint>
+#include <string>
+
+namespace Engine {
+
+struct ObjectHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;  ///< 0 means no object
+    bool IsNull() const { return generation == 0; }
+    friend bool operator==(const ObjectHandle&, const ObjectHandle&) = default;
+};
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    /// Unique among all objects of this run (never reused), positive.
+    int GetInstanceID() const { return instanceId_; }
+    ObjectHandle Handle() const { return handle_; }
+    /// False once the object is destroyed (its handle released), even if its memory is still held.
+    bool IsAlive() const { return !handle_.IsNull(); }
+
+    /// What the log prints for this object (a scene object's path, a component's path and type).
+    virtual std::string LogName() const { return name; }
+
+    std::string name;
+
+protected:
+    /// Releases the handle: every Ref to this object reads null from now on. Idempotent.
+    void ReleaseHandle();
+
+private:
+    ObjectHandle handle_;
+    int instanceId_ = 0;
+};
+
+}  // namespace Engine

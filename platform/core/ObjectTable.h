@@ -1,0 +1,46 @@
+#pragma once
+/// Slot table behind `Ref<T>`: a slot holds an object pointer and a generation; releasing a slot
+/// bumps its generation so that stale handles resolve to null. Owned by the World (which makes it
+/// current); a process default table serves code that runs without a World.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace Engine {
+
+class ObjectTable {
+public:
+    ObjectHandle Acquire(Object* object, int& instanceId);
+    void Release(ObjectHandle handle);
+
+    Object* Resolve(ObjectHandle handle) const {
+        if (handle.index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[handle.index];
+        return s.generation == handle.generation ? s.object : nullptr;
+    }
+
+    /// Linear search for a live object by instance id (used when loading saved references).
+    Object* FindByInstanceID(int instanceId) const;
+    size_t LiveCount() const { return live_; }
+
+    static ObjectTable& Current() { return current_ ? *current_ : DefaultTable(); }
+    static ObjectTable* SetCurrent(ObjectTable* table);
+    static Object* ResolveCurrent(ObjectHandle handle) { return Current().Resolve(handle); }
+
+private:
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    static ObjectTable& DefaultTable();
+    static inline ObjectTable* current_ = nullptr;
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    size_t live_ = 0;
+    int nextInstanceId_ = 1;
+};
+
+}  // namespace Engine
