@@ -4,13 +4,13 @@
 
 namespace Engine {
 
-Object::Object() { handle_ = ObjectTable::Current().Acquire(this, instanceId_); }
+Object::Object() : table_(&ObjectTable::Current()) { handle_ = table_->Acquire(this, instanceId_); }
 
 Object::~Object() { ReleaseHandle(); }
 
 void Object::ReleaseHandle() {
     if (handle_.IsNull()) return;
-    ObjectTable::Current().Release(handle_);
+    table_->Release(handle_);
     handle_ = {};
 }
 

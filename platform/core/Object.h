@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+class ObjectTable;
+
 struct ObjectHandle {
     uint32_t index = 0;
     uint32_t generation = 0;  ///< 0 means no object
@@ -38,6 +40,7 @@ protected:
     void ReleaseHandle();
 
 private:
+    ObjectTable* table_;  ///< the table the handle came from (the current one at construction)
     ObjectHandle handle_;
     int instanceId_ = 0;
 };

@@ -1,0 +1,91 @@
+#pragma once
+/// `Routine`: the coroutine type of frame-spanning work. A function returning `Routine` may
+/// `co_yield` step values (see Step.h) and `co_await` a nested Routine. A Routine does nothing
+/// until it is started on a RoutineScheduler (usually through `Component::StartRoutine` or the
+/// world's scheduler); starting runs it at once up to its first suspension.
+
+#include <coroutine>
+#include <utility>
+
+#include "platform/routines/Step.h"
+
+namespace Engine {
+
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    /// Suspends the parent until a nested routine has ended; gives back its last step value.
+    struct ChildAwaiter {
+        promise_type* parent;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle) const noexcept {}
+        Step await_resume() const;
+    };
+
+    struct promise_type {
+        Step step;                          ///< what the routine suspended with
+        Handle child;                       ///< a nested routine to start (yield or await)
+        bool awaitingChild = false;         ///< the child was awaited: hand its result back
+        RoutineState* state = nullptr;      ///< set when started
+        RoutineHandle childResult;          ///< the awaited child's handle, for await_resume
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept;
+
+        std::suspend_always yield_value(Step s) noexcept {
+            step = std::move(s);
+            return {};
+        }
+        std::suspend_always yield_value(int v) noexcept {
+            step = Step(v);
+            return {};
+        }
+        std::suspend_always yield_value(std::nullptr_t) noexcept {
+            step = Step();
+            return {};
+        }
+        /// `co_yield Child();` starts the child and waits for it; the parent produces its steps.
+        std::suspend_always yield_value(Routine&& nested) noexcept {
+            child = nested.Release();
+            awaitingChild = false;
+            return {};
+        }
+        ChildAwaiter await_transform(Routine&& nested) noexcept {
+            child = nested.Release();
+            awaitingChild = true;
+            return ChildAwaiter{this};
+        }
+    };
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() { Reset(); }
+
+    bool IsValid() const { return static_cast<bool>(handle_); }
+    /// Gives up ownership of the coroutine (the scheduler takes it).
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_;
+};
+
+}  // namespace Engine

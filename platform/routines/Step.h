@@ -1,0 +1,122 @@
+#pragma once
+/// The value a routine suspends with. It says both what the routine waits for and what it
+/// "produced": an action list reads the last step value of an action's routine to know where to
+/// continue (an integer steps the index; anything else leaves it).
+///
+///   co_yield 0;                          // wait one frame, produce the integer 0
+///   co_yield nullptr;                    // wait one frame, produce null
+///   co_yield Wait::Seconds(1.5f);        // wait 1.5 s of game time (frozen at time scale 0)
+///   co_yield Wait::RealSeconds(0.2f);    // wait 0.2 s of real time
+///   co_yield Wait::Until([&]{ return done; });
+///   co_yield Wait::For(handle);          // wait until another routine has ended
+///   co_yield Wait::EndOfFrame();         // resume at the end of this frame
+///   co_yield Wait::FixedStep();          // resume after the next physics step
+///   Step last = co_await Child();        // run a nested routine; its last step value comes back
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/core/Value.h"
+
+namespace Engine {
+
+class RoutineState;
+
+/// A shared, reference-counted view of a started routine: whether it still runs and its last step.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(RoutineState* state);
+    RoutineHandle(const RoutineHandle& other);
+    RoutineHandle(RoutineHandle&& other) noexcept;
+    RoutineHandle& operator=(RoutineHandle other) noexcept;
+    ~RoutineHandle();
+
+    bool IsValid() const { return state_ != nullptr; }
+    /// Started and not yet ended or stopped.
+    bool IsRunning() const;
+    /// Ended normally or stopped (false for an empty handle).
+    bool IsDone() const;
+    bool WasStopped() const;
+    /// The last step value the routine produced; null step when it produced none.
+    const class Step& LastStep() const;
+    /// True once the routine has suspended at least once.
+    bool HasStep() const;
+
+    RoutineState* State() const { return state_; }
+    friend bool operator==(const RoutineHandle& a, const RoutineHandle& b) { return a.state_ == b.state_; }
+
+private:
+    RoutineState* state_ = nullptr;
+};
+
+class Step {
+public:
+    enum class Kind : uint8_t {
+        Null,         ///< wait one frame; produces null
+        Integer,      ///< wait one frame; produces an integer
+        Value,        ///< wait one frame; produces another value
+        GameSeconds,  ///< wait scaled game time
+        RealSeconds,  ///< wait unscaled real time
+        Until,        ///< wait until the predicate is true (checked once per frame)
+        While,        ///< wait while the predicate is true
+        Routine,      ///< wait until another routine has ended
+        EndOfFrame,   ///< resume at the end of the current frame
+        FixedStep,    ///< resume after the next physics step
+    };
+
+    Step() = default;
+    Step(std::nullptr_t) {}
+    Step(int value) : kind_(Kind::Integer), integer_(value) {}
+    Step(const Step& other);
+    Step& operator=(const Step& other);
+    Step(Step&&) noexcept = default;
+    Step& operator=(Step&&) noexcept = default;
+
+    static Step Produce(Engine::Value value);
+    static Step GameSeconds(float seconds);
+    static Step RealSeconds(float seconds);
+    static Step Until(std::function<bool()> predicate);
+    static Step While(std::function<bool()> predicate);
+    static Step For(RoutineHandle routine);
+    static Step EndOfFrame() { return Step(Kind::EndOfFrame); }
+    static Step FixedStep() { return Step(Kind::FixedStep); }
+
+    Kind GetKind() const { return kind_; }
+    bool IsNull() const { return kind_ == Kind::Null; }
+    bool IsInteger() const { return kind_ == Kind::Integer; }
+    int32_t Integer() const { return integer_; }
+    float Seconds() const { return seconds_; }
+    /// The produced value for Kind::Value (null otherwise).
+    const Engine::Value& ProducedValue() const;
+    const std::function<bool()>& Predicate() const;
+    const RoutineHandle& Routine() const;
+
+private:
+    explicit Step(Kind k) : kind_(k) {}
+    struct Payload {
+        Engine::Value value;
+        std::function<bool()> predicate;
+        RoutineHandle routine;
+    };
+    Payload& Heavy();
+
+    Kind kind_ = Kind::Null;
+    int32_t integer_ = 0;
+    float seconds_ = 0.0f;
+    std::unique_ptr<Payload> payload_;  // only for values, predicates and routines
+};
+
+namespace Wait {
+inline Step NextFrame() { return Step(); }
+inline Step Seconds(float s) { return Step::GameSeconds(s); }
+inline Step RealSeconds(float s) { return Step::RealSeconds(s); }
+inline Step Until(std::function<bool()> p) { return Step::Until(std::move(p)); }
+inline Step While(std::function<bool()> p) { return Step::While(std::move(p)); }
+inline Step For(RoutineHandle h) { return Step::For(std::move(h)); }
+inline Step EndOfFrame() { return Step::EndOfFrame(); }
+inline Step FixedStep() { return Step::FixedStep(); }
+}  // namespace Wait
+
+}  // namespace Engine

@@ -1,0 +1,72 @@
+#include "platform/scene/Component.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "platform/core/Log.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/world/World.h"
+
+namespace Engine {
+
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+
+World& Component::GetWorld() const { return world_ ? *world_ : *World::Current(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!owner_ || destroying_ || !IsAlive() || !awoken_) return;
+    if (enabled) {
+        if (owner_->ActiveInHierarchy() && !enabledCalled_) {
+            enabledCalled_ = true;
+            OnEnable();
+            if (!started_) world_->QueueStart(this);
+        }
+    } else if (enabledCalled_) {
+        enabledCalled_ = false;
+        OnDisable();
+    }
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroying_ && owner_ && owner_->ActiveInHierarchy() && !owner_->IsDestroying() && IsAlive();
+}
+
+std::string Component::TypeName() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return out;
+}
+
+std::string Component::LogName() const {
+    std::string type = TypeName();
+    return owner_ ? owner_->Path() + " (" + type + ")" : type;
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!owner_ || !owner_->ActiveInHierarchy() || destroying_ || !IsAlive()) {
+        Log::Warning("StartRoutine: the routine was not started because the object is inactive or destroyed",
+                     this);
+        return {};
+    }
+    return world_->Routines().Start(std::move(routine), this);
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+    if (world_) world_->Routines().Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    if (world_) world_->Routines().StopAllOwnedBy(this);
+}
+
+void Component::FixedUpdate() { callbacks_ &= ~kFixedUpdate; }
+void Component::Update() { callbacks_ &= ~kUpdate; }
+void Component::LateUpdate() { callbacks_ &= ~kLateUpdate; }
+
+}  // namespace Engine

@@ -1,0 +1,102 @@
+#pragma once
+/// Base of every component. A component belongs to one scene object, which owns it; the World
+/// calls its lifecycle methods in the frame order (see World.h). Override what you need:
+///
+///   Awake       once, when the object is first active (at once if it already is)
+///   OnEnable    each time it becomes active and enabled
+///   Start       once, before its first Update (on the frame after it was created during Update)
+///   FixedUpdate every fixed step; Update every frame; LateUpdate after all Updates
+///   OnDisable   each time it stops being active and enabled (also before OnDestroy)
+///   OnDestroy   once, when destroyed (at the end of the frame it was destroyed in)
+///
+/// Do not call the base Update, LateUpdate or FixedUpdate: the base versions tell the World that
+/// the component does not use that callback, and it stops calling it.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/routines/Routine.h"
+
+namespace Engine {
+
+class SceneObject;
+class Transform;
+class World;
+class Collider;
+struct Collision;
+
+class Component : public Object, public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    /// The owning scene object; null once the component is destroyed.
+    SceneObject* GetSceneObject() const { return owner_; }
+    /// The owner's transform. Only valid while the component is alive.
+    Transform& GetTransform() const;
+    /// The world that owns this component (the current World once destroyed).
+    World& GetWorld() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    /// Enabled, alive, not being destroyed, and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+    bool IsStarted() const { return started_; }
+    /// Destroy was called (it goes at the end of the frame) or it is gone.
+    bool IsDestroying() const { return destroying_ || !IsAlive(); }
+
+    /// The component's type name, for logs and files. Types registered by name report that name.
+    virtual std::string TypeName() const;
+    /// "Path/To/Object (TypeName)".
+    std::string LogName() const override;
+
+    /// Starts a routine owned by this component: it stops when the object is deactivated or
+    /// destroyed. Refused (with a warning) while the component is not active.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Lifecycle (see above).
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Physics callbacks, sent to every component of the objects involved.
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerStay(Collider& other) {}
+    virtual void OnTriggerExit(Collider& other) {}
+    virtual void OnCollisionEnter(const Collision& collision) {}
+    virtual void OnCollisionStay(const Collision& collision) {}
+    virtual void OnCollisionExit(const Collision& collision) {}
+
+    // Application callbacks.
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationQuit() {}
+
+    /// Bits of the per-frame callbacks the World still calls.
+    enum Callback : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+
+private:
+    friend class SceneObject;
+    friend class World;
+
+    SceneObject* owner_ = nullptr;
+    World* world_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  ///< OnEnable ran without a matching OnDisable
+    bool destroying_ = false;
+    bool startQueued_ = false;
+    uint8_t callbacks_ = kUpdate | kLateUpdate | kFixedUpdate;
+};
+
+}  // namespace Engine

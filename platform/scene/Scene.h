@@ -1,0 +1,42 @@
+#pragma once
+/// A loaded scene: a name, its build index, and its root objects in order. The World owns scenes;
+/// the scene manager loads and unloads them. The World's persistent area is a scene too
+/// ("DontDestroyOnLoad"): objects kept across scene loads, and services, live there.
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class SceneObject;
+
+class Scene {
+public:
+    Scene(int handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+
+    int Handle() const { return handle_; }
+    const std::string& Name() const { return name_; }
+    /// Index in the build list, or -1.
+    int buildIndex = -1;
+    /// The file it was loaded from, if any.
+    std::string path;
+    bool IsLoaded() const { return loaded_; }
+    bool IsPersistent() const { return persistent_; }
+
+    const std::vector<SceneObject*>& RootObjects() const { return roots_; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class Transform;
+    void AddRoot(SceneObject* o) { roots_.push_back(o); }
+    void RemoveRoot(SceneObject* o);
+
+    int handle_;
+    std::string name_;
+    bool loaded_ = true;
+    bool persistent_ = false;
+    std::vector<SceneObject*> roots_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,167 @@
+#pragma once
+/// The World owns everything of one running game: scenes and their objects, the persistent area
+/// where services live, time, the routine scheduler, the log and the engine subsystems.
+/// The World constructed last is `World::Current()` until it is destroyed; every test makes its
+/// own, so nothing leaks from one to the next.
+///
+/// `Step(dt)` runs one frame, in this order:
+///   1. time advances (game time by min(dt, maximum) × time scale); systems' BeginFrame (input)
+///   2. Start for components that have not started and are active and enabled
+///   3. fixed steps, while the scaled-time accumulator holds a fixed step: FixedUpdate, systems'
+///      FixedStep (physics and its callbacks), routines waiting for the fixed step
+///   4. Update; routines waiting for a frame, a time or a condition
+///   5. systems' AnimationPass; LateUpdate; systems' AfterLateUpdate
+///   6. routines waiting for the end of the frame; systems' EndFrame
+///   7. deferred destroys (OnDisable, then OnDestroy), then memory is released
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/ObjectTable.h"
+#include "platform/routines/RoutineScheduler.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/world/Time.h"
+#include "platform/world/WorldSystem.h"
+
+namespace Engine {
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The current World, or null.
+    static World* Current();
+
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    Logger& GetLogger() { return logger_; }
+    ObjectTable& Objects() { return table_; }
+    RoutineScheduler& Routines() { return *routines_; }
+
+    // Scenes.
+    /// A new, empty, loaded scene.
+    Scene& CreateScene(std::string name);
+    Scene* ActiveScene() const { return activeScene_; }
+    void SetActiveScene(Scene* scene);
+    /// Objects kept across scene loads (and services) live here.
+    Scene& PersistentScene() { return *persistent_; }
+    Scene* FindScene(std::string_view name) const;
+    /// Loaded scenes in load order, the persistent area excluded.
+    std::vector<Scene*> LoadedScenes() const;
+    /// Destroys every object of the scene at once (OnDisable, OnDestroy) and removes the scene.
+    /// When it was active, the first other loaded scene becomes active.
+    void UnloadScene(Scene& scene);
+
+    // Objects.
+    /// A new active object with no components, child of `parent` or a root of the active scene.
+    SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+    SceneObject* CreateObjectInScene(std::string name, Scene& scene);
+    /// Deferred to the end of the frame; children go with their parent.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    /// At once (OnDisable, OnDestroy now). Memory is released at the end of the frame.
+    void DestroyImmediate(SceneObject* object);
+    void DestroyImmediate(Component* component);
+    /// Moves the object's root into the persistent area.
+    void DontDestroyOnLoad(SceneObject* object);
+
+    /// An active object by name, or by path from a root ("Root/Child").
+    SceneObject* Find(std::string_view nameOrPath) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (o->IsDestroying() || (!includeInactive && !o->ActiveInHierarchy())) continue;
+            if (T* c = o->template GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->IsDestroying() || (!includeInactive && !o->ActiveInHierarchy())) continue;
+            for (T* c : o->template GetComponents<T>()) out.push_back(c);
+        }
+        return out;
+    }
+    /// Every live object, in creation order.
+    std::vector<SceneObject*> AllObjects() const;
+
+    // Frame.
+    /// Runs one frame of `dt` real seconds (negative or NaN counts as 0).
+    void Step(float dt);
+    /// Sends OnApplicationQuit and sets the quitting flag (services are not recreated after).
+    void Quit();
+    bool IsQuitting() const { return quitting_; }
+    void SetPaused(bool paused);
+
+    // Engine subsystems, called in the order they were added.
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> system) {
+        T* raw = system.get();
+        systems_.push_back(std::move(system));
+        return raw;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+
+    void QueueStart(Component* c);
+    void RunStartPass();
+    void RunFixedSteps();
+    template <class Fn>
+    void RunCallbacks(std::vector<Component*>& list, uint8_t bit, const char* what, Fn call);
+    void ProcessDestroyQueue();
+    void TeardownObject(SceneObject* o);
+    void TeardownComponent(Component* c);
+    void ReleaseDeadObjects();
+    void MarkDestroying(SceneObject* o);
+
+    // Declared first so that it is destroyed last: every object releases its handle into it.
+    ObjectTable table_;
+    Logger logger_;
+    Time time_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* persistent_ = nullptr;
+    Scene* activeScene_ = nullptr;
+    int nextSceneHandle_ = 1;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<IWorldSystem>> systems_;
+
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
+    std::vector<SceneObject*> destroyObjects_;
+    std::vector<Component*> destroyComponents_;
+    // Torn-down components and scenes are kept until the end of the frame, so that a pass that
+    // is iterating never touches freed memory.
+    std::vector<std::shared_ptr<Component>> graveyard_;
+    std::vector<std::unique_ptr<Scene>> sceneGraveyard_;
+    bool listsDirty_ = false;
+    bool deadObjects_ = false;
+    bool quitting_ = false;
+    bool tornDown_ = false;
+
+    World* previous_ = nullptr;
+    Logger* previousLogger_ = nullptr;
+    ObjectTable* previousTable_ = nullptr;
+};
+
+}  // namespace Engine

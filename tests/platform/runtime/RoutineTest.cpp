@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/AllocationCounter.h"
+#include "support/world/TestWorld.h"
+
+using Engine::Routine;
+using Engine::RoutineHandle;
+using Engine::Step;
+namespace Wait = Engine::Wait;
+
+namespace {
+
+class Routines : public Testing::TestWorld {
+protected:
+    Engine::RoutineScheduler& sched() { return world->Routines(); }
+    std::vector<std::string> trace;
+    void Mark(const std::string& s) { trace.push_back(std::to_string(world->GetTime().FrameCount()) + ":" + s); }
+};
+
+struct Host : Engine::Component {};
+
+Routine Counter(int& n) {
+    for (;;) {
+        ++n;
+        co_yield nullptr;
+    }
+}
+
+}  // namespace
+
+TEST_F(Routines, StartingRunsToTheFirstSuspensionThenOncePerFrame) {
+    int n = 0;
+    RoutineHandle h = sched().Start(Counter(n));
+    EXPECT_EQ(n, 1);
+    RunFrames(3);
+    EXPECT_EQ(n, 4);
+    EXPECT_TRUE(h.IsRunning());
+    sched().Stop(h);
+    RunFrames(1);
+    EXPECT_EQ(n, 4);
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_TRUE(h.WasStopped());
+}
+
+TEST_F(Routines, EveryKindOfStepResumesWhereItShould) {
+    bool flag = false;
+    auto body = [&]() -> Routine {
+        Mark("begin");
+        co_yield 7;
+        Mark("after int");
+        co_yield Wait::Seconds(0.05f);  // three frames of 0.02 s
+        Mark("after seconds");
+        co_yield Wait::Until([&] { return flag; });
+        Mark("after until");
+        co_yield Wait::EndOfFrame();
+        Mark("end of frame");
+        co_yield Wait::FixedStep();
+        Mark("fixed step");
+        co_yield Wait::While([&] { return flag; });
+        Mark("after while");
+    };
+    RoutineHandle h = sched().Start(body());
+    EXPECT_TRUE(h.LastStep().IsInteger());
+    EXPECT_EQ(h.LastStep().Integer(), 7);
+    RunFrames(5);
+    flag = true;
+    RunFrames(2);
+    flag = false;
+    RunFrames(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"0:begin", "1:after int", "4:after seconds", "6:after until",
+                                                "6:end of frame", "7:fixed step", "8:after while"}));
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_FALSE(h.WasStopped());
+}
+
+TEST_F(Routines, GameTimeWaitsFreezeAtTimeScaleZeroRealTimeWaitsGoOn) {
+    auto game = [&]() -> Routine {
+        co_yield Wait::Seconds(0.1f);
+        Mark("game");
+    };
+    auto real = [&]() -> Routine {
+        co_yield Wait::RealSeconds(0.1f);
+        Mark("real");
+    };
+    world->GetTime().SetTimeScale(0.0f);
+    sched().Start(game());
+    sched().Start(real());
+    RunFrames(20);
+    EXPECT_EQ(trace, (std::vector<std::string>{"5:real"}));
+    world->GetTime().SetTimeScale(1.0f);
+    RunFrames(5);
+    EXPECT_EQ(trace, (std::vector<std::string>{"5:real", "25:game"}));
+}
+
+TEST_F(Routines, OwnedRoutinesStopWithTheirObjectWorldRoutinesGoOn) {
+    int owned = 0, disabledOwned = 0, free = 0;
+    auto* a = Make("A")->AddComponent<Host>();
+    auto* b = Make("B")->AddComponent<Host>();
+    RoutineHandle ha = a->StartRoutine(Counter(owned));
+    RoutineHandle hb = b->StartRoutine(Counter(disabledOwned));
+    RoutineHandle hw = sched().Start(Counter(free));
+    RunFrames(2);
+    world->Destroy(a->GetSceneObject());
+    b->GetSceneObject()->SetActive(false);
+    RunFrames(3);
+    EXPECT_EQ(owned, 3);  // destroyed at the end of frame 3: it ran that frame, not after
+    EXPECT_EQ(disabledOwned, 3);
+    EXPECT_EQ(free, 6);
+    EXPECT_TRUE(ha.WasStopped());
+    EXPECT_TRUE(hb.WasStopped());
+    EXPECT_TRUE(hw.IsRunning());
+    // Disabling only the component does not stop its routines; an inactive object cannot start any.
+    b->GetSceneObject()->SetActive(true);
+    b->SetEnabled(false);
+    int again = 0;
+    RoutineHandle hb2 = b->StartRoutine(Counter(again));
+    RunFrames(2);
+    EXPECT_EQ(again, 3);
+    b->GetSceneObject()->SetActive(false);
+    EXPECT_FALSE(b->StartRoutine(Counter(again)).IsValid());
+    EXPECT_EQ(log.Warnings().size(), 1u);
+}
+
+TEST_F(Routines, NestedRoutineResultReachesItsCaller) {
+    auto child = [&]() -> Routine {
+        co_yield 1;
+        co_yield 42;
+    };
+    Step seen;
+    auto parent = [&]() -> Routine {
+        seen = co_await child();
+        Mark("parent got " + std::to_string(seen.Integer()));
+        co_yield 5;
+    };
+    RoutineHandle h = sched().Start(parent());
+    RunFrames(3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"2:parent got 42"}));
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_EQ(h.LastStep().Integer(), 5);
+}
+
+TEST_F(Routines, WaitingForAnotherRoutineAndStoppingNested) {
+    int n = 0;
+    auto worker = [&]() -> Routine {
+        co_yield Wait::Seconds(0.04f);
+        Mark("worker done");
+        co_yield 3;
+    };
+    RoutineHandle w = sched().Start(worker());
+    auto waiter = [&]() -> Routine {
+        co_yield Wait::For(w);
+        Mark("waiter resumed, worker said " + std::to_string(w.LastStep().Integer()));
+    };
+    sched().Start(waiter());
+    // A nested routine stops with its parent.
+    auto parent = [&]() -> Routine { co_yield Counter(n); };
+    RoutineHandle p = sched().Start(parent());
+    RunFrames(2);
+    sched().Stop(p);
+    RunFrames(3);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"2:worker done", "3:waiter resumed, worker said 3"}));
+}
+
+TEST_F(Routines, ARoutineMayStopItselfAndExceptionsEndOnlyTheirRoutine) {
+    RoutineHandle self;
+    int after = 0;
+    auto stopper = [&]() -> Routine {
+        co_yield nullptr;
+        sched().Stop(self);
+        co_yield nullptr;
+        ++after;
+    };
+    self = sched().Start(stopper());
+    auto thrower = []() -> Routine {
+        co_yield nullptr;
+        throw std::runtime_error("bad");
+    };
+    RoutineHandle t = sched().Start(thrower());
+    RunFrames(3);
+    EXPECT_EQ(after, 0);
+    EXPECT_TRUE(self.WasStopped());
+    EXPECT_TRUE(t.IsDone());
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"A routine ended with an exception: bad"}));
+}
+
+// A steady frame — objects updating, routines waiting on frames and on time — allocates nothing.
+TEST_F(Routines, SteadyFrameAllocatesNothing) {
+    struct Spinner : Engine::Component {
+        float angle = 0;
+        void Update() override { angle += GetWorld().GetTime().DeltaTime(); }
+    };
+    int counts[3] = {0, 0, 0};
+    for (int i = 0; i < 100; ++i) Make("S")->AddComponent<Spinner>();
+    auto timed = [](int& n) -> Routine {
+        for (;;) {
+            co_yield Wait::Seconds(0.05f);
+            ++n;
+        }
+    };
+    for (int i = 0; i < 100; ++i) {
+        sched().Start(Counter(counts[0]));
+        sched().Start(timed(counts[1]));
+    }
+    RunFrames(10);  // warm up: start pass, list capacities
+    Testing::AllocationScope scope;
+    RunFrames(50);
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_GT(counts[1], 0);
+}
