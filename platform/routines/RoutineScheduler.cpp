@@ -106,14 +106,20 @@ void RoutineScheduler::Schedule(RoutineState* s) {
     s->seq = ++seqCounter_;
     s->suspendFrame = time_.FrameCount();
     s->suspendFixed = time_.FixedStepCount();
+    std::vector<Entry>* list = &update_;
     switch (step.GetKind()) {
-        case Step::Kind::EndOfFrame: endOfFrame_.push_back({s, s->seq}); return;
-        case Step::Kind::FixedStep: fixed_.push_back({s, s->seq}); return;
+        case Step::Kind::EndOfFrame: list = &endOfFrame_; break;
+        case Step::Kind::FixedStep: list = &fixed_; break;
         case Step::Kind::GameSeconds: s->resumeAt = time_.GameTimeExact() + step.Seconds(); break;
         case Step::Kind::RealSeconds: s->resumeAt = time_.RealTimeExact() + step.Seconds(); break;
         default: break;
     }
-    update_.push_back({s, s->seq});
+    if (s == reuseState_ && list == reuseList_) {
+        (*list)[reuseIndex_] = {s, s->seq};  // already passed in this pass: it waits for the next
+        reuseState_ = nullptr;
+        return;
+    }
+    list->push_back({s, s->seq});
 }
 
 void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
@@ -216,8 +222,12 @@ void RoutineScheduler::RunList(std::vector<Entry>& list, Ready ready) {
         }
         if (!ready(*s)) continue;
         s->seq = 0;
-        consumedAny = true;
+        reuseState_ = s;
+        reuseList_ = &list;
+        reuseIndex_ = i;
         Advance(s);
+        if (reuseState_ == s) consumedAny = true;  // it moved elsewhere or ended: its entry is stale
+        reuseState_ = nullptr;
     }
     if (consumedAny) {
         std::erase_if(list, [](const Entry& e) { return e.state->done || e.state->seq != e.seq; });

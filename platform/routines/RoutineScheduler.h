@@ -54,6 +54,12 @@ private:
     template <class Ready>
     void RunList(std::vector<Entry>& list, Ready ready);
 
+    // While RunList resumes a routine, its entry can be reused when it suspends into the same
+    // list again, so a steady frame neither grows nor compacts the list.
+    RoutineState* reuseState_ = nullptr;
+    std::vector<Entry>* reuseList_ = nullptr;
+    size_t reuseIndex_ = 0;
+
     const Time& time_;
     std::vector<RoutineState*> all_;
     std::vector<Entry> update_, fixed_, endOfFrame_;

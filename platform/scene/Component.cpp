@@ -31,7 +31,8 @@ void Component::SetEnabled(bool enabled) {
 }
 
 bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroying_ && owner_ && owner_->ActiveInHierarchy() && !owner_->IsDestroying() && IsAlive();
+    // Reads only the component itself: this runs for every component on every frame.
+    return enabled_ && ownerLive_ && !destroying_ && IsAlive();
 }
 
 std::string Component::TypeName() const {

@@ -28,7 +28,7 @@ class World;
 class Collider;
 struct Collision;
 
-class Component : public Object, public std::enable_shared_from_this<Component> {
+class Component : public Object {
 public:
     Component() = default;
     ~Component() override = default;
@@ -91,6 +91,7 @@ private:
     SceneObject* owner_ = nullptr;
     World* world_ = nullptr;
     bool enabled_ = true;
+    bool ownerLive_ = false;      ///< mirrors: owner active in hierarchy and not being destroyed
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  ///< OnEnable ran without a matching OnDisable

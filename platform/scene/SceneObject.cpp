@@ -38,6 +38,7 @@ bool SceneObject::AttachComponent(std::shared_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
     c->world_ = &world_;
+    c->ownerLive_ = activeInHierarchy_ && !destroying_;
     components_.push_back(std::move(component));
     if (activeInHierarchy_) {
         c->awoken_ = true;
@@ -90,7 +91,10 @@ void SceneObject::RefreshActiveInHierarchy() {
 void SceneObject::ActivateComponents() {
     std::vector<Component*> list;
     list.reserve(components_.size());
-    for (auto& c : components_) list.push_back(c.get());
+    for (auto& c : components_) {
+        list.push_back(c.get());
+        c->ownerLive_ = !destroying_;
+    }
     for (Component* c : list) {
         if (!activeInHierarchy_) return;  // a callback deactivated the object again
         if (!c->IsAlive() || c->destroying_ || c->owner_ != this) continue;
@@ -109,7 +113,10 @@ void SceneObject::ActivateComponents() {
 void SceneObject::DeactivateComponents() {
     std::vector<Component*> list;
     list.reserve(components_.size());
-    for (auto& c : components_) list.push_back(c.get());
+    for (auto& c : components_) {
+        list.push_back(c.get());
+        c->ownerLive_ = false;
+    }
     for (Component* c : list) {
         if (!c->IsAlive() || c->owner_ != this) continue;
         if (c->enabledCalled_) {

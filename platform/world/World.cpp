@@ -143,6 +143,7 @@ SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
 
 void World::MarkDestroying(SceneObject* o) {
     o->destroying_ = true;
+    for (auto& c : o->components_) c->ownerLive_ = false;
     for (Transform* child : o->transform_.Children()) MarkDestroying(&child->GetSceneObject());
 }
 
@@ -235,7 +236,7 @@ void World::TeardownComponent(Component* c) {
 
 void World::TeardownObject(SceneObject* o) {
     if (!o->IsAlive()) return;
-    o->destroying_ = true;
+    MarkDestroying(o);
     // Components first, in order, then children; the object is detached from the hierarchy last.
     std::vector<Component*> comps;
     for (auto& c : o->components_) comps.push_back(c.get());
