@@ -1,0 +1,183 @@
+// Key-value storage: the SQLite store beside raw SQLite doing the same work on the same file layout
+// (table, journal mode and synchronous setting as SqliteKeyValueStore uses), so the ratio shows what
+// the store's own layer costs.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/storage/SqliteKeyValueStore.h"
+
+namespace {
+
+// Save-like data: profile-scoped keys and JSON records of 60 to 250 bytes.
+struct Records {
+    std::vector<std::string> keys;
+    std::vector<std::string> values;
+};
+
+Records MakeRecords(int count) {
+    Records records;
+    records.keys.reserve(count);
+    records.values.reserve(count);
+    char key[64];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(key, sizeof key, "gamedata:01:object-%05d", i);
+        records.keys.emplace_back(key);
+        records.values.push_back("{\"position\":{\"x\":" + std::to_string(i) +
+                                 ",\"y\":0.5,\"z\":-3.25},\"name\":\"" +
+                                 std::string(static_cast<std::size_t>(i % 190), 'n') + "\"}");
+    }
+    return records;
+}
+
+// A database file in the temp folder, removed with its log files at the end.
+class TempDatabase {
+public:
+    explicit TempDatabase(const char* name)
+        : path_((std::filesystem::temp_directory_path() /
+                 ("storyloom-bench-" + std::to_string(::getpid()) + "-" + name + ".db"))
+                    .string()) {
+        Remove();
+    }
+    ~TempDatabase() { Remove(); }
+    const std::string& Path() const { return path_; }
+
+private:
+    void Remove() {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(path_ + suffix, ec);
+    }
+    std::string path_;
+};
+
+// --- through SqliteKeyValueStore -----------------------------------------------------------------
+
+std::unique_ptr<Engine::SqliteKeyValueStore> OpenStore(benchmark::State& state, const std::string& path) {
+    auto opened = Engine::SqliteKeyValueStore::Open(path);
+    if (!opened) state.SkipWithError(opened.error.c_str());
+    return std::move(opened.store);
+}
+
+void BM_StoreBatchWrite(benchmark::State& state) {
+    const Records records = MakeRecords(static_cast<int>(state.range(0)));
+    TempDatabase file("store-write");
+    auto store = OpenStore(state, file.Path());
+    if (!store) return;
+    for (auto _ : state) {
+        Engine::WriteBatch batch;
+        batch.Reserve(records.keys.size());
+        for (std::size_t i = 0; i < records.keys.size(); ++i)
+            batch.SetString(records.keys[i], records.values[i]);
+        const Engine::StoreResult result = store->Commit(batch);
+        if (!result) state.SkipWithError(result.error.c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StoreRead(benchmark::State& state) {
+    const Records records = MakeRecords(static_cast<int>(state.range(0)));
+    TempDatabase file("store-read");
+    auto store = OpenStore(state, file.Path());
+    if (!store) return;
+    Engine::WriteBatch batch;
+    for (std::size_t i = 0; i < records.keys.size(); ++i) batch.SetString(records.keys[i], records.values[i]);
+    if (!store->Commit(batch)) state.SkipWithError("cannot fill the store");
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const std::string& key : records.keys) bytes += store->GetString(key).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// --- raw SQLite ----------------------------------------------------------------------------------
+
+// The same file setup as SqliteKeyValueStore::Open.
+sqlite3* OpenRaw(benchmark::State& state, const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db,
+                     "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                     "value) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
+void InsertRaw(sqlite3* db, sqlite3_stmt* insert, const Records& records) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (std::size_t i = 0; i < records.keys.size(); ++i) {
+        const std::string& key = records.keys[i];
+        const std::string& value = records.values[i];
+        sqlite3_bind_text64(insert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_int(insert, 2, 0);
+        sqlite3_bind_text64(insert, 3, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_StoreBatchWrite_Baseline(benchmark::State& state) {
+    const Records records = MakeRecords(static_cast<int>(state.range(0)));
+    TempDatabase file("raw-write");
+    sqlite3* db = OpenRaw(state, file.Path());
+    if (!db) return;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
+                       nullptr);
+    for (auto _ : state) InsertRaw(db, insert, records);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    sqlite3_finalize(insert);
+    sqlite3_close_v2(db);
+}
+
+void BM_StoreRead_Baseline(benchmark::State& state) {
+    const Records records = MakeRecords(static_cast<int>(state.range(0)));
+    TempDatabase file("raw-read");
+    sqlite3* db = OpenRaw(state, file.Path());
+    if (!db) return;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
+                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT type, value FROM kv WHERE key = ?1", -1, &select, nullptr);
+    InsertRaw(db, insert, records);
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const std::string& key : records.keys) {
+            sqlite3_bind_text64(select, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+            if (sqlite3_step(select) == SQLITE_ROW && sqlite3_column_int(select, 0) == 0) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+                std::string value(text, static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
+                bytes += value.size();
+            }
+            sqlite3_reset(select);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    sqlite3_finalize(select);
+    sqlite3_finalize(insert);
+    sqlite3_close_v2(db);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StoreBatchWrite)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreBatchWrite_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreRead)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreRead_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);

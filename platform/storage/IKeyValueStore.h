@@ -1,0 +1,56 @@
+#pragma once
+/// Persistent key-value storage: the interface the game's save data goes through.
+///
+/// Keys are arbitrary UTF-8 text (colons, spaces, quotes and the empty key are all ordinary keys).
+/// Every key holds one typed value: a string, a 32-bit integer or a float. A getter returns its
+/// default when the key is missing or holds a value of another type (an int key read as a float
+/// gives the float default; nothing converts).
+///
+/// Writes report failure through `StoreResult` and do not log: the caller knows what the write was
+/// for and names it in its own message. Reads have no error channel, so a read that fails (a broken
+/// file) logs an error and returns the default. Nothing throws.
+///
+/// A store is used from one thread at a time.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/storage/WriteBatch.h"
+
+namespace Engine {
+
+/// The outcome of a write: ok, or a message naming the store, the key and what went wrong.
+struct StoreResult {
+    bool ok = true;
+    std::string error;
+
+    static StoreResult Ok() { return {}; }
+    static StoreResult Fail(std::string message) { return {false, std::move(message)}; }
+    explicit operator bool() const { return ok; }
+};
+
+class IKeyValueStore {
+public:
+    virtual ~IKeyValueStore() = default;
+
+    virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
+    virtual int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const = 0;
+    virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
+    /// True when the key holds a value of any type.
+    virtual bool HasKey(std::string_view key) const = 0;
+
+    /// Each single write is its own transaction and replaces the key's value and type.
+    virtual StoreResult SetString(std::string_view key, std::string_view value) = 0;
+    virtual StoreResult SetInt(std::string_view key, int32_t value) = 0;
+    virtual StoreResult SetFloat(std::string_view key, float value) = 0;
+    /// Deleting a missing key succeeds and changes nothing.
+    virtual StoreResult DeleteKey(std::string_view key) = 0;
+    virtual StoreResult DeleteAll() = 0;
+
+    /// Applies every write of `batch`, in order, as one transaction: afterwards either all of them
+    /// are visible or, on failure, none is and every old value is whole. An empty batch succeeds.
+    virtual StoreResult Commit(const WriteBatch& batch) = 0;
+};
+
+}  // namespace Engine
