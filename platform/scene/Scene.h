@@ -27,6 +27,7 @@ public:
 
 private:
     friend class World;
+    friend class SceneManager;
     friend class SceneObject;
     friend class Transform;
     void AddRoot(SceneObject* o) { roots_.push_back(o); }

@@ -18,6 +18,7 @@ World::World() {
     previous_ = g_current;
     g_current = this;
     routines_ = std::make_unique<RoutineScheduler>(time_);
+    sceneManager_ = std::make_unique<SceneManager>(*this);
 
     auto persistent = std::make_unique<Scene>(0, "DontDestroyOnLoad");
     persistent->persistent_ = true;
@@ -36,6 +37,7 @@ World::~World() {
         if (o->IsAlive() && !o->GetTransform().Parent()) TeardownObject(o);
     }
     routines_.reset();
+    sceneManager_.reset();
     graveyard_.clear();
     objects_.clear();
     systems_.clear();
@@ -51,6 +53,19 @@ World::~World() {
 Scene& World::CreateScene(std::string name) {
     scenes_.push_back(std::make_unique<Scene>(nextSceneHandle_++, std::move(name)));
     return *scenes_.back();
+}
+
+void World::RemoveScene(Scene& scene) {
+    if (!scene.RootObjects().empty()) {
+        UnloadScene(scene);
+        return;
+    }
+    if (activeScene_ == &scene) activeScene_ = nullptr;
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
+    if (it != scenes_.end()) {
+        sceneGraveyard_.push_back(std::move(*it));
+        scenes_.erase(it);
+    }
 }
 
 void World::SetActiveScene(Scene* scene) {
@@ -79,7 +94,6 @@ void World::UnloadScene(Scene& scene) {
         Log::Warning("UnloadScene: the persistent area cannot be unloaded");
         return;
     }
-    if (!scene.IsLoaded()) return;
     std::vector<SceneObject*> roots = scene.RootObjects();
     for (SceneObject* root : roots) {
         if (root->IsAlive()) {
@@ -128,7 +142,9 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
 }
 
 SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
-    if (!scene.IsLoaded()) {
+    // A scene that is still loading takes objects; one that was unloaded does not.
+    bool known = std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
+    if (!known || (!scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying())) {
         Log::Warning("CreateObjectInScene: the scene '" + scene.Name() + "' is not loaded");
         return nullptr;
     }

@@ -24,7 +24,9 @@
 #include "platform/routines/RoutineScheduler.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/world/SceneManager.h"
 #include "platform/world/Time.h"
+#include "platform/world/Trace.h"
 #include "platform/world/WorldSystem.h"
 
 namespace Engine {
@@ -42,6 +44,9 @@ public:
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
     Logger& GetLogger() { return logger_; }
+    Trace& GetTrace() { return trace_; }
+    /// Loads and unloads scenes by name (with notifications); the calls below are its primitives.
+    SceneManager& GetSceneManager() { return *sceneManager_; }
     ObjectTable& Objects() { return table_; }
     RoutineScheduler& Routines() { return *routines_; }
 
@@ -122,7 +127,10 @@ private:
     friend class SceneObject;
     friend class Component;
     friend class Transform;
+    friend class SceneManager;
 
+    /// Drops an empty scene that never loaded (a load that could not start).
+    void RemoveScene(Scene& scene);
     void QueueStart(Component* c);
     void RunStartPass();
     void RunFixedSteps();
@@ -138,7 +146,9 @@ private:
     ObjectTable table_;
     Logger logger_;
     Time time_;
+    Trace trace_{time_};
     std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<SceneManager> sceneManager_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* persistent_ = nullptr;
     Scene* activeScene_ = nullptr;
