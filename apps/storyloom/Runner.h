@@ -1,0 +1,35 @@
+#pragma once
+// The runner's library: runs a World for a number of frames at a fixed frame time, writing the
+// trace and a readable account. The storyloom program and the scenario tests both use it.
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/world/World.h"
+
+namespace Runner {
+
+struct RunOptions {
+    int frames = 0;                 ///< frames to run; used when `seconds` is not set
+    std::optional<float> seconds;   ///< game-independent: frames = ceil(seconds / dt)
+    float dt = 1.0f / 60.0f;        ///< fixed frame time, seconds
+    bool readable = true;           ///< print a readable line per trace event
+};
+
+struct RunSummary {
+    int frames = 0;
+    float gameTime = 0.0f;
+    size_t events = 0;
+    uint64_t warnings = 0;
+    uint64_t errors = 0;
+};
+
+/// Frames a run of these options takes (at least 1); an error text when the options are bad.
+std::optional<int> FrameCount(const RunOptions& options, std::string& error);
+
+/// Runs `world` for the frames the options give. Trace lines go to `trace` (if not null),
+/// readable lines to `out`.
+RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* trace, std::ostream& out);
+
+}  // namespace Runner

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "Demo.h"
+#include "Runner.h"
+
+namespace {
+
+std::string TraceOfDemo(int frames, float dt) {
+    Engine::World world;
+    Runner::BuildDemo(world);
+    Runner::RunOptions options;
+    options.frames = frames;
+    options.dt = dt;
+    std::ostringstream trace, out;
+    Runner::Run(world, options, &trace, out);
+    return trace.str();
+}
+
+}  // namespace
+
+// The same world, frame count and frame time give a byte-identical trace.
+TEST(DemoRun, TraceIsDeterministicAndShowsTheStory) {
+    std::string first = TraceOfDemo(150, 1.0f / 60.0f);
+    EXPECT_EQ(first, TraceOfDemo(150, 1.0f / 60.0f));
+    std::istringstream lines(first);
+    std::vector<std::string> all;
+    for (std::string l; std::getline(lines, l);) all.push_back(l);
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(all[1], R"x({"frame":31,"time":0.5166667,"kind":"door.opening","object":"Door (Runner::Demo::Door)"})x");
+    EXPECT_NE(all.back().find("\"kind\":\"visitor.arrived\""), std::string::npos);
+}
+
+TEST(DemoRun, FrameCountFromOptions) {
+    struct Case {
+        int frames;
+        std::optional<float> seconds;
+        float dt;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {10, std::nullopt, 0.02f, 10}, {0, 1.0f, 0.02f, 50},         {0, 0.05f, 0.02f, 3},
+        {0, std::nullopt, 0.02f, {}},  {5, std::nullopt, 0.0f, {}}, {5, -1.0f, 0.02f, {}},
+    };
+    for (const auto& c : cases) {
+        Runner::RunOptions o;
+        o.frames = c.frames;
+        o.seconds = c.seconds;
+        o.dt = c.dt;
+        std::string error;
+        EXPECT_EQ(Runner::FrameCount(o, error), c.expected);
+        EXPECT_EQ(error.empty(), c.expected.has_value());
+    }
+}
