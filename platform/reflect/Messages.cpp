@@ -1,0 +1,63 @@
+#include "platform/reflect/Messages.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/SceneObject.h"
+
+namespace Engine {
+
+namespace {
+
+int Deliver(SceneObject& object, std::string_view message, const Value& argument) {
+    // A receiver may add, remove or destroy components: work on a snapshot of weak handles.
+    std::vector<Ref<Component>> receivers;
+    receivers.reserve(object.ComponentCount());
+    for (size_t i = 0; i < object.ComponentCount(); ++i) receivers.emplace_back(object.ComponentAt(i));
+    int count = 0;
+    for (const Ref<Component>& ref : receivers) {
+        Component* c = ref.Get();
+        if (!c || c->IsDestroying()) continue;
+        const TypeInfo* type = TypeRegistry::TypeOf(*c);
+        const MessageInfo* m = type ? type->FindMessage(message) : nullptr;
+        if (!m) continue;
+        m->call(type->Cast(c), argument);
+        ++count;
+    }
+    return count;
+}
+
+int DeliverTree(SceneObject& object, std::string_view message, const Value& argument) {
+    Ref<SceneObject> self(&object);
+    int count = Deliver(object, message, argument);
+    if (!self) return count;
+    std::vector<Ref<SceneObject>> children;
+    for (Transform* child : object.GetTransform().Children()) children.emplace_back(&child->GetSceneObject());
+    for (const Ref<SceneObject>& child : children)
+        if (SceneObject* c = child.Get()) count += DeliverTree(*c, message, argument);
+    return count;
+}
+
+void ReportUnanswered(SceneObject& object, std::string_view message, int count, MessageOptions options) {
+    if (count == 0 && options == MessageOptions::RequireReceiver)
+        Log::Warning("SendMessage: no component answers the message '" + std::string(message) + "'", &object);
+}
+
+}  // namespace
+
+int SendMessage(SceneObject& object, std::string_view message, const Value& argument, MessageOptions options) {
+    int count = Deliver(object, message, argument);
+    ReportUnanswered(object, message, count, options);
+    return count;
+}
+
+int BroadcastMessage(SceneObject& object, std::string_view message, const Value& argument,
+                     MessageOptions options) {
+    int count = DeliverTree(object, message, argument);
+    ReportUnanswered(object, message, count, options);
+    return count;
+}
+
+}  // namespace Engine
