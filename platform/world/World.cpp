@@ -41,6 +41,7 @@ World::~World() {
     graveyard_.clear();
     objects_.clear();
     systems_.clear();
+    locals_.clear();
 
     g_current = previous_;
     Logger::SetCurrent(previousLogger_);

@@ -15,8 +15,11 @@
 ///   7. deferred destroys (OnDisable, then OnDestroy), then memory is released
 
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -101,6 +104,20 @@ public:
     /// Every live object, in creation order.
     std::vector<SceneObject*> AllObjects() const;
 
+    /// State that belongs to this World but is declared elsewhere: the framework's "static" fields
+    /// (a blocking flag, a service's instance, the last player hook) live here, so each World —
+    /// and so each test — starts clean. Created on first use.
+    template <class T>
+    T& Local() {
+        auto& slot = locals_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<LocalHolder<T>>();
+        return static_cast<LocalHolder<T>&>(*slot).value;
+    }
+
+    /// The World's random numbers, seeded for reproducible runs (seed 0 unless set).
+    std::mt19937& Random() { return random_; }
+    void SetRandomSeed(uint32_t seed) { random_.seed(seed); }
+
     // Frame.
     /// Runs one frame of `dt` real seconds (negative or NaN counts as 0).
     void Step(float dt);
@@ -142,6 +159,14 @@ private:
     void ReleaseDeadObjects();
     void MarkDestroying(SceneObject* o);
 
+    struct LocalBase {
+        virtual ~LocalBase() = default;
+    };
+    template <class T>
+    struct LocalHolder : LocalBase {
+        T value{};
+    };
+
     // Declared first so that it is destroyed last: every object releases its handle into it.
     ObjectTable table_;
     Logger logger_;
@@ -155,6 +180,8 @@ private:
     int nextSceneHandle_ = 1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<IWorldSystem>> systems_;
+    std::unordered_map<std::type_index, std::unique_ptr<LocalBase>> locals_;
+    std::mt19937 random_{0u};
 
     std::vector<Component*> startQueue_;
     std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;

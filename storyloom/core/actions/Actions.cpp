@@ -1,0 +1,82 @@
+#include "storyloom/core/actions/Actions.h"
+
+#include "platform/scene/SceneObject.h"
+#include "platform/world/World.h"
+#include "storyloom/core/services/RoutinesManager.h"
+
+namespace Storyloom::Core {
+
+namespace {
+struct BlockingFlag {
+    bool running = false;
+};
+}  // namespace
+
+bool Actions::IS_BLOCKING_ACTION_RUNNING() {
+    Engine::World* world = Engine::World::Current();
+    return world && world->Local<BlockingFlag>().running;
+}
+
+void Actions::SetBlockingActionRunning(bool running) {
+    if (Engine::World* world = Engine::World::Current()) world->Local<BlockingFlag>().running = running;
+}
+
+IActionsList* Actions::GetList() {
+    if (IActionsList* list = actionsList.Get()) return list;
+    Engine::SceneObject* object = GetSceneObject();
+    if (!object || object->IsDestroying()) return nullptr;
+    IActionsList* list = object->GetComponent<IActionsList>();
+    if (!list) list = object->AddComponent<IActionsList>();
+    actionsList = list;
+    return list;
+}
+
+void Actions::Execute(Engine::SceneObject* target, const Engine::Parameters& parameters) {
+    IActionsList* list = GetList();
+    if (!list) return;
+    if (list->isExecuting) return;  // dropped, not queued
+    if (!RoutinesManager::Instance()) return;  // quitting: nothing can run
+    if (!runInBackground) {
+        if (IS_BLOCKING_ACTION_RUNNING()) return;
+        SetBlockingActionRunning(true);
+        tookBlockingFlag_ = true;
+    }
+    onExecute.Invoke(target);
+    Engine::Ref<Actions> self(this);
+    list->Execute(
+        target,
+        [self] {
+            // A destroyed Actions has already given its blocking flag back; nothing else applies.
+            if (Actions* a = self.Get()) a->OnFinish();
+        },
+        parameters);
+    if (!list->isExecuting && tookBlockingFlag_ && !RoutinesManager::Instance()) {
+        SetBlockingActionRunning(false);
+        tookBlockingFlag_ = false;
+    }
+}
+
+void Actions::OnFinish() {
+    onFinish.Invoke();
+    if (tookBlockingFlag_) {
+        SetBlockingActionRunning(false);
+        tookBlockingFlag_ = false;
+    }
+    if (destroyAfterFinishing && !isDestroyed) {
+        if (Engine::SceneObject* object = GetSceneObject(); object && !object->IsDestroying()) GetWorld().Destroy(object);
+    }
+}
+
+void Actions::Stop() {
+    if (IActionsList* list = actionsList.Get()) list->Stop();
+}
+
+void Actions::OnDestroy() {
+    isDestroyed = true;
+    if (tookBlockingFlag_) {
+        SetBlockingActionRunning(false);
+        tookBlockingFlag_ = false;
+    }
+}
+
+}  // namespace Storyloom::Core

@@ -1,0 +1,52 @@
+#include "storyloom/core/actions/Conditions.h"
+
+#include "platform/scene/SceneObject.h"
+#include "storyloom/core/services/RoutinesManager.h"
+
+namespace Storyloom::Core {
+
+bool Clause::CheckConditions(Engine::SceneObject* target, const Engine::Parameters& parameters) {
+    onCheckConditions.Invoke();
+    IConditionsList* list = conditionsList.Get();
+    return !list || list->Check(target, parameters);
+}
+
+void Clause::ExecuteActions(Engine::SceneObject* target, const Engine::Parameters& parameters) {
+    Actions* a = actions.Get();
+    if (!a) return;
+    onExecuteActions.Invoke();
+    a->Execute(target, parameters);
+}
+
+void Conditions::Interact(Engine::SceneObject* target, const Engine::Parameters& parameters) {
+    onInteract.Invoke();
+    for (size_t i = 0; i < clauses.size(); ++i) {
+        Clause* clause = clauses[i].Get();
+        if (clause && clause->CheckConditions(target, parameters)) {
+            clause->ExecuteActions(target, parameters);
+            return;
+        }
+    }
+    // The parameters are not passed on to the default actions.
+    if (Actions* fallback = defaultActions.Get()) fallback->Execute(target, {});
+}
+
+Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> target) {
+    Actions* chosen = nullptr;
+    bool found = false;
+    for (size_t i = 0; i < clauses.size() && !found; ++i) {
+        Clause* clause = clauses[i].Get();
+        if (clause && clause->CheckConditions(target.Get(), {})) {
+            chosen = clause->actions.Get();
+            found = true;
+        }
+    }
+    if (!found) chosen = defaultActions.Get();
+    if (!chosen) co_return;
+    IActionsList* list = chosen->GetList();
+    if (!list) co_return;  // nothing to run
+    Engine::RoutineHandle run = RoutinesManager::Run(list->ExecuteRoutine(target, nullptr, {}));
+    if (run.IsRunning()) co_yield Engine::Wait::For(run);
+}
+
+}  // namespace Storyloom::Core

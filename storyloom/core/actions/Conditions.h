@@ -1,0 +1,39 @@
+#pragma once
+/// Ordered clauses (a condition list plus actions): `Interact` runs the actions of the first
+/// clause whose conditions hold, or the default actions.
+
+#include <string>
+
+#include "platform/core/Event.h"
+#include "storyloom/core/actions/Actions.h"
+#include "storyloom/core/actions/ICondition.h"
+
+namespace Storyloom::Core {
+
+class Clause : public Engine::Component {
+public:
+    std::string description = "Clause";
+    Engine::Ref<IConditionsList> conditionsList;
+    Engine::Ref<Actions> actions;
+    bool isExpanded = false;  ///< editor display state only
+    Engine::Event<> onCheckConditions;
+    Engine::Event<> onExecuteActions;
+
+    /// A clause without a condition list holds (an empty list is true).
+    virtual bool CheckConditions(Engine::SceneObject* target, const Engine::Parameters& parameters);
+    virtual void ExecuteActions(Engine::SceneObject* target, const Engine::Parameters& parameters);
+};
+
+class Conditions : public Engine::Component {
+public:
+    std::vector<Engine::Ref<Clause>> clauses;
+    Engine::Ref<Actions> defaultActions;
+    Engine::Event<> onInteract;
+
+    virtual void Interact() { Interact(nullptr, {}); }
+    virtual void Interact(Engine::SceneObject* target, const Engine::Parameters& parameters);
+    /// The same choice, but waits for the chosen actions (bypassing their gate and events).
+    virtual Engine::Routine InteractRoutine(Engine::Ref<Engine::SceneObject> target);
+};
+
+}  // namespace Storyloom::Core

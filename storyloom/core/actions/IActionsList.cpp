@@ -1,0 +1,77 @@
+#include "storyloom/core/actions/IActionsList.h"
+
+#include "platform/core/Log.h"
+#include "platform/scene/SceneObject.h"
+#include "storyloom/core/services/RoutinesManager.h"
+
+namespace Storyloom::Core {
+
+IActionsList::ActionRoutine::ActionRoutine(Engine::Routine target) : routine_(RoutinesManager::Run(std::move(target))) {}
+
+void IActionsList::Execute(Engine::SceneObject* target, Callback callback, const Engine::Parameters& parameters) {
+    isExecuting = true;
+    Engine::RoutineHandle run = RoutinesManager::Run(ExecuteRoutine(target, std::move(callback), parameters));
+    if (!run.IsValid()) {
+        // No routines service (the application is quitting): the start is dropped cleanly.
+        isExecuting = false;
+        executingIndex = -1;
+    }
+}
+
+void IActionsList::Close(const Callback& callback) {
+    executingIndex = -1;
+    isExecuting = false;
+    if (callback) callback();
+}
+
+Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> target, Callback callback,
+                                             Engine::Parameters parameters) {
+    // The run goes on to its end even if this list is destroyed meanwhile: hold it alive. Its
+    // actions are held by `actions` itself.
+    std::shared_ptr<Engine::Component> self = GetSceneObject() ? GetSceneObject()->KeepAlive(this) : nullptr;
+    cancelExecution = false;
+    isExecuting = true;
+    int64_t i = 0;
+    while (i < static_cast<int64_t>(actions.size()) && !cancelExecution) {
+        std::shared_ptr<IAction> action = actions[static_cast<size_t>(i)];
+        if (!action) {
+            ++i;
+            continue;
+        }
+        executingIndex = static_cast<int>(i);
+        const int index = static_cast<int>(i);
+        if (!action->InstantExecute(target.Get(), actions, index, parameters)) {
+            actionRoutine = ActionRoutine(action->Execute(target.Get(), actions, index, parameters));
+            if (actionRoutine.routine().IsRunning()) co_yield Engine::Wait::For(actionRoutine.routine());
+            const Engine::Step* result = actionRoutine.result();
+            if (!result || result->IsNull()) {
+                // The action's routine produced no step value: the run ends here, closed as at a
+                // normal end so that the list (and a blocking flag) can be used again.
+                Engine::Log::Warning("An action's routine ended without a step value; the list stops here",
+                                     action.get());
+                break;
+            }
+            // Adding in 64 bits: a large result finishes the list and never wraps round.
+            if (result->IsInteger()) i += result->Integer();
+        }
+        if (i >= static_cast<int64_t>(actions.size())) break;
+        if (i < 0) i = -1;
+        ++i;
+    }
+    Close(callback);
+}
+
+void IActionsList::Cancel() {
+    if (isExecuting) cancelExecution = true;
+}
+
+void IActionsList::Stop() {
+    if (!isExecuting) return;
+    cancelExecution = true;
+    if (executingIndex >= 0 && static_cast<size_t>(executingIndex) < actions.size()) {
+        if (auto& action = actions[static_cast<size_t>(executingIndex)]) action->Stop();
+    }
+    executingIndex = 0;
+}
+
+}  // namespace Storyloom::Core

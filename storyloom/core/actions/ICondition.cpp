@@ -1,0 +1,13 @@
+#include "storyloom/core/actions/ICondition.h"
+
+namespace Storyloom::Core {
+
+bool IConditionsList::Check(Engine::SceneObject* invoker, const Engine::Parameters& parameters) {
+    for (size_t i = 0; i < conditions.size(); ++i) {
+        ICondition* condition = conditions[i].Get();
+        if (condition && !condition->Check(invoker, parameters)) return false;
+    }
+    return true;
+}
+
+}  // namespace Storyloom::Core

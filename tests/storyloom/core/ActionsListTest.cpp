@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "TestActions.h"
+#include "support/world/TestWorld.h"
+
+using namespace Storyloom::Core;
+using Testing::AddAction;
+using Testing::Journal;
+using Testing::RecordAction;
+using Testing::StepAction;
+
+namespace {
+
+class ActionsTest : public Testing::TestWorld {
+protected:
+    Journal journal;
+    Actions* Make(const std::string& name) { return Testing::MakeActions(*world, name); }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            world->Step(dt);
+            journal.push_back("|");
+        }
+    }
+};
+
+}  // namespace
+
+// The last step value of a routine action steers the list: A is the routine action, B..D follow.
+TEST_F(ActionsTest, StepValueOfARoutineActionSteersTheList) {
+    // A waits one frame, then ends with its step value one frame later ("A done" is written as
+    // its routine ends); "|" closes each frame.
+    struct Case {
+        const char* name;
+        std::vector<std::optional<int64_t>> results;
+        int frames;
+        Journal expected;
+    };
+    const Case cases[] = {
+        {"0 continues with the next", {0}, 2, {"A", "|", "A done", "B", "C", "D", "finished", "|"}},
+        {"1 skips exactly the next", {1}, 2, {"A", "|", "A done", "C", "D", "finished", "|"}},
+        {"-1 runs the same action again", {-1, 0}, 2,
+         {"A", "|", "A done", "A", "|", "|", "A done", "B", "C", "D", "finished", "|"}},
+        {"past the end finishes", {3}, 2, {"A", "|", "A done", "finished", "|"}},
+        {"INT_MIN restarts at the first action", {INT_MIN, 0}, 2,
+         {"A", "|", "A done", "A", "|", "|", "A done", "B", "C", "D", "finished", "|"}},
+        {"INT_MAX finishes, never wraps", {INT_MAX}, 2, {"A", "|", "A done", "finished", "|"}},
+        {"a non-integer leaves the index", {StepAction::kText}, 2, {"A", "|", "A done", "B", "C", "D", "finished", "|"}},
+        {"null closes the run there", {StepAction::kNull}, 2, {"A", "|", "A done", "finished", "|"}},
+        // Ends before its first suspension: the run closes before Execute returns.
+        {"no step value closes the run there", {std::nullopt}, 1, {"A", "finished"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        Actions* actions = Make(c.name);
+        AddAction<StepAction>(*actions, journal, "A", c.results, c.frames);
+        AddAction<RecordAction>(*actions, journal, "B");
+        AddAction<RecordAction>(*actions, journal, "C");
+        AddAction<RecordAction>(*actions, journal, "D");
+        actions->onFinish.Subscribe([this] { journal.push_back("finished"); });
+        actions->Execute();
+        for (int i = 0; i < 8 && actions->GetList()->isExecuting; ++i) Run(1);
+        EXPECT_EQ(journal, c.expected);
+        EXPECT_FALSE(actions->GetList()->isExecuting);
+        EXPECT_EQ(actions->GetList()->executingIndex, -1);
+        actions->Execute();  // the list can run again
+        EXPECT_EQ(journal.back() == "A" || journal.back() == "finished", true);
+        world->Destroy(actions->GetSceneObject());
+        Run(3);
+    }
+    // The two endings without a step value name the action in a warning.
+    EXPECT_EQ(log.Warnings().size(), 4u);
+}
+
+TEST_F(ActionsTest, InstantListsFinishBeforeExecuteReturnsAndNullEntriesAreSkipped) {
+    Actions* actions = Make("Instant");
+    actions->GetList()->actions.push_back(nullptr);
+    AddAction<RecordAction>(*actions, journal, "B");
+    auto* invoker = world->CreateObject("Player");
+    bool finished = false;
+    actions->onFinish.Subscribe([&] { finished = true; });
+    actions->ExecuteWithTarget(invoker);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(journal, (Journal{"B@Player"}));
+    // An empty list ends at once too.
+    Actions* empty = Make("Empty");
+    bool emptyFinished = false;
+    empty->onFinish.Subscribe([&] { emptyFinished = true; });
+    empty->Execute();
+    EXPECT_TRUE(emptyFinished);
+}
+
+TEST_F(ActionsTest, SecondStartIsDroppedAndOnlyOneBlockingListRuns) {
+    Actions* a = Make("A");
+    AddAction<StepAction>(*a, journal, "a", std::vector<std::optional<int64_t>>{0}, 3);
+    a->runInBackground = false;
+    Actions* b = Make("B");
+    AddAction<StepAction>(*b, journal, "b", std::vector<std::optional<int64_t>>{0}, 1);
+    b->runInBackground = false;
+    a->Execute();
+    a->Execute();  // running: dropped
+    b->Execute();  // another blocking list runs: dropped
+    EXPECT_TRUE(Actions::IS_BLOCKING_ACTION_RUNNING());
+    Run(3);
+    EXPECT_FALSE(Actions::IS_BLOCKING_ACTION_RUNNING());
+    EXPECT_EQ(journal, (Journal{"a", "|", "|", "a done", "|"}));
+}
+
+TEST_F(ActionsTest, DestroyedBlockingOwnerFreesTheFlagAtOnceWhileItsRunGoesOn) {
+    Actions* a = Make("A");
+    AddAction<StepAction>(*a, journal, "a", std::vector<std::optional<int64_t>>{0}, 3);
+    AddAction<RecordAction>(*a, journal, "a2");
+    a->runInBackground = false;
+    Actions* b = Make("B");
+    AddAction<RecordAction>(*b, journal, "b");
+    b->runInBackground = false;
+    a->Execute();
+    world->Destroy(a->GetSceneObject());
+    Run(1);
+    EXPECT_FALSE(Actions::IS_BLOCKING_ACTION_RUNNING());
+    b->Execute();  // may start while the first still runs
+    Run(3);
+    EXPECT_EQ(journal, (Journal{"a", "|", "b", "|", "a done", "a2", "|", "|"}));
+    EXPECT_FALSE(Actions::IS_BLOCKING_ACTION_RUNNING());
+}
+
+TEST_F(ActionsTest, DisablingTheObjectNeitherStopsNorPausesARun) {
+    Actions* a = Make("A");
+    AddAction<StepAction>(*a, journal, "a", std::vector<std::optional<int64_t>>{0}, 3);
+    AddAction<RecordAction>(*a, journal, "next");
+    a->Execute();
+    a->GetSceneObject()->SetActive(false);
+    Run(3);
+    EXPECT_EQ(journal, (Journal{"a", "|", "|", "a done", "next", "|"}));
+}
+
+TEST_F(ActionsTest, CancelLetsTheCurrentActionFinishStopEndsItBothCloseTheRun) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop" : "Cancel");
+        journal.clear();
+        Actions* a = Make("A");
+        AddAction<StepAction>(*a, journal, "a", std::vector<std::optional<int64_t>>{0}, 4);
+        AddAction<RecordAction>(*a, journal, "never");
+        int finishes = 0;
+        a->onFinish.Subscribe([&] { ++finishes; });
+        a->Execute();
+        Run(1);
+        if (stop) a->Stop(); else a->GetList()->Cancel();
+        Run(4);
+        EXPECT_EQ(finishes, 1);
+        EXPECT_FALSE(a->GetList()->isExecuting);
+        if (stop) {
+            EXPECT_EQ(journal, (Journal{"a", "|", "a stopped", "|", "|", "|", "|"}));
+        } else {
+            EXPECT_EQ(journal, (Journal{"a", "|", "|", "|", "a done", "|", "|"}));
+        }
+        world->Destroy(a->GetSceneObject());
+        Run(1);
+    }
+}
+
+TEST_F(ActionsTest, DestroyAfterFinishingDestroysTheObject) {
+    Actions* a = Make("A");
+    a->destroyAfterFinishing = true;
+    AddAction<RecordAction>(*a, journal, "x");
+    Engine::Ref<Engine::SceneObject> object(a->GetSceneObject());
+    a->Execute();
+    Run(1);
+    EXPECT_FALSE(object);
+}
