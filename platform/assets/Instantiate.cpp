@@ -1,0 +1,102 @@
+#include "platform/assets/Instantiate.h"
+
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "platform/assets/AssetsInternal.h"
+#include "platform/core/Log.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/world/World.h"
+
+namespace Engine {
+
+namespace {
+
+struct Copier {
+    World& world;
+    std::unordered_map<const Object*, Object*> map;  // original -> copy, for objects and components
+    std::vector<std::pair<const TypeInfo*, Component*>> components;
+
+    SceneObject* Copy(SceneObject& original, Transform* parent, bool root) {
+        SceneObject* copy = world.CreateObject(original.name, parent);
+        if (!copy) return nullptr;
+        map[&original] = copy;
+        // The copy's root waits inactive until the whole tree exists (see Instantiate).
+        if (root || !original.ActiveSelf()) copy->SetActive(false);
+        copy->tag = original.tag;
+        copy->layer = original.layer;
+        Transform& from = original.GetTransform();
+        Transform& to = copy->GetTransform();
+        to.SetLocalPosition(from.LocalPosition());
+        to.SetLocalRotation(from.LocalRotation());
+        to.SetLocalScale(from.LocalScale());
+        for (size_t i = 0; i < original.ComponentCount(); ++i) {
+            Component* c = original.ComponentAt(i);
+            if (!c || c->IsDestroying()) continue;
+            const TypeInfo* type = TypeRegistry::TypeOf(*c);
+            auto made = type ? std::dynamic_pointer_cast<Component>(type->CreateObject()) : nullptr;
+            if (!made) {
+                Log::Warning("Instantiate: the component " + c->TypeName() +
+                                 " is not a registered type that can be created; the copy goes without it",
+                             c);
+                continue;
+            }
+            CopyFields(*type, type->Cast(made.get()), type->Cast(c));
+            Component* added = copy->AddComponent(made);
+            if (!added) continue;
+            if (!c->Enabled()) added->SetEnabled(false);
+            map[c] = added;
+            components.emplace_back(type, added);
+        }
+        // Children are listed first: a component of the copy could add children while copying.
+        std::vector<Ref<SceneObject>> children;
+        for (Transform* child : from.Children()) children.emplace_back(&child->GetSceneObject());
+        for (auto& child : children)
+            if (SceneObject* c = child.Get(); c && !c->IsDestroying()) Copy(*c, &to, false);
+        return copy;
+    }
+
+    void Remap() {
+        for (auto& [type, component] : components) {
+            ForEachReference(*type, type->Cast(component), [&](const FieldType& field, void* slot) {
+                auto it = map.find(field.getRef(slot));
+                if (it != map.end()) field.setRef(slot, it->second);
+            });
+        }
+    }
+};
+
+}  // namespace
+
+SceneObject* Instantiate(SceneObject& original, Transform* parent) {
+    if (original.IsDestroying()) {
+        Log::Warning("Instantiate: the original is destroyed", &original);
+        return nullptr;
+    }
+    Copier copier{original.GetWorld(), {}, {}};
+    SceneObject* copy = copier.Copy(original, parent, true);
+    if (!copy) return nullptr;
+    copier.Remap();
+    if (original.ActiveSelf()) copy->SetActive(true);
+    return copy;
+}
+
+SceneObject* Instantiate(const Template& source, Transform* parent, std::vector<std::string>* problems) {
+    const auto& content = source.GetContent();
+    World* world = parent ? &parent->GetSceneObject().GetWorld() : World::Current();
+    if (!content || !content->objects || source.RootCount() == 0 || !world) {
+        Log::Warning(!world ? "Instantiate: there is no World" : "Instantiate: the template has no objects", &source);
+        return nullptr;
+    }
+    std::shared_ptr<Resources::State> resources = content->resources.lock();
+    std::vector<std::string> found;
+    ObjectTreeBuilder builder(*world, nullptr, parent, *content->objects, content->file, resources.get(), found);
+    builder.Step(static_cast<size_t>(-1));
+    builder.Activate();
+    for (const std::string& p : found) Log::Warning(p, &source);
+    if (problems) problems->insert(problems->end(), found.begin(), found.end());
+    auto roots = builder.Roots();
+    return roots.empty() ? nullptr : roots.front();
+}
+
+}  // namespace Engine

@@ -1,0 +1,70 @@
+#pragma once
+/// The resources root: data assets and templates found by resource path, the path without its
+/// extension below the root ("Storyloom/Databases/DatabaseGeneral" is the file
+/// "<root>/Storyloom/Databases/DatabaseGeneral.json"). Loaded assets are cached by path, so every
+/// load of one path gives the same object.
+///
+/// Nothing outside the root is ever read: empty paths, absolute paths, ".." and "." parts and
+/// backslashes are refused, and so is a path whose file (through symbolic links) lies outside.
+///
+/// Create it after the World it serves and destroy it before (assets are engine objects).
+/// Templates loaded from it keep a weak link to it, for the assets their objects refer to.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets/Asset.h"
+
+namespace Engine {
+
+/// What loading one asset gave: the asset, or null with `error` saying why it could not be had
+/// ("no such file", a refused path, a parse error); and the problems met reading its fields.
+struct AssetLoad {
+    std::shared_ptr<Asset> asset;
+    std::string error;
+    std::vector<std::string> problems;
+};
+
+class Resources {
+public:
+    explicit Resources(std::filesystem::path root);
+    ~Resources();
+    Resources(const Resources&) = delete;
+    Resources& operator=(const Resources&) = delete;
+
+    const std::filesystem::path& Root() const;
+
+    /// The asset at `path`, loaded on first use and cached. Null when it is missing or its file is
+    /// unreadable; each problem is logged. Fields that fail to read keep their defaults.
+    std::shared_ptr<Asset> Load(std::string_view path);
+    /// Load, and a null result when the asset is not a T.
+    template <class T>
+    std::shared_ptr<T> Load(std::string_view path) {
+        return std::dynamic_pointer_cast<T>(Load(path));
+    }
+    /// Load, with every problem returned instead of logged.
+    AssetLoad LoadWithProblems(std::string_view path);
+
+    /// Every asset under `folder` (searched recursively) whose type is `typeName` or derives from
+    /// it, in resource path order. Files that fail to load are skipped (and logged).
+    std::vector<std::shared_ptr<Asset>> LoadAll(std::string_view folder, std::string_view typeName);
+
+    /// The file of a resource path (with `extension`), or empty with `error` set when the path is
+    /// refused or leads outside the root. The file need not exist.
+    std::filesystem::path Resolve(std::string_view path, std::string& error,
+                                  std::string_view extension = ".json") const;
+    /// Whether an asset of `path` is in the cache.
+    bool IsCached(std::string_view path) const;
+
+    struct State;
+
+private:
+    friend class SceneLoader;
+    static void SetResourcePath(Asset& asset, std::string path) { asset.resourcePath_ = std::move(path); }
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,98 @@
+#include "platform/assets/SceneLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/AssetsInternal.h"
+#include "platform/core/Log.h"
+#include "platform/world/World.h"
+
+namespace Engine {
+
+SceneLoadJob::SceneLoadJob() = default;
+SceneLoadJob::~SceneLoadJob() = default;
+
+bool SceneLoadJob::Step(size_t budget) {
+    if (!builder_) return true;
+    bool done = builder_->Step(budget);
+    result_.objectCount = builder_->CreatedCount();
+    return done;
+}
+
+float SceneLoadJob::Progress() const { return builder_ ? builder_->Progress() : 1.0f; }
+
+bool SceneLoadJob::IsDone() const { return !builder_ || builder_->IsDone(); }
+
+void SceneLoadJob::Activate() {
+    if (activated_) return;
+    activated_ = true;
+    if (builder_) {
+        while (!builder_->Step(static_cast<size_t>(-1))) {
+        }
+        result_.objectCount = builder_->CreatedCount();
+        for (SceneObject* root : builder_->Roots()) result_.roots.emplace_back(root);
+        builder_->Activate();
+    }
+    for (const std::string& p : result_.problems) {
+        if (result_.parsed)
+            Log::Warning(p);
+        else
+            Log::Error(p);
+    }
+}
+
+std::unique_ptr<SceneLoadJob> SceneLoader::Begin(World& world, Scene& scene, const std::string& file) const {
+    std::string text, error;
+    if (!ReadTextFile(file, text, error)) {
+        std::unique_ptr<SceneLoadJob> job(new SceneLoadJob());
+        job->result_.file = file;
+        job->result_.problems.push_back(file + ": the scene file " + error);
+        return job;
+    }
+    return BeginText(world, scene, text, file);
+}
+
+std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene, const std::string& text,
+                                                     const std::string& fileName) const {
+    std::unique_ptr<SceneLoadJob> job(new SceneLoadJob());
+    LoadResult& r = job->result_;
+    r.file = fileName;
+    auto document = std::make_shared<Json>();
+    std::string error;
+    if (!ParseJson(text, *document, error)) {
+        r.problems.push_back(fileName + ": " + error);
+        return job;
+    }
+    const Json* objects = nullptr;
+    if (document->is_object()) {
+        for (auto it = document->begin(); it != document->end(); ++it) {
+            if (it.key() == "objects")
+                objects = &it.value();
+            else if (it.key() != "format" && it.key() != "name")
+                r.problems.push_back(fileName + ": " + it.key() + ": unknown scene file property (skipped)");
+        }
+    }
+    if (!objects) {
+        r.problems.push_back(fileName + ": objects: a scene file is an object with an \"objects\" array");
+        return job;
+    }
+    r.parsed = true;
+    job->document_ = document;
+    job->builder_ = std::make_unique<ObjectTreeBuilder>(world, &scene, nullptr, *objects, fileName,
+                                                         resources_ ? resources_->state_.get() : nullptr, r.problems);
+    return job;
+}
+
+LoadResult SceneLoader::Load(World& world, Scene& scene, const std::string& file) const {
+    auto job = Begin(world, scene, file);
+    job->Activate();
+    return job->Result();
+}
+
+LoadResult SceneLoader::LoadText(World& world, Scene& scene, const std::string& text,
+                                 const std::string& fileName) const {
+    auto job = BeginText(world, scene, text, fileName);
+    job->Activate();
+    return job->Result();
+}
+
+}  // namespace Engine
