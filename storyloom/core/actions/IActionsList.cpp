@@ -33,7 +33,8 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
     isExecuting = true;
     int64_t i = 0;
     while (i < static_cast<int64_t>(actions.size()) && !cancelExecution) {
-        std::shared_ptr<IAction> action = actions[static_cast<size_t>(i)];
+        // A plain pointer while the action runs at once; a routine action is held for its frames.
+        IAction* action = actions[static_cast<size_t>(i)].get();
         if (!action) {
             ++i;
             continue;
@@ -41,6 +42,7 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
         executingIndex = static_cast<int>(i);
         const int index = static_cast<int>(i);
         if (!action->InstantExecute(target.Get(), actions, index, parameters)) {
+            std::shared_ptr<IAction> held = actions[static_cast<size_t>(i)];
             actionRoutine = ActionRoutine(action->Execute(target.Get(), actions, index, parameters));
             if (actionRoutine.routine().IsRunning()) co_yield Engine::Wait::For(actionRoutine.routine());
             const Engine::Step* result = actionRoutine.result();
@@ -48,7 +50,7 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
                 // The action's routine produced no step value: the run ends here, closed as at a
                 // normal end so that the list (and a blocking flag) can be used again.
                 Engine::Log::Warning("An action's routine ended without a step value; the list stops here",
-                                     action.get());
+                                     held.get());
                 break;
             }
             // Adding in 64 bits: a large result finishes the list and never wraps round.
