@@ -3,6 +3,7 @@
 #include "storyloom/core/hooks/GlobalID.h"
 #include "storyloom/core/hooks/IHook.h"
 #include "storyloom/core/services/Easing.h"
+#include "storyloom/core/services/SerializableDictionaryBase.h"
 #include "storyloom/core/services/EventDispatchManager.h"
 #include "storyloom/core/services/RoutinesManager.h"
 #include "storyloom/core/services/TimeManager.h"
@@ -141,4 +142,22 @@ TEST_F(Services, GlobalIdIsAssignedOnceInTheGuidForm) {
     o->SetActive(true);
     EXPECT_EQ(kept->GetID(), "fixed");
     EXPECT_NE(Make("C")->AddComponent<GlobalID>()->GetID(), fresh->GetID());
+}
+
+TEST(SerializableDictionary, SurvivesTheArraysRoundTripAndMissingValuesCountAsEmpty) {
+    Storyloom::Core::SerializableDictionaryBase<std::string, int> d;
+    d.OnBeforeSerialize();
+    EXPECT_FALSE(d.keys.has_value());
+    d.Add("b", 2);
+    d.Add("a", 1);
+    EXPECT_THROW(d.Add("a", 3), std::invalid_argument);
+    EXPECT_THROW((void)d["missing"], std::out_of_range);
+    d.OnBeforeSerialize();
+    EXPECT_EQ(*d.keys, (std::vector<std::string>{"a", "b"}));
+    d.Clear();
+    d.keys->push_back("c");  // a key without its value
+    d.OnAfterDeserialize();
+    EXPECT_EQ(d.Count(), 3u);
+    EXPECT_EQ(d["c"], 0);
+    EXPECT_FALSE(d.values.has_value());
 }
