@@ -30,7 +30,7 @@ void BM_ActionListInstant(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         auto* a = object->AddComponent<Increment>();
         a->counter = &counter;
-        actions->GetList()->actions.push_back(std::static_pointer_cast<IAction>(object->KeepAlive(a)));
+        actions->GetList()->actions.push_back(Engine::Ref<IAction>(a));
     }
     for (auto _ : state) {
         actions->Execute();

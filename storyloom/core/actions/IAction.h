@@ -21,7 +21,7 @@ class SceneObject;
 namespace Storyloom::Core {
 
 class IAction;
-using ActionArray = std::vector<std::shared_ptr<IAction>>;
+using ActionArray = std::vector<Engine::Ref<IAction>>;
 
 class IAction : public Engine::Component {
 public:

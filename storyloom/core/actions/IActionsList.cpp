@@ -24,17 +24,38 @@ void IActionsList::Close(const Callback& callback) {
     if (callback) callback();
 }
 
+void IActionsList::HoldActions() {
+    bool same = heldRaw_.size() == actions.size();
+    for (size_t i = 0; same && i < actions.size(); ++i) same = heldRaw_[i] == actions[i].Get();
+    if (same) return;
+    held_.clear();
+    heldRaw_.clear();
+    for (const auto& ref : actions) {
+        IAction* a = ref.Get();
+        heldRaw_.push_back(a);
+        Engine::SceneObject* owner = a ? a->GetSceneObject() : nullptr;
+        held_.push_back(owner ? owner->KeepAlive(a) : nullptr);
+    }
+}
+
 Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> target, Callback callback,
                                              Engine::Parameters parameters) {
     // The run goes on to its end even if this list is destroyed meanwhile: hold it alive. Its
     // actions are held by `actions` itself.
     std::shared_ptr<Engine::Component> self = GetSceneObject() ? GetSceneObject()->KeepAlive(this) : nullptr;
+    // The run walks the actions as they were when it started (a second run of the same list,
+    // which the Actions gate normally prevents, shares that view rather than rebuild it).
+    if (activeRuns_++ == 0) HoldActions();
+    struct RunCount {  // also right when the run is stopped from outside and its frame destroyed
+        int& runs;
+        ~RunCount() { --runs; }
+    } runCount{activeRuns_};
+    const std::vector<IAction*>& order = heldRaw_;
     cancelExecution = false;
     isExecuting = true;
     int64_t i = 0;
-    while (i < static_cast<int64_t>(actions.size()) && !cancelExecution) {
-        // A plain pointer while the action runs at once; a routine action is held for its frames.
-        IAction* action = actions[static_cast<size_t>(i)].get();
+    while (i < static_cast<int64_t>(order.size()) && !cancelExecution) {
+        IAction* action = order[static_cast<size_t>(i)];
         if (!action) {
             ++i;
             continue;
@@ -42,7 +63,6 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
         executingIndex = static_cast<int>(i);
         const int index = static_cast<int>(i);
         if (!action->InstantExecute(target.Get(), actions, index, parameters)) {
-            std::shared_ptr<IAction> held = actions[static_cast<size_t>(i)];
             actionRoutine = ActionRoutine(action->Execute(target.Get(), actions, index, parameters));
             if (actionRoutine.routine().IsRunning()) co_yield Engine::Wait::For(actionRoutine.routine());
             const Engine::Step* result = actionRoutine.result();
@@ -50,13 +70,13 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
                 // The action's routine produced no step value: the run ends here, closed as at a
                 // normal end so that the list (and a blocking flag) can be used again.
                 Engine::Log::Warning("An action's routine ended without a step value; the list stops here",
-                                     held.get());
+                                     action);
                 break;
             }
             // Adding in 64 bits: a large result finishes the list and never wraps round.
             if (result->IsInteger()) i += result->Integer();
         }
-        if (i >= static_cast<int64_t>(actions.size())) break;
+        if (i >= static_cast<int64_t>(order.size())) break;
         if (i < 0) i = -1;
         ++i;
     }
@@ -70,8 +90,9 @@ void IActionsList::Cancel() {
 void IActionsList::Stop() {
     if (!isExecuting) return;
     cancelExecution = true;
-    if (executingIndex >= 0 && static_cast<size_t>(executingIndex) < actions.size()) {
-        if (auto& action = actions[static_cast<size_t>(executingIndex)]) action->Stop();
+    // The run's own view: a destroyed action of a running list can still be told to stop.
+    if (executingIndex >= 0 && static_cast<size_t>(executingIndex) < heldRaw_.size()) {
+        if (IAction* action = heldRaw_[static_cast<size_t>(executingIndex)]) action->Stop();
     }
     executingIndex = 0;
 }

@@ -38,6 +38,7 @@ public:
     /// Stops the current action and ends the run.
     void Stop();
 
+    /// The ordered actions; null entries are skipped.
     ActionArray actions;
     int executingIndex = -1;
     bool isExecuting = false;
@@ -46,6 +47,13 @@ public:
 
 private:
     void Close(const Callback& callback);
+    /// Strong references to the actions of the current run, so that it can go on to its end when
+    /// its objects are destroyed (they read as destroyed to everyone else). Rebuilt only when the
+    /// actions change, so a run allocates nothing in steady state.
+    void HoldActions();
+    std::vector<std::shared_ptr<Engine::Component>> held_;
+    std::vector<IAction*> heldRaw_;
+    int activeRuns_ = 0;
 };
 
 }  // namespace Storyloom::Core

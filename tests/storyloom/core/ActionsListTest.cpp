@@ -76,7 +76,7 @@ TEST_F(ActionsTest, StepValueOfARoutineActionSteersTheList) {
 
 TEST_F(ActionsTest, InstantListsFinishBeforeExecuteReturnsAndNullEntriesAreSkipped) {
     Actions* actions = Make("Instant");
-    actions->GetList()->actions.push_back(nullptr);
+    actions->GetList()->actions.push_back(Engine::Ref<IAction>());
     AddAction<RecordAction>(*actions, journal, "B");
     auto* invoker = world->CreateObject("Player");
     bool finished = false;

@@ -81,7 +81,7 @@ template <class T, class... Args>
 T* AddAction(Storyloom::Core::Actions& actions, Args&&... args) {
     auto* o = actions.GetSceneObject();
     T* raw = o->AddComponent<T>(std::forward<Args>(args)...);
-    actions.GetList()->actions.push_back(std::static_pointer_cast<Storyloom::Core::IAction>(o->KeepAlive(raw)));
+    actions.GetList()->actions.push_back(Engine::Ref<Storyloom::Core::IAction>(raw));
     return raw;
 }
 
