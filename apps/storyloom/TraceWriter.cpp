@@ -1,6 +1,7 @@
 #include "TraceWriter.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -22,7 +23,12 @@ nlohmann::ordered_json ToJson(const Engine::Value& v) {
     switch (v.GetType()) {
         case T::Null: return nullptr;
         case T::String: return v.AsString();
-        case T::Number: return Shortest(v.AsNumber());
+        case T::Number: {
+            // Whole numbers read as whole numbers ("index":3, not 3.0).
+            float f = v.AsNumber();
+            if (std::isfinite(f) && f == std::trunc(f) && std::abs(f) < 1e9f) return static_cast<int64_t>(f);
+            return Shortest(f);
+        }
         case T::Bool: return v.AsBool();
         case T::Color: {
             auto c = v.AsColor();

@@ -1,4 +1,4 @@
-// storyloom: runs Storyloom worlds headless at a fixed frame time and reports what happened.
+// storyloom: runs Storyloom scenes headless at a fixed frame time and reports what happened.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
@@ -6,6 +6,7 @@
 
 #include "Demo.h"
 #include "Runner.h"
+#include "SceneRun.h"
 
 namespace {
 
@@ -30,51 +31,102 @@ struct TraceTarget {
     }
 };
 
-void AddRunOptions(CLI::App& cmd, Runner::RunOptions& options, TraceTarget& trace, float& seconds) {
+struct RunArgs {
+    Runner::RunOptions options;
+    TraceTarget trace;
+    float seconds = 0;
+};
+
+void AddRunOptions(CLI::App& cmd, RunArgs& args) {
     // No default_val: CLI11 would round-trip the defaults through short text and change --dt.
-    cmd.add_option("--frames", options.frames, "frames to run (default " + std::to_string(options.frames) + ")");
-    cmd.add_option("--seconds", seconds, "seconds to run at the frame time (instead of --frames)");
-    cmd.add_option("--dt", options.dt, "fixed frame time in seconds (default 1/60)");
-    cmd.add_option("--trace", trace.path, "write the trace as JSON Lines to FILE, or - for standard output");
+    cmd.add_option("--frames", args.options.frames,
+                   "frames to run (default " + std::to_string(args.options.frames) + ")");
+    cmd.add_option("--seconds", args.seconds, "seconds to run at the frame time (instead of --frames)");
+    cmd.add_option("--dt", args.options.dt, "fixed frame time in seconds (default 1/60)");
+    cmd.add_option("--trace", args.trace.path, "write the trace as JSON Lines to FILE, or - for standard output");
 }
 
-int RunDemo(Runner::RunOptions options, TraceTarget& trace, float seconds) {
-    if (seconds > 0) options.seconds = seconds;
+// Prepares options and the trace file; a message and false for bad input.
+bool Prepare(const char* command, RunArgs& args) {
+    if (args.seconds > 0) args.options.seconds = args.seconds;
     std::string error;
-    if (!Runner::FrameCount(options, error)) {
-        std::cerr << "storyloom demo: " << error << '\n';
-        return 2;
+    if (!Runner::FrameCount(args.options, error) || !args.trace.Open(error)) {
+        std::cerr << "storyloom " << command << ": " << error << '\n';
+        return false;
     }
-    if (!trace.Open(error)) {
-        std::cerr << "storyloom demo: " << error << '\n';
-        return 2;
-    }
+    return true;
+}
+
+int Finish(Engine::World& world, RunArgs& args) {
+    std::ostream& out = args.trace.stream == &std::cout ? std::cerr : std::cout;
+    auto summary = Runner::Run(world, args.options, args.trace.stream, out);
+    world.Quit();
+    out << "ran " << summary.frames << " frames (" << summary.gameTime << " s of game time): " << summary.events
+        << " events, " << summary.warnings << " warnings, " << summary.errors << " errors\n";
+    return summary.errors == 0 ? 0 : 1;
+}
+
+int RunDemo(RunArgs& args) {
+    if (!Prepare("demo", args)) return 2;
     Engine::World world;
     Runner::BuildDemo(world);
-    std::ostream& out = trace.stream == &std::cout ? std::cerr : std::cout;
-    auto summary = Runner::Run(world, options, trace.stream, out);
-    world.Quit();
-    std::fprintf(trace.stream == &std::cout ? stderr : stdout,
-                 "ran %d frames (%.2f s of game time): %zu events, %llu warnings, %llu errors\n", summary.frames,
-                 static_cast<double>(summary.gameTime), summary.events,
-                 static_cast<unsigned long long>(summary.warnings), static_cast<unsigned long long>(summary.errors));
-    return summary.errors == 0 ? 0 : 1;
+    return Finish(world, args);
+}
+
+int RunScene(const std::string& scene, const std::string& resources, uint32_t seed, RunArgs& args) {
+    if (!Prepare("run", args)) return 2;
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
+    if (!loaded.result.parsed) return 2;  // the loader has logged why
+    int status = Finish(*loaded.world, args);
+    return loaded.result.problems.empty() ? status : std::max(status, 1);
+}
+
+int Validate(const std::string& scene, const std::string& resources) {
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false);
+    for (auto& p : loaded.result.problems) std::cout << p << '\n';
+    if (loaded.result.problems.empty()) {
+        std::cout << scene << ": " << loaded.result.objectCount << " objects, no problems\n";
+        return 0;
+    }
+    std::cout << loaded.result.problems.size() << " problem(s)\n";
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"storyloom: runs Storyloom worlds headless at a fixed frame time and reports what happened"};
+    CLI::App app{"storyloom: runs Storyloom scenes headless at a fixed frame time and reports what happened"};
     app.require_subcommand(1);
 
-    Runner::RunOptions demoOptions;
-    demoOptions.frames = 150;
-    TraceTarget demoTrace;
-    float demoSeconds = 0;
+    RunArgs runArgs;
+    runArgs.options.frames = 600;
+    std::string scene, resources;
+    uint32_t seed = 0;
+    auto* run = app.add_subcommand("run", "load a scene file and run it");
+    run->add_option("scene", scene, "the scene file (JSON)")->required();
+    run->add_option("--resources", resources, "the resources folder (default: Resources beside the scene)");
+    run->add_option("--seed", seed, "seed of the World's random numbers (default 0)");
+    AddRunOptions(*run, runArgs);
+
+    std::string validateScene, validateResources;
+    auto* validate = app.add_subcommand("validate", "load a scene file only and print every problem");
+    validate->add_option("scene", validateScene, "the scene file (JSON)")->required();
+    validate->add_option("--resources", validateResources, "the resources folder");
+
+    auto* types = app.add_subcommand("types", "list every registered type with its fields and defaults");
+
+    RunArgs demoArgs;
+    demoArgs.options.frames = 150;
     auto* demo = app.add_subcommand("demo", "run the built-in demo world (a door, a lamp, a visitor)");
-    AddRunOptions(*demo, demoOptions, demoTrace, demoSeconds);
+    AddRunOptions(*demo, demoArgs);
 
     CLI11_PARSE(app, argc, argv);
-    if (*demo) return RunDemo(demoOptions, demoTrace, demoSeconds);
+    if (*run) return RunScene(scene, resources, seed, runArgs);
+    if (*validate) return Validate(validateScene, validateResources);
+    if (*types) {
+        Runner::WriteCatalogue(std::cout);
+        return 0;
+    }
+    if (*demo) return RunDemo(demoArgs);
     return 2;
 }

@@ -35,6 +35,14 @@ Table& RawTable() {
 
 // The base of every component; registered here because the runtime sits below the registry.
 const TypeRegistrar<Component> kComponentType("Engine.Component", [](auto&) {});
+// Logs and traces name components by their registered names.
+const bool kTypeNames = [] {
+    Component::SetTypeNameProvider([](const Component& c) -> std::string {
+        const TypeInfo* info = TypeRegistry::TypeOf(c);
+        return info ? info->Name() : std::string();
+    });
+    return true;
+}();
 
 const char* ToString(FieldKind kind) {
     switch (kind) {

@@ -35,7 +35,17 @@ bool Component::IsActiveAndEnabled() const {
     return enabled_ && ownerLive_ && !destroying_ && IsAlive();
 }
 
+namespace {
+Component::TypeNameProvider g_typeNameProvider = nullptr;  // set once at start-up, then read only
+}
+
+void Component::SetTypeNameProvider(TypeNameProvider provider) { g_typeNameProvider = provider; }
+
 std::string Component::TypeName() const {
+    if (g_typeNameProvider) {
+        std::string registered = g_typeNameProvider(*this);
+        if (!registered.empty()) return registered;
+    }
     const char* mangled = typeid(*this).name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);

@@ -50,6 +50,10 @@ public:
 
     /// The component's type name, for logs and files. Types registered by name report that name.
     virtual std::string TypeName() const;
+    /// Installed by the type registry (a layer above): gives a component's registered name, or
+    /// empty for an unregistered type.
+    using TypeNameProvider = std::string (*)(const Component&);
+    static void SetTypeNameProvider(TypeNameProvider provider);
     /// "Path/To/Object (TypeName)".
     std::string LogName() const override;
 

@@ -42,6 +42,8 @@ void Actions::Execute(Engine::SceneObject* target, const Engine::Parameters& par
         tookBlockingFlag_ = true;
     }
     onExecute.Invoke(target);
+    if (GetWorld().GetTrace().Enabled())
+        GetWorld().GetTrace().Emit("list.started", this, {{"invoker", target ? target->name : std::string()}});
     Engine::Ref<Actions> self(this);
     list->Execute(
         target,
@@ -57,6 +59,7 @@ void Actions::Execute(Engine::SceneObject* target, const Engine::Parameters& par
 }
 
 void Actions::OnFinish() {
+    if (GetWorld().GetTrace().Enabled()) GetWorld().GetTrace().Emit("list.finished", this);
     onFinish.Invoke();
     if (tookBlockingFlag_) {
         SetBlockingActionRunning(false);

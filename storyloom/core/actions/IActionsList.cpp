@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/world/World.h"
 #include "storyloom/core/services/RoutinesManager.h"
 
 namespace Storyloom::Core {
@@ -62,6 +63,8 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
         }
         executingIndex = static_cast<int>(i);
         const int index = static_cast<int>(i);
+        if (Engine::World* world = Engine::World::Current(); world && world->GetTrace().Enabled())
+            world->GetTrace().Emit("action.run", action, {{"index", index}});
         if (!action->InstantExecute(target.Get(), actions, index, parameters)) {
             actionRoutine = ActionRoutine(action->Execute(target.Get(), actions, index, parameters));
             if (actionRoutine.routine().IsRunning()) co_yield Engine::Wait::For(actionRoutine.routine());

@@ -1,0 +1,63 @@
+#include "SceneRun.h"
+
+#include <filesystem>
+
+#include "platform/assets/SceneFileSource.h"
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Runner {
+
+namespace fs = std::filesystem;
+
+std::string DefaultResourcesFor(const std::string& sceneFile) {
+    fs::path folder = fs::path(sceneFile).parent_path();
+    if (folder.empty()) folder = ".";
+    fs::path beside = folder / "Resources";
+    std::error_code ec;
+    return fs::is_directory(beside, ec) ? beside.string() : folder.string();
+}
+
+LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resourcesDir, uint32_t seed,
+                          bool echoLog) {
+    LoadedScene loaded;
+    loaded.world = std::make_unique<Engine::World>();
+    loaded.world->GetLogger().echoToStderr = echoLog;
+    loaded.world->SetRandomSeed(seed);
+    loaded.resources = std::make_unique<Engine::Resources>(resourcesDir.empty() ? DefaultResourcesFor(sceneFile)
+                                                                               : resourcesDir);
+    Engine::World& world = *loaded.world;
+    fs::path file(sceneFile);
+    world.GetSceneManager().SetSource(
+        std::make_shared<Engine::SceneFileSource>(loaded.resources.get(), file.parent_path()));
+    Engine::Scene& scene = world.CreateScene(file.stem().string());
+    scene.path = sceneFile;
+    Engine::Scene* untitled = world.ActiveScene();
+    world.SetActiveScene(&scene);
+    if (untitled && untitled != &scene && untitled->RootObjects().empty()) world.UnloadScene(*untitled);
+    loaded.result = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile);
+    return loaded;
+}
+
+void WriteCatalogue(std::ostream& out) {
+    for (const Engine::TypeInfo* type : Engine::TypeRegistry::AllTypes()) {
+        out << type->Name() << "  (" << Engine::ToString(type->Kind());
+        if (type->IsAbstract()) out << ", abstract";
+        if (const Engine::TypeInfo* base = type->Base()) out << ", base " << base->Name();
+        out << ")\n";
+        std::vector<std::string> defaults = Engine::TypeRegistry::DefaultValues(*type);
+        for (size_t i = 0; i < type->FieldCount(); ++i) {
+            const Engine::FieldInfo& f = type->FieldAt(i);
+            out << "    " << f.name << ": " << Engine::TypeRegistry::TypeNameOf(*f.type);
+            if (i < defaults.size()) out << " = " << defaults[i];
+            out << '\n';
+        }
+        for (const Engine::MessageInfo& m : type->OwnMessages()) out << "    message " << m.name << '\n';
+    }
+    for (const Engine::EnumInfo* e : Engine::TypeRegistry::AllEnums()) {
+        out << e->name << "  (enumeration)\n    ";
+        for (size_t i = 0; i < e->values.size(); ++i) out << (i ? ", " : "") << e->values[i].first;
+        out << '\n';
+    }
+}
+
+}  // namespace Runner

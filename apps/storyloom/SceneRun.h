@@ -1,0 +1,38 @@
+#pragma once
+// Loading a scene file for the runner: a World with the file's scene, its resources and a scene
+// manager that can load further scene files, plus the catalogue of registered types.
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/assets/Resources.h"
+#include "platform/assets/SceneLoader.h"
+#include "platform/world/World.h"
+
+namespace Runner {
+
+/// A World loaded from a scene file. Members are destroyed in reverse order: the resources go
+/// before the World their assets belong to.
+struct LoadedScene {
+    std::unique_ptr<Engine::World> world;
+    std::unique_ptr<Engine::Resources> resources;
+    Engine::LoadResult result;
+};
+
+/// The resources folder used when none is given: "Resources" beside the scene file if it
+/// exists, otherwise the scene file's folder.
+std::string DefaultResourcesFor(const std::string& sceneFile);
+
+/// Creates a World, loads `sceneFile` into its active scene (named after the file) and brings it
+/// alive. `resourcesDir` empty: the default above.
+/// `echoLog` false keeps the World's log off the terminal.
+LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resourcesDir, uint32_t seed = 0,
+                          bool echoLog = true);
+
+/// Writes every registered type (kind, base, fields with their types and defaults) and every
+/// enumeration, sorted by name.
+void WriteCatalogue(std::ostream& out);
+
+}  // namespace Runner
