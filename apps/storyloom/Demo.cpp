@@ -2,6 +2,7 @@
 
 #include "platform/math/Rotation.h"
 #include "platform/math/Vector.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Runner::Demo {
 
@@ -72,6 +73,20 @@ public:
 private:
     bool arrived_ = false;
 };
+
+const Engine::TypeRegistrar<Door, Engine::Component> kDoor("Demo.Door", [](auto& t) {
+    t.Field("delay", &Door::delay);
+    t.Field("speed", &Door::speed);
+});
+const Engine::TypeRegistrar<Lamp, Engine::Component> kLamp("Demo.Lamp", [](auto& t) {
+    t.Field("period", &Lamp::period);
+    t.Field("times", &Lamp::times);
+});
+const Engine::TypeRegistrar<Visitor, Engine::Component> kVisitor("Demo.Visitor", [](auto& t) {
+    t.Field("target", &Visitor::target);
+    t.Field("speed", &Visitor::speed);
+    t.Field("reach", &Visitor::reach);
+});
 
 }  // namespace Runner::Demo
 

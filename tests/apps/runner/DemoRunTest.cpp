@@ -4,12 +4,11 @@
 
 #include "Demo.h"
 #include "Runner.h"
+#include "SceneRun.h"
 
 namespace {
 
-std::string TraceOfDemo(int frames, float dt) {
-    Engine::World world;
-    Runner::BuildDemo(world);
+std::string TraceOf(Engine::World& world, int frames, float dt) {
     Runner::RunOptions options;
     options.frames = frames;
     options.dt = dt;
@@ -18,17 +17,29 @@ std::string TraceOfDemo(int frames, float dt) {
     return trace.str();
 }
 
+std::string TraceOfExample(int frames) {
+    Runner::LoadedScene loaded =
+        Runner::LoadSceneFile(std::string(STORYLOOM_SOURCE_DIR) + "/examples/first.scene.json", "", 0, false);
+    EXPECT_TRUE(loaded.result.Ok());
+    return TraceOf(*loaded.world, frames, 1.0f / 60.0f);
+}
+
 }  // namespace
 
-// The same world, frame count and frame time give a byte-identical trace.
-TEST(DemoRun, TraceIsDeterministicAndShowsTheStory) {
-    std::string first = TraceOfDemo(150, 1.0f / 60.0f);
-    EXPECT_EQ(first, TraceOfDemo(150, 1.0f / 60.0f));
+// The example scene tells its story, the same way every time, and the same as the world the
+// demo builds in code.
+TEST(DemoRun, ExampleSceneTraceIsDeterministicAndShowsTheStory) {
+    std::string first = TraceOfExample(150);
+    EXPECT_EQ(first, TraceOfExample(150));
+    Engine::World built;
+    Runner::BuildDemo(built);
+    EXPECT_EQ(first, TraceOf(built, 150, 1.0f / 60.0f));
     std::istringstream lines(first);
     std::vector<std::string> all;
     for (std::string l; std::getline(lines, l);) all.push_back(l);
     ASSERT_EQ(all.size(), 7u);
-    EXPECT_EQ(all[1], R"x({"frame":31,"time":0.5166667,"kind":"door.opening","object":"Door (Runner::Demo::Door)"})x");
+    EXPECT_EQ(all[1], R"x({"frame":31,"time":0.5166667,"kind":"door.opening","object":"Door (Demo.Door)"})x");
+    EXPECT_EQ(all[5], R"x({"frame":91,"time":1.5166668,"kind":"door.opened","object":"Door (Demo.Door)","yaw":89.99998})x");
     EXPECT_NE(all.back().find("\"kind\":\"visitor.arrived\""), std::string::npos);
 }
 
