@@ -1,0 +1,277 @@
+#include "platform/physics/CharacterMover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/PhysicsWorldImpl.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/world/World.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr int kSlideIterations = 4;
+constexpr int kRecoverIterations = 4;
+
+const ObjectInfo* InfoOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+
+// What the mover collides with: solid colliders of layers that collide with its own, not itself.
+bool Solid(const PhysicsWorld::Impl& impl, const ColliderSlot& self, const btCollisionObject* o) {
+    const ObjectInfo* info = InfoOf(o);
+    if (!info || info->trigger || info->object == self.object) return false;
+    if (info->body && info->body->children.empty()) return false;
+    return (impl.MaskFor(self.layer) & LayerMask::Of(info->layer)) != 0;
+}
+
+struct MoverSweep final : btCollisionWorld::ConvexResultCallback {
+    MoverSweep(const PhysicsWorld::Impl& impl, const ColliderSlot& self, const btVector3& direction)
+        : impl(impl), self(self), direction(direction) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Solid(impl, self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Surfaces the capsule moves away from (or along) do not stop it.
+        if (n.dot(direction) >= -1e-4f) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        fraction = r.m_hitFraction;
+        normal = n;
+        point = r.m_hitPointLocal;
+        object = r.m_hitCollisionObject;
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return r.m_hitFraction;
+    }
+    const PhysicsWorld::Impl& impl;
+    const ColliderSlot& self;
+    btVector3 direction;
+    float fraction = 1.0f;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+};
+
+struct MoverOverlap final : btCollisionWorld::ContactResultCallback {
+    MoverOverlap(const PhysicsWorld::Impl& impl, const ColliderSlot& self) : impl(impl), self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Solid(impl, self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        float d = cp.getDistance();
+        if (d >= deepest) return 0.0f;
+        deepest = d;
+        // Bullet's normal points from object 1 towards object 0; push the mover along it.
+        push = w0->getCollisionObject() == self.own.get() ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        return 0.0f;
+    }
+    const PhysicsWorld::Impl& impl;
+    const ColliderSlot& self;
+    float deepest = -1e-4f;  ///< overlaps shallower than this are left alone
+    btVector3 push{0, 0, 0};
+};
+
+}  // namespace
+
+bool PhysicsWorld::Impl::SweepMover(const ColliderSlot& self, const btConvexShape& shape, const glm::vec3& from,
+                                    const glm::vec3& to, SweepHit& hit) {
+    btVector3 a = ToBt(from), b = ToBt(to);
+    btVector3 dir = b - a;
+    if (dir.length2() < 1e-12f) return false;
+    MoverSweep cb(*this, self, dir.normalized());
+    world->convexSweepTest(&shape, btTransform(btQuaternion::getIdentity(), a),
+                           btTransform(btQuaternion::getIdentity(), b), cb, 0.0f);
+    if (!cb.object) return false;
+    hit.fraction = cb.fraction;
+    hit.normal = glm::normalize(ToGlm(cb.normal));
+    hit.point = ToGlm(cb.point);
+    hit.collider = ColliderOf(cb.object, cb.child);
+    return true;
+}
+
+glm::vec3 PhysicsWorld::Impl::RecoverMover(const ColliderSlot& self, const glm::vec3& position) {
+    glm::vec3 p = position;
+    btCollisionObject& own = *self.own;
+    for (int i = 0; i < kRecoverIterations; ++i) {
+        own.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(p)));
+        MoverOverlap cb(*this, self);
+        world->contactTest(&own, cb);
+        if (cb.deepest >= -1e-4f) break;
+        p += ToGlm(cb.push) * (-cb.deepest + 1e-4f);
+    }
+    return p;
+}
+
+namespace {
+
+enum class Pass { Up, Side, Down };
+
+struct MoveState {
+    PhysicsWorld::Impl& impl;
+    const ColliderSlot& slot;
+    const btConvexShape& shape;
+    CharacterMover& mover;
+    float skin;
+    float walkableY;  ///< cos(slopeLimit): normals with a larger Y are walkable ground
+    CollisionFlags flags = CollisionFlags::None;
+    std::vector<ControllerColliderHit> hits;
+    bool landedWalkable = false;
+    bool landedSteep = false;
+};
+
+void Classify(MoveState& s, const glm::vec3& n) {
+    // The capsule's lower cap touched (ground, even steep), its upper cap, or its side.
+    if (n.y > 0.01f) {
+        s.flags = s.flags | CollisionFlags::Below;
+    } else if (n.y < -0.01f) {
+        s.flags = s.flags | CollisionFlags::Above;
+    } else {
+        s.flags = s.flags | CollisionFlags::Sides;
+    }
+}
+
+// Collide and slide: move as far as the sweep allows (keeping the skin), then go on along the
+// surface with what is left. Returns the distance travelled along the first direction.
+glm::vec3 Slide(MoveState& s, glm::vec3 position, const glm::vec3& motion, Pass pass) {
+    glm::vec3 remaining = motion;
+    const glm::vec3 original = motion;
+    for (int i = 0; i < kSlideIterations; ++i) {
+        float length = glm::length(remaining);
+        if (length < 1e-6f) break;
+        glm::vec3 dir = remaining / length;
+        SweepHit hit;
+        if (!s.impl.SweepMover(s.slot, s.shape, position, position + remaining, hit)) {
+            position += remaining;
+            break;
+        }
+        float travel = std::max(0.0f, hit.fraction * length - s.skin);
+        position += dir * travel;
+        Classify(s, hit.normal);
+        if (hit.collider) {
+            ControllerColliderHit h;
+            h.controller = &s.mover;
+            h.collider = hit.collider;
+            h.rigidbody = hit.collider->GetAttachedRigidbody();
+            h.point = hit.point;
+            h.normal = hit.normal;
+            h.moveDirection = glm::length(original) > 0 ? glm::normalize(original) : dir;
+            h.moveLength = travel;
+            s.hits.push_back(h);
+        }
+        bool walkable = hit.normal.y >= s.walkableY;
+        if (pass == Pass::Up) break;
+        if (pass == Pass::Down) {
+            if (walkable) {
+                s.landedWalkable = true;
+                break;  // ground stops the fall; the mover does not creep down gentle slopes
+            }
+            if (hit.normal.y > 0.01f) s.landedSteep = true;
+        }
+        glm::vec3 n = hit.normal;
+        if (pass == Pass::Side && !walkable) {
+            // Steep ground and walls block sideways motion like a vertical wall: no climbing.
+            n.y = 0.0f;
+            float l = glm::length(n);
+            if (l < 1e-4f) break;
+            n /= l;
+        }
+        remaining -= dir * travel;
+        remaining -= n * glm::dot(remaining, n);
+        if (glm::dot(remaining, original) <= 0.0f) break;  // a corner: sliding would go back
+    }
+    return position;
+}
+
+}  // namespace
+
+CollisionFlags CharacterMover::Move(const glm::vec3& motion) {
+    auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*this));
+    if (!slot || !slot->own || !GetSceneObject()) {
+        Log::Warning("CharacterMover.Move: the mover is not active", this);
+        return CollisionFlags::None;
+    }
+    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
+        Log::Warning("CharacterMover.Move: the motion is not a finite vector; nothing moved", this);
+        return CollisionFlags::None;
+    }
+    PhysicsWorld::Impl& impl = PhysicsWorld::Of(GetWorld()).GetImpl();
+    impl.SyncIfNeeded();
+    Transform& t = GetTransform();
+    const glm::vec3 start = t.Position() + center;
+    const float dt = GetWorld().GetTime().DeltaTime();
+    if (glm::length(motion) < minMoveDistance) {
+        velocity_ = glm::vec3(0.0f);
+        return flags_;
+    }
+
+    const auto& shape = static_cast<const btConvexShape&>(*slot->btShape);
+    const float skin = std::max(skinWidth, 1e-4f);
+    const float walkableY = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
+    const float vertical = motion.y;
+    const glm::vec3 horizontal(motion.x, 0.0f, motion.z);
+    const bool tryStep = grounded_ && vertical <= 0.0f && glm::length(horizontal) > 1e-6f && stepOffset > 0.0f;
+
+    glm::vec3 begin = impl.RecoverMover(*slot, start);
+    auto run = [&](float step, MoveState& s) {
+        glm::vec3 p = begin;
+        float up = step + std::max(vertical, 0.0f);
+        float raised = 0.0f;
+        if (up > 0.0f) {
+            glm::vec3 q = Slide(s, p, glm::vec3(0.0f, up, 0.0f), Pass::Up);
+            raised = q.y - p.y;
+            p = q;
+        }
+        p = Slide(s, p, horizontal, Pass::Side);
+        float down = std::min(step, raised) + std::max(-vertical, 0.0f);
+        if (down > 0.0f) p = Slide(s, p, glm::vec3(0.0f, -down, 0.0f), Pass::Down);
+        return p;
+    };
+    MoveState state{impl, *slot, shape, *this, skin, walkableY, CollisionFlags::None, {}, false, false};
+    glm::vec3 end = run(tryStep ? stepOffset : 0.0f, state);
+    // Stepping up onto something steeper than the slope limit would let the mover climb it in
+    // small steps: do the move again without stepping.
+    if (tryStep && !state.landedWalkable && end.y > begin.y + 1e-4f) {
+        MoveState flat{impl, *slot, shape, *this, skin, walkableY, CollisionFlags::None, {}, false, false};
+        end = run(0.0f, flat);
+        state.flags = flat.flags;
+        state.hits = std::move(flat.hits);
+        state.landedWalkable = flat.landedWalkable;
+    }
+    // A last guard against ending in an overlap (a sweep that started touching).
+    end = impl.RecoverMover(*slot, end);
+
+    flags_ = state.flags;
+    grounded_ = HasFlag(flags_, CollisionFlags::Below);
+    velocity_ = dt > 0.0f ? (end - start) / dt : glm::vec3(0.0f);
+    if (vertical < 0.0f && grounded_) fallSpeed_ = 0.0f;
+    t.SetPosition(end - center);
+    impl.PlaceOwn(*slot, true);
+    // Hits are told after the move, so that listeners see the mover where it ended.
+    for (const ControllerColliderHit& h : state.hits) {
+        if (!h.collider->IsAlive()) continue;
+        onControllerColliderHit.Invoke(h);
+        if (!IsAlive()) break;
+    }
+    return flags_;
+}
+
+bool CharacterMover::SimpleMove(const glm::vec3& speed) {
+    if (!IsInPhysicsWorld()) {
+        Log::Warning("CharacterMover.SimpleMove: the mover is not active", this);
+        return false;
+    }
+    const float dt = GetWorld().GetTime().DeltaTime();
+    const float gravity = PhysicsWorld::Of(GetWorld()).GetGravity().y;
+    if (grounded_) fallSpeed_ = 0.0f;
+    fallSpeed_ += gravity * dt;
+    Move(glm::vec3(speed.x * dt, fallSpeed_ * dt, speed.z * dt));
+    return grounded_;
+}
+
+}  // namespace Engine

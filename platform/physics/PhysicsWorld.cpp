@@ -1,0 +1,956 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/PhysicsWorldImpl.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/world/World.h"
+
+namespace Engine {
+
+void*& PhysicsWorldAccess::Slot(Rigidbody& r) { return r.slot_; }
+void*& PhysicsWorldAccess::Slot(Joint& j) { return j.slot_; }
+glm::vec3& PhysicsWorldAccess::StoredVelocity(Rigidbody& r) { return r.velocity_; }
+glm::vec3& PhysicsWorldAccess::StoredAngularVelocity(Rigidbody& r) { return r.angularVelocity_; }
+bool& PhysicsWorldAccess::Built(Joint& j) { return j.built_; }
+
+namespace {
+
+// Contacts closer than this count as touching for collision events (world units). Bullet keeps
+// points up to its breaking threshold (0.02) apart; those are near misses, not contacts.
+constexpr float kContactDistance = 0.005f;
+// Queries with an infinite length are cut here: Bullet's sweeps lose precision far beyond it.
+constexpr float kLongestQuery = 1.0e5f;
+
+enum EventKind : int { kEnter = 0, kStay = 1, kExit = 2 };
+
+uint64_t PairKey(int a, int b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+const ObjectInfo* InfoOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+
+float MaxComponent(const glm::vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
+
+// Volumes need a body on one side; solid contacts need a dynamic body on one side. Everything else
+// (static against static, kinematic or mover) never reaches the narrow phase.
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const ObjectInfo* a = InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        const ObjectInfo* b = InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b || a->object == b->object) return false;
+        if (!(impl_.MaskFor(a->layer) & LayerMask::Of(b->layer))) return false;
+        if (a->trigger || b->trigger) return a->hasBody || b->hasBody;
+        return a->dynamic || b->dynamic;
+    }
+
+private:
+    const PhysicsWorld::Impl& impl_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Finding the physics world
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+    if (PhysicsWorld* p = world.GetSystem<PhysicsWorld>()) return *p;
+    return *world.AddSystem(std::make_unique<PhysicsWorld>(world));
+}
+
+PhysicsWorld* PhysicsWorld::Find(const World& world) { return world.GetSystem<PhysicsWorld>(); }
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      configuration.get());
+    world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    // Static colliders are few to move; those that move update their bounds themselves.
+    world->setForceUpdateAllAabbs(false);
+    filter = std::make_unique<PairFilter>(*this);
+    world->getPairCache()->setOverlapFilterCallback(filter.get());
+    layerMasks.fill(LayerMask::kEverything);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& j : joints)
+        if (j->constraint) world->removeConstraint(j->constraint.get());
+    for (auto& b : bodies)
+        if (b->body) world->removeRigidBody(b->body.get());
+    for (auto& c : colliders)
+        if (c->own) world->removeCollisionObject(c->own.get());
+    for (auto& j : joints) PhysicsWorldAccess::Slot(*j->joint) = nullptr;
+    for (auto& b : bodies) PhysicsWorldAccess::Slot(*b->rb) = nullptr;
+    for (auto& c : colliders) PhysicsWorldAccess::Slot(*c->collider) = nullptr;
+    joints.clear();
+    bodies.clear();
+    colliders.clear();
+    pendingExits.clear();
+    world.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+glm::vec3 PhysicsWorld::GetGravity() const { return ToGlm(impl_->world->getGravity()); }
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    impl_->world->setGravity(ToBt(gravity));
+    for (auto& b : impl_->bodies)
+        if (b->body && b->gravity && !b->kinematic) {
+            b->body->setGravity(ToBt(gravity));
+            b->body->activate(true);
+        }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::Warning("IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " +
+                     std::to_string(b));
+        return;
+    }
+    auto& m = impl_->layerMasks;
+    if (ignore) {
+        m[a] &= ~LayerMask::Of(b);
+        m[b] &= ~LayerMask::Of(a);
+    } else {
+        m[a] |= LayerMask::Of(b);
+        m[b] |= LayerMask::Of(a);
+    }
+    // Existing pairs of those layers must be filtered again: re-add the objects concerned.
+    std::vector<SceneObject*> objects;
+    for (auto& c : impl_->colliders)
+        if (c->layer == a || c->layer == b) objects.push_back(c->object);
+    for (auto& body : impl_->bodies)
+        if (body->layer == a || body->layer == b) objects.push_back(body->object);
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    for (SceneObject* o : objects) impl_->RebuildObject(o);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return !(impl_->layerMasks[a] & LayerMask::Of(b));
+}
+
+uint32_t PhysicsWorld::GetLayerCollisionMask(int layer) const { return impl_->MaskFor(layer); }
+
+size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.size(); }
+size_t PhysicsWorld::RigidbodyCount() const { return impl_->bodies.size(); }
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+BodySlot* PhysicsWorld::Impl::BodyOf(SceneObject* o) const {
+    for (auto& b : bodies)
+        if (b->object == o) return b.get();
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::AddCollider(Collider& c) {
+    if (PhysicsWorldAccess::Slot(c)) return;
+    auto slot = std::make_unique<ColliderSlot>();
+    slot->collider = &c;
+    slot->mover = dynamic_cast<CharacterMover*>(&c);
+    slot->object = c.GetSceneObject();
+    slot->id = c.GetInstanceID();
+    PhysicsWorldAccess::Slot(c) = slot.get();
+    colliders.push_back(std::move(slot));
+    RebuildObject(c.GetSceneObject());
+}
+
+void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
+    auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(c));
+    if (!slot) return;
+    SceneObject* object = slot->object;
+    // Its pairs end now; the other side hears of it at the next flush.
+    for (size_t i = 0; i < pairs.size();) {
+        Pair& p = pairs[i];
+        if (p.rawA == &c || p.rawB == &c) {
+            PendingExit e;
+            e.key = p.key;
+            e.a = p.rawA;
+            e.b = p.rawB;
+            e.trigger = p.trigger;
+            if (SceneObject* o = p.rawA->GetSceneObject()) e.keepA = o->KeepAlive(p.rawA);
+            if (SceneObject* o = p.rawB->GetSceneObject()) e.keepB = o->KeepAlive(p.rawB);
+            pendingExits.push_back(std::move(e));
+            pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    DestroyObjectPieces(object);
+    auto it = std::find_if(colliders.begin(), colliders.end(), [&](auto& s) { return s.get() == slot; });
+    PhysicsWorldAccess::Slot(c) = nullptr;
+    if (it != colliders.end()) colliders.erase(it);
+    BuildObjectPieces(object);
+}
+
+void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
+    if (PhysicsWorldAccess::Slot(rb)) return;
+    if (BodyOf(rb.GetSceneObject())) {
+        Log::Warning("Rigidbody: the object already has a rigid body; this one is ignored", &rb);
+        return;
+    }
+    auto slot = std::make_unique<BodySlot>();
+    slot->rb = &rb;
+    slot->object = rb.GetSceneObject();
+    PhysicsWorldAccess::Slot(rb) = slot.get();
+    bodies.push_back(std::move(slot));
+    RebuildObject(rb.GetSceneObject());
+}
+
+void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
+    auto* slot = static_cast<BodySlot*>(PhysicsWorldAccess::Slot(rb));
+    if (!slot) return;
+    SceneObject* object = slot->object;
+    DestroyObjectPieces(object);
+    // Keep what the body was doing, for when it comes back.
+    auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& s) { return s.get() == slot; });
+    PhysicsWorldAccess::Slot(rb) = nullptr;
+    if (it != bodies.end()) bodies.erase(it);
+    BuildObjectPieces(object);
+}
+
+void PhysicsWorld::Impl::AddJoint(Joint& j) {
+    if (PhysicsWorldAccess::Slot(j)) return;
+    auto slot = std::make_unique<JointSlot>();
+    slot->joint = &j;
+    PhysicsWorldAccess::Slot(j) = slot.get();
+    PhysicsWorldAccess::Built(j) = false;
+    joints.push_back(std::move(slot));
+    syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::RemoveJoint(Joint& j) {
+    auto* slot = static_cast<JointSlot*>(PhysicsWorldAccess::Slot(j));
+    if (!slot) return;
+    if (slot->constraint) world->removeConstraint(slot->constraint.get());
+    auto it = std::find_if(joints.begin(), joints.end(), [&](auto& s) { return s.get() == slot; });
+    PhysicsWorldAccess::Slot(j) = nullptr;
+    PhysicsWorldAccess::Built(j) = false;
+    if (it != joints.end()) joints.erase(it);
+}
+
+void PhysicsWorld::Impl::RemoveJointsOf(btRigidBody* body) {
+    for (auto& j : joints) {
+        if (j->constraint && (j->a == body || j->b == body)) {
+            world->removeConstraint(j->constraint.get());
+            j->constraint.reset();
+            j->a = j->b = nullptr;
+            PhysicsWorldAccess::Built(*j->joint) = false;
+        }
+    }
+    syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::RebuildObject(SceneObject* o) {
+    DestroyObjectPieces(o);
+    BuildObjectPieces(o);
+}
+
+void PhysicsWorld::Impl::DestroyObjectPieces(SceneObject* o) {
+    if (BodySlot* b = BodyOf(o); b && b->body) {
+        Rigidbody& rb = *b->rb;
+        PhysicsWorldAccess::StoredVelocity(rb) = ToGlm(b->body->getLinearVelocity());
+        PhysicsWorldAccess::StoredAngularVelocity(rb) = ToGlm(b->body->getAngularVelocity());
+        RemoveJointsOf(b->body.get());
+        world->removeRigidBody(b->body.get());
+        b->body.reset();
+        b->compound.reset();
+        b->children.clear();
+    }
+    for (auto& c : colliders) {
+        if (c->object != o) continue;
+        if (c->own) {
+            world->removeCollisionObject(c->own.get());
+            c->own.reset();
+        }
+        c->body = nullptr;
+        c->childIndex = -1;
+        c->btShape.reset();
+        c->meshArray.reset();
+    }
+}
+
+void PhysicsWorld::Impl::BuildShape(ColliderSlot& s, bool forBody) {
+    Transform& t = s.object->GetTransform();
+    s.shape = s.collider->Shape();
+    s.scale = glm::abs(t.LossyScale());
+    s.center = s.collider->center;
+    s.trigger = s.collider->isTrigger && !s.mover;
+    s.layer = s.object->layer;
+    const glm::vec3 k = s.scale;
+    const ColliderShape& d = s.shape;
+    if (s.mover) {
+        float r = std::max(s.mover->radius, 0.001f);
+        float h = std::max(s.mover->height - 2.0f * r, 0.0f);
+        s.btShape = std::make_unique<btCapsuleShape>(r, h);
+        return;
+    }
+    switch (d.kind) {
+        case ColliderShape::Kind::Box:
+            s.btShape = std::make_unique<btBoxShape>(ToBt(glm::max(d.size * k * 0.5f, glm::vec3(0.0005f))));
+            break;
+        case ColliderShape::Kind::Sphere:
+            s.btShape = std::make_unique<btSphereShape>(std::max(d.radius * MaxComponent(k), 0.0005f));
+            break;
+        case ColliderShape::Kind::Capsule: {
+            int axis = std::clamp(d.direction, 0, 2);
+            float across = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                if (i != axis) across = std::max(across, k[i]);
+            float r = std::max(d.radius * across, 0.0005f);
+            float cylinder = std::max(d.height * k[axis] - 2.0f * r, 0.0f);
+            if (cylinder <= 0.0f) {
+                s.btShape = std::make_unique<btSphereShape>(r);
+            } else if (axis == 0) {
+                s.btShape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+            } else if (axis == 1) {
+                s.btShape = std::make_unique<btCapsuleShape>(r, cylinder);
+            } else {
+                s.btShape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            }
+            break;
+        }
+        case ColliderShape::Kind::Mesh: {
+            const MeshCollider* mesh = d.mesh;
+            if (!mesh || mesh->TriangleCount() == 0) {
+                Log::Warning("MeshCollider: no triangles set; the collider takes no part in physics", s.collider);
+                return;
+            }
+            if (forBody || d.convex) {
+                auto hull = std::make_unique<btConvexHullShape>();
+                for (const glm::vec3& v : mesh->Vertices()) hull->addPoint(ToBt(v * k), false);
+                hull->recalcLocalAabb();
+                s.btShape = std::move(hull);
+            } else {
+                s.meshVertices.clear();
+                for (const glm::vec3& v : mesh->Vertices()) {
+                    glm::vec3 p = v * k;
+                    s.meshVertices.insert(s.meshVertices.end(), {p.x, p.y, p.z});
+                }
+                s.meshIndices.assign(mesh->Triangles().begin(), mesh->Triangles().end());
+                btIndexedMesh part;
+                part.m_numTriangles = static_cast<int>(s.meshIndices.size() / 3);
+                part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(s.meshIndices.data());
+                part.m_triangleIndexStride = 3 * sizeof(int);
+                part.m_numVertices = static_cast<int>(s.meshVertices.size() / 3);
+                part.m_vertexBase = reinterpret_cast<const unsigned char*>(s.meshVertices.data());
+                part.m_vertexStride = 3 * sizeof(btScalar);
+                s.meshArray = std::make_unique<btTriangleIndexVertexArray>();
+                s.meshArray->addIndexedMesh(part, PHY_INTEGER);
+                s.btShape = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
+            }
+            break;
+        }
+    }
+}
+
+btTransform PhysicsWorld::Impl::OwnTransform(const ColliderSlot& s) const {
+    Transform& t = s.object->GetTransform();
+    glm::vec3 p = t.Position();
+    if (s.mover) return btTransform(btQuaternion::getIdentity(), ToBt(p + s.center));
+    glm::quat q = t.Rotation();
+    return btTransform(ToBt(q), ToBt(p + q * (s.center * s.scale)));
+}
+
+void PhysicsWorld::Impl::PlaceOwn(ColliderSlot& s, bool force) {
+    if (!s.own) return;
+    Transform& t = s.object->GetTransform();
+    glm::vec3 p = t.Position();
+    glm::quat q = t.Rotation();
+    if (!force && p == s.lastPosition && q == s.lastRotation) return;
+    s.lastPosition = p;
+    s.lastRotation = q;
+    s.own->setWorldTransform(OwnTransform(s));
+    world->updateSingleAabb(s.own.get());
+}
+
+void PhysicsWorld::Impl::BuildObjectPieces(SceneObject* o) {
+    BodySlot* b = BodyOf(o);
+    if (b) {
+        Rigidbody& rb = *b->rb;
+        b->mass = rb.mass;
+        b->kinematic = rb.isKinematic;
+        b->gravity = rb.useGravity;
+        b->constraints = rb.constraints;
+        b->layer = o->layer;
+        b->compound = std::make_unique<btCompoundShape>();
+        for (auto& c : colliders) {
+            if (c->object != o || c->mover || c->collider->isTrigger) continue;
+            BuildShape(*c, !rb.isKinematic);
+            if (!c->btShape) continue;
+            btTransform local(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
+            c->body = b;
+            c->childIndex = b->compound->getNumChildShapes();
+            b->compound->addChildShape(local, c->btShape.get());
+            b->children.push_back(c.get());
+        }
+        float mass = rb.isKinematic ? 0.0f : std::max(rb.mass, 1e-7f);
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0.0f) {
+            if (b->children.empty()) {
+                inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+            } else {
+                b->compound->calculateLocalInertia(mass, inertia);
+            }
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b->compound.get(), inertia);
+        Transform& t = o->GetTransform();
+        info.m_startWorldTransform = btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
+        b->lastPosition = t.Position();
+        b->lastRotation = t.Rotation();
+        b->body = std::make_unique<btRigidBody>(info);
+        btRigidBody& body = *b->body;
+        b->info = ObjectInfo{};
+        b->info.object = o;
+        b->info.body = b;
+        b->info.layer = o->layer;
+        b->info.hasBody = true;
+        b->info.dynamic = !rb.isKinematic;
+        body.setUserPointer(&b->info);
+        if (rb.isKinematic) {
+            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            body.setLinearVelocity(ToBt(PhysicsWorldAccess::StoredVelocity(rb)));
+            body.setAngularVelocity(ToBt(PhysicsWorldAccess::StoredAngularVelocity(rb)));
+        }
+        if (b->children.empty()) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        glm::vec3 lf(1.0f), af(1.0f);
+        using namespace RigidbodyConstraints;
+        if (rb.constraints & kFreezePositionX) lf.x = 0;
+        if (rb.constraints & kFreezePositionY) lf.y = 0;
+        if (rb.constraints & kFreezePositionZ) lf.z = 0;
+        if (rb.constraints & kFreezeRotationX) af.x = 0;
+        if (rb.constraints & kFreezeRotationY) af.y = 0;
+        if (rb.constraints & kFreezeRotationZ) af.z = 0;
+        body.setLinearFactor(ToBt(lf));
+        body.setAngularFactor(ToBt(af));
+        // A body with no shape is left out of every pair.
+        int mask = b->children.empty() ? 0 : btBroadphaseProxy::AllFilter;
+        world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, mask);
+        // Gravity is set by addRigidBody from the world; override after.
+        body.setGravity(rb.useGravity && !rb.isKinematic ? world->getGravity() : btVector3(0, 0, 0));
+        syncNeeded = true;
+    }
+    for (auto& c : colliders) {
+        if (c->object != o || c->body) continue;
+        BuildShape(*c, false);
+        if (!c->btShape) continue;
+        c->own = std::make_unique<btCollisionObject>();
+        btCollisionObject& obj = *c->own;
+        obj.setCollisionShape(c->btShape.get());
+        c->info = ObjectInfo{};
+        c->info.object = o;
+        c->info.collider = c.get();
+        c->info.layer = o->layer;
+        c->info.trigger = c->trigger;
+        c->info.mover = c->mover != nullptr;
+        c->info.hasBody = b != nullptr || c->mover != nullptr;
+        if (b) c->body = b;  // a volume that rides on the body of its object
+        obj.setUserPointer(&c->info);
+        int flags = obj.getCollisionFlags();
+        if (c->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (c->mover || b) {
+            flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+            obj.setActivationState(DISABLE_DEACTIVATION);
+        }
+        obj.setCollisionFlags(flags);
+        btTransform pose = OwnTransform(*c);
+        obj.setWorldTransform(pose);
+        obj.setInterpolationWorldTransform(pose);
+        c->lastPosition = o->GetTransform().Position();
+        c->lastRotation = o->GetTransform().Rotation();
+        world->addCollisionObject(&obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Joints
+
+void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
+    Joint& joint = *j.joint;
+    SceneObject* o = joint.GetSceneObject();
+    if (!o) return;
+    BodySlot* a = BodyOf(o);
+    if (!a || !a->body) return;
+    BodySlot* b = nullptr;
+    if (Rigidbody* other = joint.connectedBody.Get()) {
+        auto* slot = static_cast<BodySlot*>(PhysicsWorldAccess::Slot(*other));
+        if (!slot || !slot->body) return;  // made once the other body is in the world
+        b = slot;
+    }
+    if (b == a) {
+        Log::Warning("Joint: connectedBody is the joint's own body; the joint does nothing", &joint);
+        PhysicsWorldAccess::Built(joint) = false;
+        return;
+    }
+    // Frame in A: origin at the anchor, X along the axis, Y along the swing axis.
+    glm::vec3 x = glm::length(joint.axis) > 1e-6f ? glm::normalize(joint.axis) : glm::vec3(1, 0, 0);
+    glm::vec3 ySeed(0, 1, 0);
+    if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) ySeed = cj->swingAxis;
+    glm::vec3 y = ySeed - x * glm::dot(ySeed, x);
+    if (glm::length(y) < 1e-4f) {
+        glm::vec3 alt = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+        y = alt - x * glm::dot(alt, x);
+    }
+    y = glm::normalize(y);
+    glm::vec3 z = glm::cross(x, y);
+    btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    glm::vec3 scale = o->GetTransform().LossyScale();
+    btTransform frameA(basis, ToBt(joint.anchor * scale));
+    btRigidBody& bodyA = *a->body;
+    btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
+    btTransform worldFrame = bodyA.getWorldTransform() * frameA;
+    btTransform frameB = bodyB.getWorldTransform().inverse() * worldFrame;
+    std::unique_ptr<btTypedConstraint> c;
+    switch (joint.GetKind()) {
+        case Joint::Kind::Fixed: {
+            auto g = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, frameA, frameB);
+            g->setLinearLowerLimit(btVector3(0, 0, 0));
+            g->setLinearUpperLimit(btVector3(0, 0, 0));
+            g->setAngularLowerLimit(btVector3(0, 0, 0));
+            g->setAngularUpperLimit(btVector3(0, 0, 0));
+            c = std::move(g);
+            break;
+        }
+        case Joint::Kind::Hinge: {
+            auto& hj = static_cast<HingeJoint&>(joint);
+            // The hinge turns about the frames' Z axis: rotate X onto Z.
+            btTransform toZ(btQuaternion(btVector3(0, 1, 0), -SIMD_HALF_PI));
+            auto h = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA * toZ.inverse() , frameB * toZ.inverse());
+            if (hj.useLimits) {
+                float lo = glm::radians(std::clamp(std::min(hj.minAngle, hj.maxAngle), -180.0f, 180.0f));
+                float hi = glm::radians(std::clamp(std::max(hj.minAngle, hj.maxAngle), -180.0f, 180.0f));
+                h->setLimit(lo, hi);
+            }
+            c = std::move(h);
+            break;
+        }
+        case Joint::Kind::Character: {
+            auto& cj = static_cast<CharacterJoint&>(joint);
+            auto g = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, frameA, frameB);
+            g->setLinearLowerLimit(btVector3(0, 0, 0));
+            g->setLinearUpperLimit(btVector3(0, 0, 0));
+            float lowTwist = glm::radians(std::clamp(cj.lowTwistLimit, -180.0f, 0.0f));
+            float highTwist = glm::radians(std::clamp(cj.highTwistLimit, 0.0f, 180.0f));
+            float swing1 = glm::radians(std::clamp(cj.swing1Limit, 0.0f, 180.0f));
+            float swing2 = glm::radians(std::clamp(cj.swing2Limit, 0.0f, 180.0f));
+            g->setAngularLowerLimit(btVector3(lowTwist, -swing1, -swing2));
+            g->setAngularUpperLimit(btVector3(highTwist, swing1, swing2));
+            c = std::move(g);
+            break;
+        }
+    }
+    world->addConstraint(c.get(), !joint.enableCollision);
+    j.constraint = std::move(c);
+    j.a = &bodyA;
+    j.b = b ? &bodyB : nullptr;
+    PhysicsWorldAccess::Built(joint) = true;
+    bodyA.activate(true);
+    if (b) bodyB.activate(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sync and step
+
+void PhysicsWorld::Impl::Sync() {
+    syncNeeded = false;
+    // Settings first: a changed shape, trigger flag, layer or body kind rebuilds its object.
+    std::vector<SceneObject*> dirty;
+    for (auto& b : bodies) {
+        Rigidbody& rb = *b->rb;
+        if (rb.isKinematic != b->kinematic || b->object->layer != b->layer ||
+            (!b->kinematic && rb.mass != b->mass) || rb.constraints != b->constraints) {
+            dirty.push_back(b->object);
+        } else if (rb.useGravity != b->gravity && b->body) {
+            b->gravity = rb.useGravity;
+            b->body->setGravity(rb.useGravity && !rb.isKinematic ? world->getGravity() : btVector3(0, 0, 0));
+            b->body->activate(true);
+        }
+    }
+    for (auto& c : colliders) {
+        Collider& col = *c->collider;
+        bool trigger = col.isTrigger && !c->mover;
+        if (trigger != c->trigger || c->object->layer != c->layer || col.center != c->center ||
+            !(col.Shape() == c->shape) || glm::abs(c->object->GetTransform().LossyScale()) != c->scale)
+            dirty.push_back(c->object);
+    }
+    if (!dirty.empty()) {
+        std::sort(dirty.begin(), dirty.end());
+        dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+        for (SceneObject* o : dirty) RebuildObject(o);
+    }
+    // Poses.
+    for (auto& b : bodies) {
+        if (!b->body) continue;
+        Transform& t = b->object->GetTransform();
+        glm::vec3 p = t.Position();
+        glm::quat q = t.Rotation();
+        if (b->kinematic) {
+            if (b->hasMovePosition) p = b->movePosition;
+            if (b->hasMoveRotation) q = b->moveRotation;
+            btTransform pose(ToBt(q), ToBt(p));
+            // Only the world pose: Bullet derives the body's velocity from its previous pose.
+            b->body->setWorldTransform(pose);
+            world->updateSingleAabb(b->body.get());
+        } else {
+            bool moved = p != b->lastPosition || q != b->lastRotation;
+            if (b->hasMovePosition) {
+                p = b->movePosition;
+                moved = true;
+            }
+            if (b->hasMoveRotation) {
+                q = b->moveRotation;
+                moved = true;
+            }
+            b->hasMovePosition = b->hasMoveRotation = false;
+            if (moved) {
+                btTransform pose(ToBt(q), ToBt(p));
+                b->body->setWorldTransform(pose);
+                b->body->setInterpolationWorldTransform(pose);
+                b->body->activate(true);
+                world->updateSingleAabb(b->body.get());
+                b->lastPosition = p;
+                b->lastRotation = q;
+            }
+        }
+    }
+    for (auto& c : colliders) PlaceOwn(*c);
+    for (auto& j : joints)
+        if (!PhysicsWorldAccess::Built(*j->joint)) BuildJoint(*j);
+}
+
+struct ContactData {
+    std::vector<ContactPoint> contacts;  ///< normals from b towards a
+    glm::vec3 velocityA{0.0f}, velocityB{0.0f};
+};
+
+struct PairEvent {
+    uint64_t key = 0;
+    int kind = kEnter;
+    bool trigger = false;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    ContactData data;
+};
+
+namespace {
+glm::vec3 PreStepVelocity(const ColliderSlot* s) {
+    if (!s || !s->body) return glm::vec3(0.0f);
+    return s->body->preStepVelocity;
+}
+}  // namespace
+
+Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int childIndex) const {
+    const ObjectInfo* info = InfoOf(object);
+    if (!info) return nullptr;
+    if (info->collider) return info->collider->collider;
+    if (!info->body || info->body->children.empty()) return nullptr;
+    const auto& children = info->body->children;
+    if (childIndex < 0 || childIndex >= static_cast<int>(children.size())) childIndex = 0;
+    return children[static_cast<size_t>(childIndex)]->collider;
+}
+
+bool PhysicsWorld::Impl::Accepts(const btCollisionObject* object, uint32_t mask,
+                                 QueryTriggerInteraction triggers) const {
+    const ObjectInfo* info = InfoOf(object);
+    if (!info) return false;
+    if (!(mask & LayerMask::Of(info->layer))) return false;
+    if (info->body && info->body->children.empty()) return false;
+    if (info->trigger) {
+        if (triggers == QueryTriggerInteraction::Ignore) return false;
+        if (triggers == QueryTriggerInteraction::UseGlobal && !owner.queriesHitTriggers) return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+    Sync();
+    for (auto& b : bodies)
+        if (b->body) b->preStepVelocity = ToGlm(b->body->getLinearVelocity());
+    // Kinematic velocity is what the pose change over this step amounts to.
+    for (auto& b : bodies) {
+        if (!b->body || !b->kinematic || dt <= 0.0f) continue;
+        btVector3 lin, ang;
+        btTransformUtil::calculateVelocity(b->body->getInterpolationWorldTransform(), b->body->getWorldTransform(),
+                                           dt, lin, ang);
+        b->preStepVelocity = ToGlm(lin);
+    }
+    world->stepSimulation(dt, 0);
+    for (auto& b : bodies) {
+        if (!b->body) continue;
+        Transform& t = b->object->GetTransform();
+        if (b->kinematic) {
+            if (b->hasMovePosition || b->hasMoveRotation) {
+                btTransform pose = b->body->getWorldTransform();
+                t.SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
+                b->hasMovePosition = b->hasMoveRotation = false;
+            }
+            continue;
+        }
+        btRigidBody& body = *b->body;
+        if (!body.isActive()) continue;
+        Rigidbody& rb = *b->rb;
+        if (rb.drag > 0.0f) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.drag * dt));
+        if (rb.angularDrag > 0.0f)
+            body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.angularDrag * dt));
+        const btTransform& pose = body.getWorldTransform();
+        glm::vec3 p = ToGlm(pose.getOrigin());
+        glm::quat q = glm::normalize(ToGlm(pose.getRotation()));
+        t.SetPositionAndRotation(p, q);
+        // Read back what the transform holds, so that the next sync sees no outside change.
+        b->lastPosition = t.Position();
+        b->lastRotation = t.Rotation();
+    }
+    // Volumes that ride on bodies follow them now.
+    for (auto& c : colliders)
+        if (c->body && c->own) PlaceOwn(*c);
+}
+
+void PhysicsWorld::Impl::CollectPairs(std::vector<PairEvent>& events) {
+    struct Touch {
+        uint64_t key;
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        ContactPoint point;  ///< normal from b towards a
+    };
+    std::vector<Touch> touches;
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const ObjectInfo* i0 = InfoOf(m->getBody0());
+        const ObjectInfo* i1 = InfoOf(m->getBody1());
+        if (!i0 || !i1) continue;
+        const bool trigger = i0->trigger || i1->trigger;
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            float distance = pt.getDistance();
+            if (trigger ? distance > 0.0f : distance > kContactDistance) continue;
+            Collider* c0 = ColliderOf(m->getBody0(), pt.m_index0);
+            Collider* c1 = ColliderOf(m->getBody1(), pt.m_index1);
+            if (!c0 || !c1 || !c0->IsActiveAndEnabled() || !c1->IsActiveAndEnabled()) continue;
+            ContactPoint cp;
+            cp.point = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
+            cp.separation = distance;
+            // Bullet's normal points from body 1 towards body 0.
+            glm::vec3 n = ToGlm(pt.m_normalWorldOnB);
+            bool swap = c0->GetInstanceID() > c1->GetInstanceID();
+            if (swap) {
+                std::swap(c0, c1);
+                n = -n;
+            }
+            cp.normal = n;
+            cp.thisCollider = c0;
+            cp.otherCollider = c1;
+            touches.push_back({PairKey(c0->GetInstanceID(), c1->GetInstanceID()), c0, c1, trigger, cp});
+        }
+    }
+    std::stable_sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+
+    std::vector<Pair> next;
+    std::vector<PairEvent> current;
+    for (size_t i = 0; i < touches.size();) {
+        size_t j = i;
+        PairEvent e;
+        e.key = touches[i].key;
+        e.a = touches[i].a;
+        e.b = touches[i].b;
+        e.trigger = touches[i].trigger;
+        for (; j < touches.size() && touches[j].key == e.key; ++j)
+            if (!e.trigger) e.data.contacts.push_back(touches[j].point);
+        if (!e.trigger) {
+            e.data.velocityA = PreStepVelocity(static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*e.a)));
+            e.data.velocityB = PreStepVelocity(static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*e.b)));
+        }
+        Pair p;
+        p.key = e.key;
+        p.a = Ref<Collider>(e.a);
+        p.b = Ref<Collider>(e.b);
+        p.rawA = e.a;
+        p.rawB = e.b;
+        p.trigger = e.trigger;
+        next.push_back(p);
+        current.push_back(std::move(e));
+        i = j;
+    }
+    // Merge with what touched after the previous step.
+    size_t a = 0, b = 0;
+    while (a < pairs.size() || b < current.size()) {
+        if (b >= current.size() || (a < pairs.size() && pairs[a].key < current[b].key)) {
+            PairEvent e;
+            e.key = pairs[a].key;
+            e.kind = kExit;
+            e.trigger = pairs[a].trigger;
+            e.a = pairs[a].rawA;
+            e.b = pairs[a].rawB;
+            events.push_back(std::move(e));
+            ++a;
+        } else if (a >= pairs.size() || current[b].key < pairs[a].key) {
+            current[b].kind = kEnter;
+            events.push_back(std::move(current[b]));
+            ++b;
+        } else {
+            current[b].kind = kStay;
+            events.push_back(std::move(current[b]));
+            ++a;
+            ++b;
+        }
+    }
+    pairs = std::move(next);
+}
+
+void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool trigger, const ContactData* data) {
+    if (!self->IsAlive() || self->IsDestroying()) return;
+    SceneObject* o = self->GetSceneObject();
+    if (!o || o->IsDestroying() || !o->ActiveInHierarchy()) return;
+    Collision collision;
+    if (!trigger) {
+        collision.collider = other;
+        collision.rigidbody = other->IsAlive() ? other->GetAttachedRigidbody() : nullptr;
+        if (data && kind != kExit) {
+            bool selfIsA = self->GetInstanceID() < other->GetInstanceID();
+            glm::vec3 vSelf = selfIsA ? data->velocityA : data->velocityB;
+            glm::vec3 vOther = selfIsA ? data->velocityB : data->velocityA;
+            collision.relativeVelocity = vOther - vSelf;
+            collision.contacts = data->contacts;
+            if (!selfIsA)
+                for (ContactPoint& cp : collision.contacts) {
+                    cp.normal = -cp.normal;
+                    std::swap(cp.thisCollider, cp.otherCollider);
+                }
+        }
+    }
+    // Listeners may add, disable or destroy components: walk a snapshot and re-check each one.
+    std::vector<Component*> receivers;
+    receivers.reserve(o->ComponentCount());
+    for (size_t i = 0; i < o->ComponentCount(); ++i) receivers.push_back(o->ComponentAt(i));
+    for (Component* c : receivers) {
+        if (!c->IsActiveAndEnabled()) continue;
+        try {
+            if (trigger) {
+                if (kind == kEnter) c->OnTriggerEnter(*other);
+                else if (kind == kStay) c->OnTriggerStay(*other);
+                else c->OnTriggerExit(*other);
+            } else {
+                if (kind == kEnter) c->OnCollisionEnter(collision);
+                else if (kind == kStay) c->OnCollisionStay(collision);
+                else c->OnCollisionExit(collision);
+            }
+        } catch (const std::exception& e) {
+            Log::Error(std::string("physics callback threw: ") + e.what(), c);
+        }
+        if (!o->ActiveInHierarchy() || o->IsDestroying()) break;
+    }
+}
+
+void PhysicsWorld::Impl::FlushExits() {
+    // Pairs whose side is being destroyed or was switched off end now, while both still exist.
+    for (size_t i = 0; i < pairs.size();) {
+        Pair& p = pairs[i];
+        if (!p.rawA->IsActiveAndEnabled() || !p.rawB->IsActiveAndEnabled()) {
+            PendingExit e;
+            e.key = p.key;
+            e.a = p.rawA;
+            e.b = p.rawB;
+            e.trigger = p.trigger;
+            if (SceneObject* o = p.rawA->GetSceneObject()) e.keepA = o->KeepAlive(p.rawA);
+            if (SceneObject* o = p.rawB->GetSceneObject()) e.keepB = o->KeepAlive(p.rawB);
+            pendingExits.push_back(std::move(e));
+            pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (pendingExits.empty()) return;
+    std::vector<PendingExit> exits;
+    exits.swap(pendingExits);
+    std::stable_sort(exits.begin(), exits.end(), [](auto& x, auto& y) { return x.key < y.key; });
+    ContactData none;
+    for (PendingExit& e : exits) {
+        Deliver(e.a, e.b, kExit, e.trigger, &none);
+        Deliver(e.b, e.a, kExit, e.trigger, &none);
+    }
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+
+void PhysicsWorld::BeginFrame(World&) { impl_->syncNeeded = true; }
+void PhysicsWorld::AnimationPass(World&) { impl_->syncNeeded = true; }
+void PhysicsWorld::AfterLateUpdate(World&) { impl_->syncNeeded = true; }
+void PhysicsWorld::EndFrame(World&) {
+    impl_->FlushExits();
+    impl_->syncNeeded = true;
+}
+
+void PhysicsWorld::FixedStep(World&, float fixedDeltaTime) {
+    impl_->FlushExits();
+    if (!(fixedDeltaTime > 0.0f)) return;
+    impl_->Step(fixedDeltaTime);
+    std::vector<PairEvent> events;
+    impl_->CollectPairs(events);
+    for (PairEvent& e : events) {
+        // A listener earlier in this batch may have taken one side out of the world.
+        if (e.kind != kExit && (!e.a->IsInPhysicsWorld() || !e.b->IsInPhysicsWorld())) continue;
+        impl_->Deliver(e.a, e.b, e.kind, e.trigger, &e.data);
+        impl_->Deliver(e.b, e.a, e.kind, e.trigger, &e.data);
+    }
+    impl_->syncNeeded = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component hooks
+
+Collider::~Collider() = default;
+
+Rigidbody* Collider::GetAttachedRigidbody() const {
+    SceneObject* o = GetSceneObject();
+    if (!o) return nullptr;
+    if (auto* slot = static_cast<ColliderSlot*>(slot_); slot && slot->body) return slot->body->rb;
+    if (dynamic_cast<const CharacterMover*>(this)) return nullptr;
+    return o->GetComponent<Rigidbody>();
+}
+
+void Collider::OnEnable() { PhysicsWorld::Of(GetWorld()).GetImpl().AddCollider(*this); }
+void Collider::OnDisable() {
+    if (!slot_) return;
+    if (PhysicsWorld* p = PhysicsWorld::Find(GetWorld())) p->GetImpl().RemoveCollider(*this);
+}
+
+void Rigidbody::OnEnable() { PhysicsWorld::Of(GetWorld()).GetImpl().AddBody(*this); }
+void Rigidbody::OnDisable() {
+    if (!slot_) return;
+    if (PhysicsWorld* p = PhysicsWorld::Find(GetWorld())) p->GetImpl().RemoveBody(*this);
+}
+
+Joint::~Joint() = default;
+void Joint::OnEnable() { PhysicsWorld::Of(GetWorld()).GetImpl().AddJoint(*this); }
+void Joint::OnDisable() {
+    if (!slot_) return;
+    if (PhysicsWorld* p = PhysicsWorld::Find(GetWorld())) p->GetImpl().RemoveJoint(*this);
+}
+
+}  // namespace Engine

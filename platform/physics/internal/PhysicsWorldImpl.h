@@ -1,0 +1,195 @@
+#pragma once
+// Private to platform/physics: the Bullet side of PhysicsWorld. Included only by the .cpp files of
+// this folder; nothing outside it may include this header.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/core/Ref.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+class CharacterMover;
+class Joint;
+class Rigidbody;
+class SceneObject;
+
+inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+
+struct BodySlot;
+
+/// What a Bullet collision object stands for; its user pointer points here.
+struct ObjectInfo {
+    SceneObject* object = nullptr;
+    struct ColliderSlot* collider = nullptr;  ///< an object of its own (static, trigger, mover)
+    BodySlot* body = nullptr;                 ///< a rigid body (colliders are compound children)
+    int layer = 0;
+    bool trigger = false;
+    bool hasBody = false;  ///< a rigid body (either kind) or a mover: volumes report it
+    bool dynamic = false;  ///< a non-kinematic rigid body
+    bool mover = false;
+};
+
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    CharacterMover* mover = nullptr;
+    SceneObject* object = nullptr;
+    int id = 0;  ///< the collider's instance id: orders events
+    // Settings as last read, to notice changes.
+    ColliderShape shape;
+    glm::vec3 scale{1.0f};
+    glm::vec3 center{0.0f};
+    bool trigger = false;
+    int layer = 0;
+    // Bullet pieces.
+    std::unique_ptr<btCollisionShape> btShape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<int> meshIndices;
+    std::vector<btScalar> meshVertices;
+    std::unique_ptr<btCollisionObject> own;  ///< when not a child of a body's compound
+    ObjectInfo info;
+    BodySlot* body = nullptr;  ///< the body it is a child of (or follows, for a trigger)
+    int childIndex = -1;
+    // Pose last given to Bullet (own objects).
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct BodySlot {
+    Rigidbody* rb = nullptr;
+    SceneObject* object = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    ObjectInfo info;
+    std::vector<ColliderSlot*> children;
+    // Settings as last read.
+    float mass = 1.0f;
+    bool kinematic = false;
+    bool gravity = true;
+    uint32_t constraints = 0;
+    int layer = 0;
+    // The pose last written to (dynamic) or read from (kinematic) the transform.
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool hasMovePosition = false, hasMoveRotation = false;
+    glm::vec3 movePosition{0.0f};
+    glm::quat moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 preStepVelocity{0.0f};
+};
+
+struct JointSlot {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    btRigidBody* a = nullptr;
+    btRigidBody* b = nullptr;
+};
+
+/// A sweep result for the mover.
+struct SweepHit {
+    float fraction = 1.0f;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    Collider* collider = nullptr;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<std::unique_ptr<ColliderSlot>> colliders;
+    std::vector<std::unique_ptr<BodySlot>> bodies;
+    std::vector<std::unique_ptr<JointSlot>> joints;
+    std::array<uint32_t, 32> layerMasks;
+    bool syncNeeded = true;
+
+    // Contacts and volumes touching after the last step, sorted by key.
+    struct Pair {
+        uint64_t key = 0;
+        Ref<Collider> a, b;  ///< a has the lower instance id
+        Collider* rawA = nullptr;
+        Collider* rawB = nullptr;
+        bool trigger = false;
+    };
+    std::vector<Pair> pairs;
+    // Pairs that ended because a side left the world; delivered at the next flush.
+    struct PendingExit {
+        uint64_t key = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        std::shared_ptr<Component> keepA, keepB;
+        bool trigger = false;
+    };
+    std::vector<PendingExit> pendingExits;
+
+    // Registration (from the components' OnEnable/OnDisable).
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void AddJoint(Joint& j);
+    void RemoveJoint(Joint& j);
+
+    BodySlot* BodyOf(SceneObject* o) const;
+    void RebuildObject(SceneObject* o);
+    void BuildShape(ColliderSlot& s, bool forBody);
+    void DestroyObjectPieces(SceneObject* o);
+    void BuildObjectPieces(SceneObject* o);
+    void RemoveJointsOf(btRigidBody* body);
+    void BuildJoint(JointSlot& j);
+
+    void Sync();
+    void SyncIfNeeded() {
+        if (syncNeeded) Sync();
+    }
+    void Step(float dt);
+    void CollectPairs(std::vector<struct PairEvent>& events);
+    void FlushExits();
+    void Deliver(Collider* self, Collider* other, int kind, bool trigger, const struct ContactData* data);
+
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    bool Accepts(const btCollisionObject* object, uint32_t mask, QueryTriggerInteraction triggers) const;
+    uint32_t MaskFor(int layer) const { return layer >= 0 && layer < 32 ? layerMasks[layer] : 0u; }
+
+    // Pose of a collider's own object, from its scene object's transform.
+    btTransform OwnTransform(const ColliderSlot& s) const;
+    void PlaceOwn(ColliderSlot& s, bool force = false);
+
+    /// Sweeps the mover's capsule from `from` to `to` (capsule centres), ignoring the mover
+    /// itself, triggers, layers that do not collide with `layer`, and surfaces it moves away from.
+    bool SweepMover(const ColliderSlot& self, const btConvexShape& shape, const glm::vec3& from,
+                    const glm::vec3& to, SweepHit& hit);
+    /// Pushes a capsule centred at `position` out of solid colliders it overlaps.
+    glm::vec3 RecoverMover(const ColliderSlot& self, const glm::vec3& position);
+};
+
+/// Reaches the private slots of the components.
+struct PhysicsWorldAccess {
+    static void*& Slot(Collider& c) { return c.slot_; }
+    static void*& Slot(Rigidbody& r);
+    static void*& Slot(Joint& j);
+    static bool& Built(Joint& j);
+    static glm::vec3& StoredVelocity(Rigidbody& r);
+    static glm::vec3& StoredAngularVelocity(Rigidbody& r);
+};
+
+}  // namespace Engine
