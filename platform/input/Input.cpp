@@ -101,6 +101,7 @@ void Input::Apply(const InputEvent& e) {
             // A press of a held key (or a release of a free one) changes nothing.
             if (held_.test(static_cast<size_t>(c)) == press) return;
             held_.set(static_cast<size_t>(c), press);
+            if (c >= static_cast<int>(KeyCode::Mouse0)) mouseUsed_ = true;
             (press ? down_ : up_).set(static_cast<size_t>(c));
             trace.Emit(press ? "input.key_down" : "input.key_up", nullptr, {{"key", KeyCodeName(e.key)}});
             return;
@@ -109,12 +110,14 @@ void Input::Apply(const InputEvent& e) {
         case InputEvent::Kind::MouseMoveBy: {
             glm::vec2 to = e.kind == InputEvent::Kind::MouseMoveTo ? e.vector : mousePosition_ + e.vector;
             mouseDelta_ += to - mousePosition_;
+            mouseUsed_ = true;
             mousePosition_ = to;
             trace.Emit("input.mouse_move", nullptr, {{"x", to.x}, {"y", to.y}});
             return;
         }
         case InputEvent::Kind::Scroll:
             scrollDelta_ += e.vector;
+            mouseUsed_ = true;
             trace.Emit("input.scroll", nullptr, {{"x", e.vector.x}, {"y", e.vector.y}});
             return;
         case InputEvent::Kind::Touch:

@@ -63,6 +63,9 @@ public:
     glm::vec2 mouseDelta() const { return mouseDelta_; }
     /// Wheel turn of this frame, in notches (y is the usual wheel).
     glm::vec2 mouseScrollDelta() const { return scrollDelta_; }
+    /// The mouse has been used (moved, scrolled or a button pressed) in this World: until then
+    /// pointer processing leaves it out, so a touch-only run has no mouse hovering at (0, 0).
+    bool mousePresent() const { return mouseUsed_; }
 
     // Named axes. Defaults: "Horizontal" (left/right arrows, a/d), "Vertical" (down/up arrows,
     // s/w), both gravity 3, sensitivity 3, dead 0.001, snap; "Mouse X", "Mouse Y" (pointer pixels
@@ -124,6 +127,7 @@ private:
     std::set<std::string, std::less<>> warnedAxes_;
     CursorLockMode lockState_ = CursorLockMode::None;
     bool cursorVisible_ = true;
+    bool mouseUsed_ = false;
 };
 
 }  // namespace Engine

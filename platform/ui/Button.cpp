@@ -1,0 +1,13 @@
+#include "platform/ui/Button.h"
+
+namespace Engine {
+
+void Button::Press() {
+    if (IsInteractable()) onClick.Invoke();
+}
+
+void Button::OnPointerClick(PointerEventData& data) {
+    if (data.button == PointerButton::Left) Press();
+}
+
+}  // namespace Engine

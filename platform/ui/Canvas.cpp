@@ -1,0 +1,59 @@
+#include "platform/ui/Canvas.h"
+
+#include <cmath>
+
+#include "platform/render/Screen.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+namespace Engine {
+
+bool Canvas::isRootCanvas() const {
+    const Transform* p = GetTransform().Parent();
+    return !p || !p->GetSceneObject().GetComponentInParent<Canvas>();
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* root = this;
+    for (const Transform* p = GetTransform().Parent(); p; p = p->Parent())
+        if (auto* c = p->GetSceneObject().GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+void Canvas::Awake() { RectTransform::Of(*GetSceneObject()); }
+
+void Canvas::OnEnable() {
+    UiSystem& ui = UiSystem::Of(GetWorld());
+    renderOrder_ = ui.NextCanvasOrder();
+    ui.Add(this);
+}
+
+void Canvas::OnDisable() { UiSystem::Of(GetWorld()).Remove(this); }
+
+void Canvas::Layout() {
+    if (RectTransform* rt = GetSceneObject() ? GetSceneObject()->GetComponent<RectTransform>() : nullptr)
+        rt->ApplyLayout();
+}
+
+void Canvas::FitToScreen(RectTransform& own) {
+    const Screen& screen = Screen::Of(GetWorld());
+    const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+    if (auto* scaler = GetSceneObject()->GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled())
+        scaleFactor = scaler->ScaleFactorFor(w, h);
+    if (!(scaleFactor > 1e-4f)) scaleFactor = 1e-4f;
+    own.anchorMin = own.anchorMax = {0.0f, 0.0f};
+    own.pivot = {0.5f, 0.5f};
+    own.sizeDelta = {w / scaleFactor, h / scaleFactor};
+    own.anchoredPosition = {w * 0.5f, h * 0.5f};
+    // Overlay canvases ignore where their parent is: the canvas's world pose covers the screen.
+    Transform& t = GetTransform();
+    glm::vec3 parentScale = t.Parent() ? t.Parent()->LossyScale() : glm::vec3(1.0f);
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(parentScale[i]) < 1e-6f) parentScale[i] = 1.0f;
+    t.SetPositionAndRotation({w * 0.5f, h * 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f});
+    t.SetLocalScale(glm::vec3(scaleFactor) / parentScale);
+}
+
+}  // namespace Engine

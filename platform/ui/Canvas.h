@@ -1,0 +1,46 @@
+#pragma once
+/// The root of a tree of interface elements. A root canvas in screen-space overlay mode covers
+/// the screen: its rectangle is the screen size divided by `scaleFactor`, its object sits at the
+/// screen centre scaled by `scaleFactor`, so world units below it are screen pixels. Canvases
+/// lay out their tree after LateUpdate and before each pointer hit test.
+///
+/// Only ScreenSpaceOverlay is hit-tested so far; canvases in the other modes are laid out but
+/// their graphics are not pointer targets (a warning says so once).
+
+#include "platform/scene/Component.h"
+
+namespace Engine {
+
+class RectTransform;
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+class Canvas : public Component {
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    /// Among overlay canvases, higher orders draw on top and are hit first.
+    int sortingOrder = 0;
+    /// Interface units to pixels (> 0; a CanvasScaler on the object sets it each layout).
+    float scaleFactor = 1.0f;
+
+    /// No canvas above it.
+    bool isRootCanvas() const;
+    Canvas* rootCanvas();
+    /// Order in which root canvases were enabled; later ones draw over earlier ones of the same
+    /// sorting order.
+    int renderOrder() const { return renderOrder_; }
+
+    /// Lays out every rectangle of the canvas's tree.
+    void Layout();
+    /// Sets a root canvas's own rectangle and scale from the screen (and its scaler).
+    void FitToScreen(RectTransform& own);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    int renderOrder_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,88 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/BaseRaycaster.h"
+#include "platform/ui/PointerInputModule.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+namespace Engine {
+
+Camera* PointerEventData::enterEventCamera() const {
+    BaseRaycaster* m = pointerCurrentRaycast.module.Get();
+    return m ? m->eventCamera() : nullptr;
+}
+
+Camera* PointerEventData::pressEventCamera() const {
+    BaseRaycaster* m = pointerPressRaycast.module.Get();
+    return m ? m->eventCamera() : nullptr;
+}
+
+EventSystem* EventSystem::current(World& world) { return UiSystem::Of(world).CurrentEventSystem(); }
+
+void EventSystem::OnEnable() { UiSystem::Of(GetWorld()).Add(this); }
+void EventSystem::OnDisable() { UiSystem::Of(GetWorld()).Remove(this); }
+
+PointerInputModule* EventSystem::currentInputModule() const {
+    if (!GetSceneObject()) return nullptr;
+    for (PointerInputModule* m : GetSceneObject()->GetComponents<PointerInputModule>())
+        if (m->IsActiveAndEnabled()) return m;
+    return nullptr;
+}
+
+void EventSystem::Process() {
+    if (PointerInputModule* m = currentInputModule()) m->Process(*this);
+}
+
+namespace {
+
+bool Topmost(const RaycastResult& a, const RaycastResult& b) {
+    BaseRaycaster* ma = a.module.Get();
+    BaseRaycaster* mb = b.module.Get();
+    if (ma != mb && ma && mb) {
+        Camera* ca = ma->eventCamera();
+        Camera* cb = mb->eventCamera();
+        if (ca && cb && ca->depth != cb->depth) return ca->depth > cb->depth;
+        if (ma->sortOrderPriority() != mb->sortOrderPriority()) return ma->sortOrderPriority() > mb->sortOrderPriority();
+        if (ma->renderOrderPriority() != mb->renderOrderPriority())
+            return ma->renderOrderPriority() > mb->renderOrderPriority();
+    }
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    if (ma == mb && a.depth != b.depth) return a.depth > b.depth;
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.index < b.index;
+}
+
+}  // namespace
+
+void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) const {
+    results.clear();
+    // A raycaster may be disabled by nothing here, but copy the list so the walk stays valid.
+    const std::vector<BaseRaycaster*> raycasters = UiSystem::Of(GetWorld()).Raycasters();
+    for (BaseRaycaster* r : raycasters) {
+        if (!r->IsActiveAndEnabled()) continue;
+        size_t first = results.size();
+        r->Raycast(data, results);
+        for (size_t i = first; i < results.size(); ++i) {
+            results[i].module = r;
+            results[i].index = static_cast<int>(i);
+        }
+    }
+    std::stable_sort(results.begin(), results.end(), Topmost);
+}
+
+SceneObject* EventSystem::ObjectUnderPointer(int pointerId) const {
+    PointerInputModule* m = currentInputModule();
+    const PointerEventData* d = m ? m->GetLastPointerEventData(pointerId) : nullptr;
+    return d ? d->pointerCurrentRaycast.sceneObject.Get() : nullptr;
+}
+
+bool EventSystem::IsPointerOverUI(int pointerId) const {
+    SceneObject* o = ObjectUnderPointer(pointerId);
+    return o && o->GetComponent<RectTransform>() != nullptr;
+}
+
+}  // namespace Engine

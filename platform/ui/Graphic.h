@@ -1,0 +1,34 @@
+#pragma once
+/// Base of every drawn interface element (images, labels). It has a colour and may be a pointer
+/// target: with `raycastTarget` set, the canvas's GraphicRaycaster hits it where its rectangle
+/// is. The object gets a RectTransform when the graphic wakes, if it has none.
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/Color.h"
+#include "platform/scene/Component.h"
+
+namespace Engine {
+
+class Canvas;
+class RectTransform;
+
+class Graphic : public Component {
+public:
+    Color color = Color::White();
+    bool raycastTarget = true;
+
+    RectTransform* rectTransform() const;
+    /// The nearest canvas at or above the object, or null.
+    Canvas* canvas() const;
+    /// Whether the pointer at `screenPoint` hits this graphic, once it is known to be inside the
+    /// rectangle (override for shapes other than the rectangle). Default: true.
+    virtual bool Raycast(const glm::vec2& screenPoint) const { return true; }
+
+    void Awake() override;
+};
+
+/// A rectangle of colour (a sprite in a real renderer).
+class Image : public Graphic {};
+
+}  // namespace Engine

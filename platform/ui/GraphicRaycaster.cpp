@@ -1,0 +1,63 @@
+#include "platform/ui/GraphicRaycaster.h"
+
+#include "platform/core/Log.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+namespace Engine {
+
+void BaseRaycaster::OnEnable() { UiSystem::Of(GetWorld()).Add(this); }
+void BaseRaycaster::OnDisable() { UiSystem::Of(GetWorld()).Remove(this); }
+
+int GraphicRaycaster::sortOrderPriority() const {
+    Canvas* c = GetSceneObject() ? GetSceneObject()->GetComponent<Canvas>() : nullptr;
+    return c && c->renderMode == RenderMode::ScreenSpaceOverlay ? c->sortingOrder : INT_MIN;
+}
+
+int GraphicRaycaster::renderOrderPriority() const {
+    Canvas* c = GetSceneObject() ? GetSceneObject()->GetComponent<Canvas>() : nullptr;
+    return c && c->renderMode == RenderMode::ScreenSpaceOverlay ? c->rootCanvas()->renderOrder() : INT_MIN;
+}
+
+void GraphicRaycaster::Collect(Transform& t, Canvas* own, int& depth) {
+    SceneObject& o = t.GetSceneObject();
+    if (!o.ActiveInHierarchy() || o.IsDestroying()) return;
+    if (Canvas* c = o.GetComponent<Canvas>(); c && c != own) return;
+    for (Graphic* g : o.GetComponents<Graphic>()) graphics_.emplace_back(g, depth++);
+    for (Transform* child : t.Children()) Collect(*child, own, depth);
+}
+
+void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) {
+    Canvas* canvas = GetSceneObject()->GetComponent<Canvas>();
+    if (!canvas || !canvas->IsActiveAndEnabled()) return;
+    if (canvas->renderMode != RenderMode::ScreenSpaceOverlay) {
+        if (!warned_) Log::Warning("GraphicRaycaster: only screen-space overlay canvases take pointer events so far", this);
+        warned_ = true;
+        return;
+    }
+    canvas->rootCanvas()->Layout();
+    graphics_.clear();
+    int depth = 0;
+    Collect(GetTransform(), canvas, depth);
+    int index = 0;
+    for (auto [g, order] : graphics_) {
+        if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
+        RectTransform* rt = g->rectTransform();
+        if (!rt || !rt->ContainsScreenPoint(data.position) || !g->Raycast(data.position)) continue;
+        RaycastResult r;
+        r.sceneObject = g->GetSceneObject();
+        r.module = this;
+        r.screenPosition = data.position;
+        r.worldPosition = {data.position.x, data.position.y, g->GetTransform().Position().z};
+        r.worldNormal = g->GetTransform().Rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
+        r.sortingOrder = canvas->sortingOrder;
+        r.depth = order;
+        r.index = index++;
+        results.push_back(r);
+    }
+}
+
+}  // namespace Engine
