@@ -1,5 +1,7 @@
 #include "platform/assets/Resources.h"
 
+#include "platform/world/World.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -159,9 +161,20 @@ Resources::Resources(fs::path root) : state_(std::make_shared<State>()) {
     if (fs::is_directory(state_->root, ec)) state_->canonicalRoot = fs::canonical(state_->root, ec);
     if (state_->canonicalRoot.empty())
         Log::Warning("Resources: the resources folder " + state_->root.string() + " does not exist");
+    if (World* world = World::Current()) world->Local<CurrentSlot>().resources = this;
 }
 
-Resources::~Resources() = default;
+Resources::~Resources() {
+    if (World* world = World::Current()) {
+        auto& slot = world->Local<CurrentSlot>();
+        if (slot.resources == this) slot.resources = nullptr;
+    }
+}
+
+Resources* Resources::Current() {
+    World* world = World::Current();
+    return world ? world->Local<CurrentSlot>().resources : nullptr;
+}
 
 const fs::path& Resources::Root() const { return state_->root; }
 

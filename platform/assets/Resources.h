@@ -37,6 +37,10 @@ public:
 
     const std::filesystem::path& Root() const;
 
+    /// The resources of the current World: the last one created while that World was current
+    /// (and not yet destroyed), or null. Framework code finds its databases through it.
+    static Resources* Current();
+
     /// The asset at `path`, loaded on first use and cached. Null when it is missing or its file is
     /// unreadable; each problem is logged. Fields that fail to read keep their defaults.
     std::shared_ptr<Asset> Load(std::string_view path);
@@ -62,6 +66,9 @@ public:
     struct State;
 
 private:
+    struct CurrentSlot {
+        Resources* resources = nullptr;
+    };
     friend class SceneLoader;
     static void SetResourcePath(Asset& asset, std::string path) { asset.resourcePath_ = std::move(path); }
     std::shared_ptr<State> state_;

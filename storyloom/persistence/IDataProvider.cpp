@@ -1,0 +1,31 @@
+#include "storyloom/persistence/IDataProvider.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Storyloom::Core {
+
+float IDataProvider::GetFloat(const std::string& key, float defaultValue) {
+    std::string text = GetString(key, "");
+    float value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ? defaultValue : value;
+}
+
+int IDataProvider::GetInt(const std::string& key, int defaultValue) {
+    std::string text = GetString(key, "");
+    int value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ? defaultValue : value;
+}
+
+void IDataProvider::SetFloat(const std::string& key, float value) {
+    // Culture-free, shortest text that reads back as the same float.
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    SetString(key, std::string(buf, r.ptr));
+}
+
+void IDataProvider::SetInt(const std::string& key, int value) { SetString(key, std::to_string(value)); }
+
+}  // namespace Storyloom::Core
