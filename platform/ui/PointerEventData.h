@@ -27,7 +27,7 @@ inline constexpr int kMouseMiddlePointerId = -3;
 struct RaycastResult {
     Ref<SceneObject> sceneObject;
     Ref<BaseRaycaster> module;  ///< the raycaster that found it
-    float distance = 0.0f;      ///< world units from the camera (0 for overlay interface)
+    float distance = 0.0f;      ///< world units along the pointer ray (0 for overlay interface)
     glm::vec3 worldPosition{0.0f};
     glm::vec3 worldNormal{0.0f};
     glm::vec2 screenPosition{0.0f};
