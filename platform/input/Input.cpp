@@ -60,7 +60,9 @@ Input* Input::Current() {
 
 Input::Input(World& world) : world_(world), axes_(DefaultAxes()) {}
 
-void Input::SetSource(std::unique_ptr<IInputSource> source) { source_ = std::move(source); }
+void Input::SetSource(std::unique_ptr<IInputSource> source) {
+    source_ = std::move(source);
+}
 
 void Input::BeginFrame(World& world) {
     // Last frame's edges and movement end; fingers that lifted last frame are gone.
@@ -134,7 +136,8 @@ void Input::Apply(const InputEvent& e) {
 
 void Input::ApplyTouch(const InputEvent& e) {
     const float now = world_.GetTime().RealTime();
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.fingerId == e.finger; });
     TouchPhase phase = e.phase;
     if (phase == TouchPhase::Stationary) return;  // the default state of a finger that is down
     if (it == touches_.end()) {
@@ -149,8 +152,9 @@ void Input::ApplyTouch(const InputEvent& e) {
         t.phase = TouchPhase::Began;
         touches_.push_back(t);
         touchChangedAt_.push_back(now);
-        world_.GetTrace().Emit("input.touch", nullptr,
-                               {{"finger", e.finger}, {"phase", "Began"}, {"x", t.position.x}, {"y", t.position.y}});
+        world_.GetTrace().Emit(
+            "input.touch", nullptr,
+            {{"finger", e.finger}, {"phase", "Began"}, {"x", t.position.x}, {"y", t.position.y}});
         return;
     }
     Touch& t = *it;
@@ -172,8 +176,9 @@ void Input::ApplyTouch(const InputEvent& e) {
     changedAt = now;
     // A move in the frame the finger touched down keeps the Began phase for that frame.
     if (!(phase == TouchPhase::Moved && t.phase == TouchPhase::Began)) t.phase = phase;
-    world_.GetTrace().Emit("input.touch", nullptr,
-                           {{"finger", e.finger}, {"phase", TouchPhaseName(phase)}, {"x", to.x}, {"y", to.y}});
+    world_.GetTrace().Emit(
+        "input.touch", nullptr,
+        {{"finger", e.finger}, {"phase", TouchPhaseName(phase)}, {"x", to.x}, {"y", to.y}});
 }
 
 void Input::AdvanceAxes(float dt) {
@@ -187,9 +192,15 @@ void Input::AdvanceAxes(float dt) {
                 axis.Advance(static_cast<float>(pos) - static_cast<float>(neg), 0.0f, dt);
                 break;
             }
-            case S::MouseX: axis.Advance(0.0f, mouseDelta_.x, dt); break;
-            case S::MouseY: axis.Advance(0.0f, mouseDelta_.y, dt); break;
-            case S::ScrollWheel: axis.Advance(0.0f, scrollDelta_.y, dt); break;
+            case S::MouseX:
+                axis.Advance(0.0f, mouseDelta_.x, dt);
+                break;
+            case S::MouseY:
+                axis.Advance(0.0f, mouseDelta_.y, dt);
+                break;
+            case S::ScrollWheel:
+                axis.Advance(0.0f, scrollDelta_.y, dt);
+                break;
         }
     }
 }
@@ -223,7 +234,8 @@ void Input::SetAxis(InputAxisSettings settings) {
 }
 
 bool Input::HasAxis(std::string_view name) const {
-    return std::any_of(axes_.begin(), axes_.end(), [&](const InputAxis& a) { return a.Settings().name == name; });
+    return std::any_of(axes_.begin(), axes_.end(),
+                       [&](const InputAxis& a) { return a.Settings().name == name; });
 }
 
 bool Input::ButtonState(std::string_view name, const std::bitset<kKeyCodeCount>& bits, const char* caller) {
@@ -235,9 +247,15 @@ bool Input::ButtonState(std::string_view name, const std::bitset<kKeyCodeCount>&
     return false;
 }
 
-bool Input::GetButton(std::string_view name) { return ButtonState(name, held_, "GetButton"); }
-bool Input::GetButtonDown(std::string_view name) { return ButtonState(name, down_, "GetButtonDown"); }
-bool Input::GetButtonUp(std::string_view name) { return ButtonState(name, up_, "GetButtonUp"); }
+bool Input::GetButton(std::string_view name) {
+    return ButtonState(name, held_, "GetButton");
+}
+bool Input::GetButtonDown(std::string_view name) {
+    return ButtonState(name, down_, "GetButtonDown");
+}
+bool Input::GetButtonUp(std::string_view name) {
+    return ButtonState(name, up_, "GetButtonUp");
+}
 
 Touch Input::GetTouch(int index) const {
     if (index < 0 || index >= touchCount()) {

@@ -86,8 +86,8 @@ struct NamedRange {
 };
 
 constexpr NamedRange kRanges[] = {
-    {48, 57, "Alpha", false},  {97, 122, "", true},       {256, 265, "Keypad", false},
-    {282, 296, "F", false},    {323, 329, "Mouse", false},
+    {48, 57, "Alpha", false}, {97, 122, "", true},        {256, 265, "Keypad", false},
+    {282, 296, "F", false},   {323, 329, "Mouse", false},
 };
 
 // Name of every known code, built once.
@@ -120,7 +120,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool IsKnownKeyCode(int code) { return code >= 0 && code < kKeyCodeCount && !NameTable()[code].empty(); }
+bool IsKnownKeyCode(int code) {
+    return code >= 0 && code < kKeyCodeCount && !NameTable()[code].empty();
+}
 
 std::string KeyCodeName(KeyCode key) {
     int code = static_cast<int>(key);

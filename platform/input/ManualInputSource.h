@@ -22,8 +22,12 @@ public:
     void MoveMouse(glm::vec2 position) { Push(InputEvent::MouseMoveTo(position)); }
     void MoveMouseBy(glm::vec2 delta) { Push(InputEvent::MouseMoveBy(delta)); }
     void Scroll(glm::vec2 notches) { Push(InputEvent::Scroll(notches)); }
-    void TouchBegin(int finger, glm::vec2 position) { Push(InputEvent::TouchAt(finger, TouchPhase::Began, position)); }
-    void TouchMove(int finger, glm::vec2 position) { Push(InputEvent::TouchAt(finger, TouchPhase::Moved, position)); }
+    void TouchBegin(int finger, glm::vec2 position) {
+        Push(InputEvent::TouchAt(finger, TouchPhase::Began, position));
+    }
+    void TouchMove(int finger, glm::vec2 position) {
+        Push(InputEvent::TouchAt(finger, TouchPhase::Moved, position));
+    }
     void TouchEnd(int finger) { Push(InputEvent::TouchHere(finger, TouchPhase::Ended)); }
     void TouchCancel(int finger) { Push(InputEvent::TouchHere(finger, TouchPhase::Canceled)); }
     void SetCursorLock(CursorLockMode mode) { Push(InputEvent::Lock(mode)); }

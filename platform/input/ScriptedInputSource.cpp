@@ -45,7 +45,8 @@ public:
     }
 
     size_t LineOf(size_t offset) const {
-        return 1 + static_cast<size_t>(std::count(t_.begin(), t_.begin() + static_cast<long>(std::min(offset, t_.size())), '\n'));
+        return 1 + static_cast<size_t>(std::count(
+                       t_.begin(), t_.begin() + static_cast<long>(std::min(offset, t_.size())), '\n'));
     }
 
 private:
@@ -108,15 +109,22 @@ private:
 
 const char* TypeName(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
-        case json::value_t::number_float: return "a number";
-        default: return "an unknown value";
+        case json::value_t::number_float:
+            return "a number";
+        default:
+            return "an unknown value";
     }
 }
 
@@ -150,7 +158,8 @@ std::string ReadName(const json& v, const char* field, std::optional<Enum> (*par
                      const char* allowed, Enum& out) {
     if (!v.is_string()) return std::string("'") + field + "' must be a string (" + allowed + ")";
     auto e = parse(v.get<std::string>());
-    if (!e) return std::string("unknown ") + field + " '" + v.get<std::string>() + "' (expected " + allowed + ")";
+    if (!e)
+        return std::string("unknown ") + field + " '" + v.get<std::string>() + "' (expected " + allowed + ")";
     out = *e;
     return {};
 }
@@ -230,17 +239,20 @@ std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
         if (key == "comment") continue;
         if (key == "frame") {
             hasFrame = true;
-            if (!value.is_number_integer()) return std::string("'frame' must be a whole number, not ") + TypeName(value);
+            if (!value.is_number_integer())
+                return std::string("'frame' must be a whole number, not ") + TypeName(value);
             if (value.is_number_unsigned() ? false : value.get<long long>() < 0)
                 return "'frame' must not be negative (got " + value.dump() + ")";
-            entry.frame = value.is_number_unsigned() ? static_cast<long long>(std::min<uint64_t>(
-                                                           value.get<uint64_t>(), uint64_t(1) << 62))
-                                                     : value.get<long long>();
+            entry.frame =
+                value.is_number_unsigned()
+                    ? static_cast<long long>(std::min<uint64_t>(value.get<uint64_t>(), uint64_t(1) << 62))
+                    : value.get<long long>();
             continue;
         }
         if (key == "time") {
             hasTime = true;
-            if (!value.is_number()) return std::string("'time' must be a number of seconds, not ") + TypeName(value);
+            if (!value.is_number())
+                return std::string("'time' must be a number of seconds, not ") + TypeName(value);
             double t = value.get<double>();
             if (!(t >= 0.0)) return "'time' must not be negative (got " + value.dump() + ")";
             entry.time = t;
@@ -259,7 +271,8 @@ std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
     if (hasFrame && hasTime) return "give either 'frame' or 'time', not both";
     if (!hasFrame && !hasTime) return "give 'frame' or 'time'";
     if (action.empty())
-        return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, cursor_visible)";
+        return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
+               "cursor_visible)";
     return {};
 }
 
@@ -332,8 +345,10 @@ InputScriptResult ScriptedInputSource::Parse(std::string_view text, std::string_
 
 ScriptedInputSource::ScriptedInputSource(std::vector<Entry> entries) {
     for (Entry& e : entries) (e.frame >= 0 ? byFrame_ : byTime_).push_back(e);
-    std::stable_sort(byFrame_.begin(), byFrame_.end(), [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
-    std::stable_sort(byTime_.begin(), byTime_.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
+    std::stable_sort(byFrame_.begin(), byFrame_.end(),
+                     [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [](const Entry& a, const Entry& b) { return a.time < b.time; });
 }
 
 void ScriptedInputSource::Poll(const Time& time, std::vector<InputEvent>& out) {
@@ -342,11 +357,14 @@ void ScriptedInputSource::Poll(const Time& time, std::vector<InputEvent>& out) {
     // of 0.02 s); a microsecond of slack keeps such an entry on the frame it names.
     const double now = time.RealTimeExact() + 1e-6;
     due_.clear();
-    while (nextFrame_ < byFrame_.size() && byFrame_[nextFrame_].frame <= frame) due_.push_back(&byFrame_[nextFrame_++]);
+    while (nextFrame_ < byFrame_.size() && byFrame_[nextFrame_].frame <= frame)
+        due_.push_back(&byFrame_[nextFrame_++]);
     size_t fromFrames = due_.size();
-    while (nextTime_ < byTime_.size() && byTime_[nextTime_].time <= now) due_.push_back(&byTime_[nextTime_++]);
+    while (nextTime_ < byTime_.size() && byTime_[nextTime_].time <= now)
+        due_.push_back(&byTime_[nextTime_++]);
     if (fromFrames > 0 && due_.size() > fromFrames)
-        std::sort(due_.begin(), due_.end(), [](const Entry* a, const Entry* b) { return a->index < b->index; });
+        std::sort(due_.begin(), due_.end(),
+                  [](const Entry* a, const Entry* b) { return a->index < b->index; });
     for (const Entry* e : due_) out.push_back(e->event);
 }
 

@@ -21,7 +21,8 @@ std::optional<TouchPhase> TouchPhaseFromName(std::string_view name) {
         if (n.size() != name.size()) continue;
         bool same = true;
         for (size_t k = 0; k < n.size() && same; ++k)
-            same = std::tolower(static_cast<unsigned char>(n[k])) == std::tolower(static_cast<unsigned char>(name[k]));
+            same = std::tolower(static_cast<unsigned char>(n[k])) ==
+                   std::tolower(static_cast<unsigned char>(name[k]));
         if (same) return static_cast<TouchPhase>(i);
     }
     return std::nullopt;
@@ -29,9 +30,12 @@ std::optional<TouchPhase> TouchPhaseFromName(std::string_view name) {
 
 const char* CursorLockModeName(CursorLockMode mode) {
     switch (mode) {
-        case CursorLockMode::None: return "None";
-        case CursorLockMode::Locked: return "Locked";
-        case CursorLockMode::Confined: return "Confined";
+        case CursorLockMode::None:
+            return "None";
+        case CursorLockMode::Locked:
+            return "Locked";
+        case CursorLockMode::Confined:
+            return "Confined";
     }
     return "?";
 }

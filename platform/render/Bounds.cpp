@@ -16,7 +16,9 @@ bool Bounds::Intersects(const Bounds& o) const {
     return d.x <= r.x && d.y <= r.y && d.z <= r.z;
 }
 
-void Bounds::Encapsulate(const glm::vec3& p) { *this = MinMax(glm::min(min(), p), glm::max(max(), p)); }
+void Bounds::Encapsulate(const glm::vec3& p) {
+    *this = MinMax(glm::min(min(), p), glm::max(max(), p));
+}
 
 Bounds Bounds::Transformed(const glm::mat4& m) const {
     // The new half size is the sum of the absolute axis columns scaled by the old half size.

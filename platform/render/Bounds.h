@@ -13,7 +13,9 @@ struct Bounds {
     Bounds() = default;
     /// From a centre and a full size.
     Bounds(const glm::vec3& center_, const glm::vec3& size) : center(center_), extents(size * 0.5f) {}
-    static Bounds MinMax(const glm::vec3& min, const glm::vec3& max) { return Bounds((min + max) * 0.5f, max - min); }
+    static Bounds MinMax(const glm::vec3& min, const glm::vec3& max) {
+        return Bounds((min + max) * 0.5f, max - min);
+    }
 
     glm::vec3 size() const { return extents * 2.0f; }
     glm::vec3 min() const { return center - extents; }

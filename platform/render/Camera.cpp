@@ -12,12 +12,20 @@
 
 namespace Engine {
 
-Camera* Camera::main(World& world) { return RenderSystem::Of(world).MainCamera(); }
+Camera* Camera::main(World& world) {
+    return RenderSystem::Of(world).MainCamera();
+}
 
-std::vector<Camera*> Camera::allCameras(World& world) { return RenderSystem::Of(world).Cameras(); }
+std::vector<Camera*> Camera::allCameras(World& world) {
+    return RenderSystem::Of(world).Cameras();
+}
 
-void Camera::OnEnable() { RenderSystem::Of(GetWorld()).Add(this); }
-void Camera::OnDisable() { RenderSystem::Of(GetWorld()).Remove(this); }
+void Camera::OnEnable() {
+    RenderSystem::Of(GetWorld()).Add(this);
+}
+void Camera::OnDisable() {
+    RenderSystem::Of(GetWorld()).Remove(this);
+}
 
 Rect Camera::pixelRect() const {
     const Screen& s = Screen::Of(GetWorld());
@@ -29,16 +37,24 @@ Rect Camera::pixelRect() const {
     return Rect(x0 * w, y0 * h, (x1 - x0) * w, (y1 - y0) * h);
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(std::lround(pixelRect().width)); }
-int Camera::pixelHeight() const { return static_cast<int>(std::lround(pixelRect().height)); }
+int Camera::pixelWidth() const {
+    return static_cast<int>(std::lround(pixelRect().width));
+}
+int Camera::pixelHeight() const {
+    return static_cast<int>(std::lround(pixelRect().height));
+}
 
 float Camera::aspect() const {
     Rect r = pixelRect();
     return r.width > 0.0f && r.height > 0.0f ? r.width / r.height : 1.0f;
 }
 
-float Camera::Near() const { return nearClipPlane > 1e-5f ? nearClipPlane : 1e-5f; }
-float Camera::Far() const { return farClipPlane > Near() ? farClipPlane : Near() + 1e-3f; }
+float Camera::Near() const {
+    return nearClipPlane > 1e-5f ? nearClipPlane : 1e-5f;
+}
+float Camera::Far() const {
+    return farClipPlane > Near() ? farClipPlane : Near() + 1e-3f;
+}
 float Camera::TanHalfFov() const {
     float fov = std::clamp(fieldOfView, 1e-4f, 179.0f);
     return std::tan(glm::radians(fov) * 0.5f);
@@ -84,7 +100,8 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 Ray Camera::ViewportPointToRay(const glm::vec2& vp) const {
     Ray ray;
     ray.origin = ViewportToWorldPoint({vp.x, vp.y, Near()});
-    ray.direction = orthographic ? GetTransform().Forward() : SafeNormalize(ray.origin - GetTransform().Position());
+    ray.direction =
+        orthographic ? GetTransform().Forward() : SafeNormalize(ray.origin - GetTransform().Position());
     return ray;
 }
 
@@ -104,7 +121,8 @@ glm::mat4 Camera::projectionMatrix() const {
         float h = orthographicSize, w = h * aspect();
         return glm::orthoLH_NO(-w, w, -h, h, Near(), Far());
     }
-    return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 1e-4f, 179.0f)), aspect(), Near(), Far());
+    return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 1e-4f, 179.0f)), aspect(), Near(),
+                                 Far());
 }
 
 bool Camera::SeesBounds(const Bounds& box, int layer) const {

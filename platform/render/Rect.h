@@ -11,14 +11,18 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
-    static constexpr Rect MinMax(glm::vec2 min, glm::vec2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
+    static constexpr Rect MinMax(glm::vec2 min, glm::vec2 max) {
+        return {min.x, min.y, max.x - min.x, max.y - min.y};
+    }
 
     constexpr glm::vec2 min() const { return {x, y}; }
     constexpr glm::vec2 max() const { return {x + width, y + height}; }
     constexpr glm::vec2 size() const { return {width, height}; }
     constexpr glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     /// Edges included.
-    constexpr bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+    constexpr bool Contains(glm::vec2 p) const {
+        return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+    }
 
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };

@@ -14,7 +14,9 @@ RenderSystem& RenderSystem::Of(World& world) {
     return *world.AddSystem(std::make_unique<RenderSystem>());
 }
 
-Screen& Screen::Of(World& world) { return RenderSystem::Of(world).GetScreen(); }
+Screen& Screen::Of(World& world) {
+    return RenderSystem::Of(world).GetScreen();
+}
 
 void Screen::SetResolution(int width, int height) {
     width_ = width < 1 ? 1 : width;
@@ -36,7 +38,9 @@ Camera* RenderSystem::MainCamera() const {
 void RenderSystem::Add(Camera* c) {
     if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
 }
-void RenderSystem::Remove(Camera* c) { std::erase(cameras_, c); }
+void RenderSystem::Remove(Camera* c) {
+    std::erase(cameras_, c);
+}
 
 void RenderSystem::Add(Renderer* r) {
     if (r->registered_) return;
@@ -70,6 +74,8 @@ void RenderSystem::UpdateVisibility() {
     }
 }
 
-void RenderSystem::AfterLateUpdate(World&) { UpdateVisibility(); }
+void RenderSystem::AfterLateUpdate(World&) {
+    UpdateVisibility();
+}
 
 }  // namespace Engine

@@ -5,9 +5,13 @@
 
 namespace Engine {
 
-Bounds Renderer::bounds() const { return localBounds.Transformed(GetTransform().LocalToWorldMatrix()); }
+Bounds Renderer::bounds() const {
+    return localBounds.Transformed(GetTransform().LocalToWorldMatrix());
+}
 
-void Renderer::OnEnable() { RenderSystem::Of(GetWorld()).Add(this); }
+void Renderer::OnEnable() {
+    RenderSystem::Of(GetWorld()).Add(this);
+}
 
 void Renderer::OnDisable() {
     RenderSystem::Of(GetWorld()).Remove(this);
@@ -22,7 +26,8 @@ void Renderer::SetVisible(bool visible) {
     // Handlers may add or destroy components: walk a snapshot and re-check each one.
     std::vector<Ref<Component>> targets;
     for (size_t i = 0; i < owner->ComponentCount(); ++i)
-        if (dynamic_cast<IVisibilityHandler*>(owner->ComponentAt(i))) targets.emplace_back(owner->ComponentAt(i));
+        if (dynamic_cast<IVisibilityHandler*>(owner->ComponentAt(i)))
+            targets.emplace_back(owner->ComponentAt(i));
     for (const Ref<Component>& ref : targets) {
         Component* c = ref.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;

@@ -22,7 +22,9 @@ Canvas* Canvas::rootCanvas() {
     return root;
 }
 
-void Canvas::Awake() { RectTransform::Of(*GetSceneObject()); }
+void Canvas::Awake() {
+    RectTransform::Of(*GetSceneObject());
+}
 
 void Canvas::OnEnable() {
     UiSystem& ui = UiSystem::Of(GetWorld());
@@ -30,7 +32,9 @@ void Canvas::OnEnable() {
     ui.Add(this);
 }
 
-void Canvas::OnDisable() { UiSystem::Of(GetWorld()).Remove(this); }
+void Canvas::OnDisable() {
+    UiSystem::Of(GetWorld()).Remove(this);
+}
 
 void Canvas::Layout() {
     if (RectTransform* rt = GetSceneObject() ? GetSceneObject()->GetComponent<RectTransform>() : nullptr)

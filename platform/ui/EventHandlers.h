@@ -94,7 +94,8 @@ bool HasHandler(const SceneObject* object) {
 /// `object` or its nearest ancestor with a handler H, or null.
 template <class H>
 SceneObject* GetEventHandler(SceneObject* object) {
-    for (SceneObject* o = object; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->GetSceneObject() : nullptr)
+    for (SceneObject* o = object; o;
+         o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->GetSceneObject() : nullptr)
         if (HasHandler<H>(o)) return o;
     return nullptr;
 }

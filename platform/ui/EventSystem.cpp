@@ -21,10 +21,16 @@ Camera* PointerEventData::pressEventCamera() const {
     return m ? m->eventCamera() : nullptr;
 }
 
-EventSystem* EventSystem::current(World& world) { return UiSystem::Of(world).CurrentEventSystem(); }
+EventSystem* EventSystem::current(World& world) {
+    return UiSystem::Of(world).CurrentEventSystem();
+}
 
-void EventSystem::OnEnable() { UiSystem::Of(GetWorld()).Add(this); }
-void EventSystem::OnDisable() { UiSystem::Of(GetWorld()).Remove(this); }
+void EventSystem::OnEnable() {
+    UiSystem::Of(GetWorld()).Add(this);
+}
+void EventSystem::OnDisable() {
+    UiSystem::Of(GetWorld()).Remove(this);
+}
 
 PointerInputModule* EventSystem::currentInputModule() const {
     if (!GetSceneObject()) return nullptr;
@@ -46,7 +52,8 @@ bool Topmost(const RaycastResult& a, const RaycastResult& b) {
         Camera* ca = ma->eventCamera();
         Camera* cb = mb->eventCamera();
         if (ca && cb && ca->depth != cb->depth) return ca->depth > cb->depth;
-        if (ma->sortOrderPriority() != mb->sortOrderPriority()) return ma->sortOrderPriority() > mb->sortOrderPriority();
+        if (ma->sortOrderPriority() != mb->sortOrderPriority())
+            return ma->sortOrderPriority() > mb->sortOrderPriority();
         if (ma->renderOrderPriority() != mb->renderOrderPriority())
             return ma->renderOrderPriority() > mb->renderOrderPriority();
     }

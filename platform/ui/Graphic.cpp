@@ -6,12 +6,16 @@
 
 namespace Engine {
 
-void Graphic::Awake() { RectTransform::Of(*GetSceneObject()); }
+void Graphic::Awake() {
+    RectTransform::Of(*GetSceneObject());
+}
 
 RectTransform* Graphic::rectTransform() const {
     return GetSceneObject() ? GetSceneObject()->GetComponent<RectTransform>() : nullptr;
 }
 
-Canvas* Graphic::canvas() const { return GetSceneObject() ? GetSceneObject()->GetComponentInParent<Canvas>() : nullptr; }
+Canvas* Graphic::canvas() const {
+    return GetSceneObject() ? GetSceneObject()->GetComponentInParent<Canvas>() : nullptr;
+}
 
 }  // namespace Engine

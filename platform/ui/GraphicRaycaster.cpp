@@ -9,8 +9,12 @@
 
 namespace Engine {
 
-void BaseRaycaster::OnEnable() { UiSystem::Of(GetWorld()).Add(this); }
-void BaseRaycaster::OnDisable() { UiSystem::Of(GetWorld()).Remove(this); }
+void BaseRaycaster::OnEnable() {
+    UiSystem::Of(GetWorld()).Add(this);
+}
+void BaseRaycaster::OnDisable() {
+    UiSystem::Of(GetWorld()).Remove(this);
+}
 
 int GraphicRaycaster::sortOrderPriority() const {
     Canvas* c = GetSceneObject() ? GetSceneObject()->GetComponent<Canvas>() : nullptr;
@@ -34,7 +38,9 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     Canvas* canvas = GetSceneObject()->GetComponent<Canvas>();
     if (!canvas || !canvas->IsActiveAndEnabled()) return;
     if (canvas->renderMode != RenderMode::ScreenSpaceOverlay) {
-        if (!warned_) Log::Warning("GraphicRaycaster: only screen-space overlay canvases take pointer events so far", this);
+        if (!warned_)
+            Log::Warning("GraphicRaycaster: only screen-space overlay canvases take pointer events so far",
+                         this);
         warned_ = true;
         return;
     }

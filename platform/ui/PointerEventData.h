@@ -48,12 +48,12 @@ struct PointerEventData {
     RaycastResult pointerCurrentRaycast;  ///< nearest hit this frame
     RaycastResult pointerPressRaycast;    ///< nearest hit when the press began
 
-    Ref<SceneObject> pointerEnter;     ///< the object it is over (got enter, not yet exit)
+    Ref<SceneObject> pointerEnter;          ///< the object it is over (got enter, not yet exit)
     std::vector<Ref<SceneObject>> hovered;  ///< pointerEnter and the ancestors that got enter
-    Ref<SceneObject> pointerPress;     ///< the object that took the press (down or click handler)
-    Ref<SceneObject> rawPointerPress;  ///< the object hit when the press began
-    Ref<SceneObject> pointerClick;     ///< the click handler found when the press began
-    Ref<SceneObject> pointerDrag;      ///< the drag handler found when the press began
+    Ref<SceneObject> pointerPress;          ///< the object that took the press (down or click handler)
+    Ref<SceneObject> rawPointerPress;       ///< the object hit when the press began
+    Ref<SceneObject> pointerClick;          ///< the click handler found when the press began
+    Ref<SceneObject> pointerDrag;           ///< the drag handler found when the press began
 
     bool eligibleForClick = false;
     bool dragging = false;

@@ -41,7 +41,9 @@ PointerEventData& PointerInputModule::GetPointerData(int pointerId) {
     return it->second;
 }
 
-void PointerInputModule::RemovePointerData(int pointerId) { pointers_.erase(pointerId); }
+void PointerInputModule::RemovePointerData(int pointerId) {
+    pointers_.erase(pointerId);
+}
 
 void PointerInputModule::Process(EventSystem& es) {
     ProcessTouches(es);
@@ -61,7 +63,8 @@ void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& data, Scene
         std::vector<Ref<SceneObject>> hovered;
         hovered.swap(data.hovered);
         for (const Ref<SceneObject>& h : hovered)
-            ExecuteEvents::Execute<IPointerExitHandler>(h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
+            ExecuteEvents::Execute<IPointerExitHandler>(
+                h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
         data.pointerEnter = nullptr;
         if (!target) return;
         current = nullptr;
@@ -69,13 +72,15 @@ void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& data, Scene
     if (current == target) return;
     SceneObject* root = CommonRoot(current, target);
     for (SceneObject* o = current; o && o != root; o = ParentOf(o)) {
-        ExecuteEvents::Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
+        ExecuteEvents::Execute<IPointerExitHandler>(o,
+                                                    [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
         std::erase_if(data.hovered, [&](const Ref<SceneObject>& h) { return h.Get() == o || !h.Get(); });
     }
     data.pointerEnter = target;
     for (SceneObject* o = target; o && o != root; o = ParentOf(o)) {
         data.hovered.emplace_back(o);
-        ExecuteEvents::Execute<IPointerEnterHandler>(o, [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });
+        ExecuteEvents::Execute<IPointerEnterHandler>(
+            o, [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });
     }
 }
 
@@ -113,7 +118,8 @@ void PointerInputModule::ProcessPress(PointerEventData& data, bool pressed, bool
         SceneObject* clickNow = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
         SceneObject* click = data.pointerClick.Get();
         if (click && click == clickNow && data.eligibleForClick)
-            ExecuteEvents::Execute<IPointerClickHandler>(click, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+            ExecuteEvents::Execute<IPointerClickHandler>(
+                click, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
         if (data.dragging)
             ExecuteEvents::Execute<IEndDragHandler>(data.pointerDrag.Get(),
                                                     [&](IEndDragHandler& h) { h.OnEndDrag(data); });
@@ -141,7 +147,8 @@ void PointerInputModule::ProcessDrag(EventSystem& es, PointerEventData& data) {
         data.dragging = true;
         // A drag is not a click; a pressed object that is not the dragged one is released.
         if (SceneObject* press = data.pointerPress.Get(); press && press != drag) {
-            ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+            ExecuteEvents::Execute<IPointerUpHandler>(press,
+                                                      [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
             data.pointerPress = nullptr;
             data.rawPointerPress = nullptr;
         }

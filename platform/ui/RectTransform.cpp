@@ -56,7 +56,8 @@ std::array<glm::vec3, 4> RectTransform::GetWorldCorners() {
     Rect r = rect();
     const Transform& t = GetTransform();
     return {t.TransformPoint({r.x, r.y, 0.0f}), t.TransformPoint({r.x, r.y + r.height, 0.0f}),
-            t.TransformPoint({r.x + r.width, r.y + r.height, 0.0f}), t.TransformPoint({r.x + r.width, r.y, 0.0f})};
+            t.TransformPoint({r.x + r.width, r.y + r.height, 0.0f}),
+            t.TransformPoint({r.x + r.width, r.y, 0.0f})};
 }
 
 bool RectTransform::ContainsScreenPoint(const glm::vec2& screenPoint) {

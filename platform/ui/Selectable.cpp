@@ -2,7 +2,9 @@
 
 namespace Engine {
 
-bool Selectable::IsInteractable() const { return interactable && IsActiveAndEnabled(); }
+bool Selectable::IsInteractable() const {
+    return interactable && IsActiveAndEnabled();
+}
 
 Selectable::SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
@@ -11,8 +13,12 @@ Selectable::SelectionState Selectable::currentSelectionState() const {
     return SelectionState::Normal;
 }
 
-void Selectable::OnPointerEnter(PointerEventData&) { pointerInside_ = true; }
-void Selectable::OnPointerExit(PointerEventData&) { pointerInside_ = false; }
+void Selectable::OnPointerEnter(PointerEventData&) {
+    pointerInside_ = true;
+}
+void Selectable::OnPointerExit(PointerEventData&) {
+    pointerInside_ = false;
+}
 
 void Selectable::OnPointerDown(PointerEventData& data) {
     if (data.button == PointerButton::Left && IsInteractable()) pointerDown_ = true;
@@ -22,6 +28,8 @@ void Selectable::OnPointerUp(PointerEventData& data) {
     if (data.button == PointerButton::Left) pointerDown_ = false;
 }
 
-void Selectable::OnDisable() { pointerInside_ = pointerDown_ = false; }
+void Selectable::OnDisable() {
+    pointerInside_ = pointerDown_ = false;
+}
 
 }  // namespace Engine

@@ -23,12 +23,24 @@ void AddOnce(std::vector<T*>& list, T* item) {
 }
 }  // namespace
 
-void UiSystem::Add(BaseRaycaster* r) { AddOnce(raycasters_, r); }
-void UiSystem::Remove(BaseRaycaster* r) { std::erase(raycasters_, r); }
-void UiSystem::Add(Canvas* c) { AddOnce(canvases_, c); }
-void UiSystem::Remove(Canvas* c) { std::erase(canvases_, c); }
-void UiSystem::Add(EventSystem* e) { AddOnce(eventSystems_, e); }
-void UiSystem::Remove(EventSystem* e) { std::erase(eventSystems_, e); }
+void UiSystem::Add(BaseRaycaster* r) {
+    AddOnce(raycasters_, r);
+}
+void UiSystem::Remove(BaseRaycaster* r) {
+    std::erase(raycasters_, r);
+}
+void UiSystem::Add(Canvas* c) {
+    AddOnce(canvases_, c);
+}
+void UiSystem::Remove(Canvas* c) {
+    std::erase(canvases_, c);
+}
+void UiSystem::Add(EventSystem* e) {
+    AddOnce(eventSystems_, e);
+}
+void UiSystem::Remove(EventSystem* e) {
+    std::erase(eventSystems_, e);
+}
 
 void UiSystem::BeginFrame(World&) {
     if (EventSystem* es = CurrentEventSystem()) es->Process();

@@ -24,7 +24,9 @@ public:
     const std::vector<BaseRaycaster*>& Raycasters() const { return raycasters_; }
     const std::vector<Canvas*>& Canvases() const { return canvases_; }
     /// The first enabled event system, or null.
-    EventSystem* CurrentEventSystem() const { return eventSystems_.empty() ? nullptr : eventSystems_.front(); }
+    EventSystem* CurrentEventSystem() const {
+        return eventSystems_.empty() ? nullptr : eventSystems_.front();
+    }
 
     void BeginFrame(World& world) override;
     void AfterLateUpdate(World& world) override;

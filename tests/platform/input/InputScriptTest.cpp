@@ -90,7 +90,7 @@ TEST_F(InputScript, HorizontalAxisRisesFallsAndSnaps) {
     struct Expect {
         float value, raw;
     };
-    const Expect frames[] = {{0.3f, 1}, {0.6f, 1}, {0.9f, 1}, {1.0f, 1}, {0.7f, 0}, {0.4f, 0},
+    const Expect frames[] = {{0.3f, 1}, {0.6f, 1}, {0.9f, 1}, {1.0f, 1},   {0.7f, 0},  {0.4f, 0},
                              {0.1f, 0}, {0.4f, 1}, {0.7f, 1}, {-0.3f, -1}, {-0.6f, -1}};
     for (size_t i = 0; i < std::size(frames); ++i) {
         SCOPED_TRACE(testing::Message() << "frame " << i + 1);
@@ -131,8 +131,8 @@ TEST_F(InputScript, AppliedEventsAppearInTheTrace) {
             {"frame": 3, "cursor_lock": "Locked"}])");
     RunFrames(3);
     EXPECT_EQ(lines, (std::vector<std::string>{"1 input.key_down key=E", "2 input.key_up key=E",
-                                                "2 input.touch finger=0 phase=Began x=4 y=5",
-                                                "3 input.cursor_lock mode=Locked"}));
+                                               "2 input.touch finger=0 phase=Began x=4 y=5",
+                                               "3 input.cursor_lock mode=Locked"}));
 }
 
 TEST(InputScriptErrors, BadFilesNameTheEntryAndLine) {
@@ -146,15 +146,19 @@ TEST(InputScriptErrors, BadFilesNameTheEntryAndLine) {
         {"{\"events\": [\n\n  {\"frame\": 1, \"time\": 0.5, \"up\": \"E\"}]}",
          "f.json: entry 0 (line 3): give either 'frame' or 'time', not both"},
         {"[{\"down\": \"E\"}]", "f.json: entry 0 (line 1): give 'frame' or 'time'"},
-        {"[{\"frame\": -1, \"down\": \"E\"}]", "f.json: entry 0 (line 1): 'frame' must not be negative (got -1)"},
-        {"[{\"frame\": 1.5, \"down\": \"E\"}]", "f.json: entry 0 (line 1): 'frame' must be a whole number, not a number"},
+        {"[{\"frame\": -1, \"down\": \"E\"}]",
+         "f.json: entry 0 (line 1): 'frame' must not be negative (got -1)"},
+        {"[{\"frame\": 1.5, \"down\": \"E\"}]",
+         "f.json: entry 0 (line 1): 'frame' must be a whole number, not a number"},
         {"[{\"time\": \"soon\", \"down\": \"E\"}]",
          "f.json: entry 0 (line 1): 'time' must be a number of seconds, not a string"},
         {"[{\"frame\": 1, \"touch\": {\"finger\": 0, \"phase\": \"Wiggle\", \"position\": [1, 2]}}]",
-         "f.json: entry 0 (line 1): unknown phase 'Wiggle' (expected Began, Moved, Stationary, Ended or Canceled)"},
+         "f.json: entry 0 (line 1): unknown phase 'Wiggle' (expected Began, Moved, Stationary, Ended or "
+         "Canceled)"},
         {"[{\"frame\": 1, \"touch\": {\"finger\": 0, \"phase\": \"Began\"}}]",
          "f.json: entry 0 (line 1): a 'Began' touch needs 'position'"},
-        {"[{\"frame\": 1, \"mouse\": [1]}]", "f.json: entry 0 (line 1): 'mouse' must be an array of two numbers [x, y]"},
+        {"[{\"frame\": 1, \"mouse\": [1]}]",
+         "f.json: entry 0 (line 1): 'mouse' must be an array of two numbers [x, y]"},
         {"[{\"frame\": 1, \"down\": true}]",
          "f.json: entry 0 (line 1): 'down' must be a key name or key code, not a boolean"},
         {"[{\"frame\": 1, \"dwon\": \"E\"}]", "f.json: entry 0 (line 1): unknown field 'dwon'"},

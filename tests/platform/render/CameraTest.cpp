@@ -57,7 +57,8 @@ TEST_F(CameraProjection, WorldToScreenToRayHitsThePoint) {
         EXPECT_GT(along, 0.0f);
         ExpectNear(ray.origin + ray.direction * along, c.point, 1e-3f);
         // The ray starts on the near plane.
-        EXPECT_NEAR(glm::dot(ray.origin - c.position, cam->GetTransform().Forward()), cam->nearClipPlane, 1e-4f);
+        EXPECT_NEAR(glm::dot(ray.origin - c.position, cam->GetTransform().Forward()), cam->nearClipPlane,
+                    1e-4f);
         world->DestroyImmediate(cam->GetSceneObject());
     }
 }

@@ -27,7 +27,8 @@ struct PointerLog : Component,
                     IDragHandler {
     std::vector<std::string>* out = nullptr;
     void Log(const char* what, const PointerEventData& d) {
-        out->push_back(GetSceneObject()->name + " " + what + (d.button == PointerButton::Right ? " right" : ""));
+        out->push_back(GetSceneObject()->name + " " + what +
+                       (d.button == PointerButton::Right ? " right" : ""));
     }
     void OnPointerEnter(PointerEventData& d) override { Log("enter", d); }
     void OnPointerExit(PointerEventData& d) override { Log("exit", d); }
@@ -54,7 +55,8 @@ protected:
         return c;
     }
     // An image of `size` whose centre sits at `at`, in its parent's rectangle from the bottom-left.
-    SceneObject* MakeImage(const char* name, SceneObject* parent, glm::vec2 at, glm::vec2 size, bool logged = true) {
+    SceneObject* MakeImage(const char* name, SceneObject* parent, glm::vec2 at, glm::vec2 size,
+                           bool logged = true) {
         auto* o = Make(name, &parent->GetTransform());
         o->AddComponent<Image>();
         auto* rt = o->GetComponent<RectTransform>();
