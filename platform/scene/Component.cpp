@@ -30,11 +30,6 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const {
-    // Reads only the component itself: this runs for every component on every frame.
-    return enabled_ && ownerLive_ && !destroying_ && IsAlive();
-}
-
 namespace {
 Component::TypeNameProvider g_typeNameProvider = nullptr;  // set once at start-up, then read only
 }

@@ -42,8 +42,9 @@ public:
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    /// Enabled, alive, not being destroyed, and its object active in the hierarchy.
-    bool IsActiveAndEnabled() const;
+    /// Enabled, alive, not being destroyed, and its object active in the hierarchy. Reads only the
+    /// component itself: it runs for every component on every frame.
+    bool IsActiveAndEnabled() const { return enabled_ && ownerLive_ && !destroying_ && IsAlive(); }
     bool IsStarted() const { return started_; }
     /// Destroy was called (it goes at the end of the frame) or it is gone.
     bool IsDestroying() const { return destroying_ || !IsAlive(); }

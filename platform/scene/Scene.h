@@ -37,6 +37,7 @@ private:
     std::string name_;
     bool loaded_ = true;
     bool persistent_ = false;
+    bool clearing_ = false;
     std::vector<SceneObject*> roots_;
 };
 

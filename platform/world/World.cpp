@@ -30,6 +30,7 @@ World::World() {
 World::~World() {
     if (!quitting_) Quit();
     tornDown_ = true;
+    for (auto& scene : scenes_) scene->clearing_ = true;
     // Objects go first (OnDisable, OnDestroy), deepest scenes last loaded first, the persistent
     // area last; then the routines, whose locals may still hold components alive.
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
@@ -96,12 +97,15 @@ void World::UnloadScene(Scene& scene) {
         return;
     }
     std::vector<SceneObject*> roots = scene.RootObjects();
+    scene.clearing_ = true;
     for (SceneObject* root : roots) {
         if (root->IsAlive()) {
             MarkDestroying(root);
             TeardownObject(root);
         }
     }
+    scene.clearing_ = false;
+    scene.roots_.clear();
     scene.loaded_ = false;
     if (activeScene_ == &scene) {
         activeScene_ = nullptr;
@@ -365,7 +369,11 @@ template <class Fn>
 void World::RunCallbacks(std::vector<Component*>& list, uint8_t bit, const char* what, Fn call) {
     // Components start only in the start pass, so the list does not grow while it is walked.
     bool dropped = false;
-    for (Component* c : list) {
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        // Components live wherever they were allocated; fetching a few ahead hides that.
+        if (i + 8 < n) __builtin_prefetch(list[i + 8]);
         if (!(c->callbacks_ & bit)) {
             dropped = true;
             continue;
