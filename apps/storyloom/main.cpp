@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "Demo.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInputSource.h"
 #include "Runner.h"
 #include "SceneRun.h"
 
@@ -35,6 +37,7 @@ struct RunArgs {
     Runner::RunOptions options;
     TraceTarget trace;
     float seconds = 0;
+    std::string input;  // scripted input file
 };
 
 void AddRunOptions(CLI::App& cmd, RunArgs& args) {
@@ -44,6 +47,19 @@ void AddRunOptions(CLI::App& cmd, RunArgs& args) {
     cmd.add_option("--seconds", args.seconds, "seconds to run at the frame time (instead of --frames)");
     cmd.add_option("--dt", args.options.dt, "fixed frame time in seconds (default 1/60)");
     cmd.add_option("--trace", args.trace.path, "write the trace as JSON Lines to FILE, or - for standard output");
+    cmd.add_option("--input", args.input, "scripted input file (JSON, see docs/input-format.md)");
+}
+
+// Feeds the scripted input file to the world; a message and false for a bad file.
+bool AttachInput(const char* command, Engine::World& world, const RunArgs& args) {
+    if (args.input.empty()) return true;
+    auto script = Engine::ScriptedInputSource::LoadFile(args.input);
+    if (!script.source) {
+        std::cerr << "storyloom " << command << ": " << script.error << '\n';
+        return false;
+    }
+    Engine::Input::Of(world).SetSource(std::move(script.source));
+    return true;
 }
 
 // Prepares options and the trace file; a message and false for bad input.
@@ -70,6 +86,7 @@ int RunDemo(RunArgs& args) {
     if (!Prepare("demo", args)) return 2;
     Engine::World world;
     Runner::BuildDemo(world);
+    if (!AttachInput("demo", world, args)) return 2;
     return Finish(world, args);
 }
 
@@ -77,6 +94,7 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     if (!Prepare("run", args)) return 2;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
     if (!loaded.result.parsed) return 2;  // the loader has logged why
+    if (!AttachInput("run", *loaded.world, args)) return 2;
     int status = Finish(*loaded.world, args);
     return loaded.result.problems.empty() ? status : std::max(status, 1);
 }
