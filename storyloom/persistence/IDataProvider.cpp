@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <variant>
 
 namespace Storyloom::Core {
 
@@ -27,5 +28,20 @@ void IDataProvider::SetFloat(const std::string& key, float value) {
 }
 
 void IDataProvider::SetInt(const std::string& key, int value) { SetString(key, std::to_string(value)); }
+
+Engine::StoreResult IDataProvider::Commit(const Engine::WriteBatch& batch) {
+    for (const auto& entry : batch.Entries()) {
+        if (!entry.value) {
+            DeleteKey(entry.key);
+        } else if (const auto* text = std::get_if<std::string>(&*entry.value)) {
+            SetString(entry.key, *text);
+        } else if (const auto* number = std::get_if<int32_t>(&*entry.value)) {
+            SetInt(entry.key, *number);
+        } else {
+            SetFloat(entry.key, std::get<float>(*entry.value));
+        }
+    }
+    return Engine::StoreResult::Ok();
+}
 
 }  // namespace Storyloom::Core

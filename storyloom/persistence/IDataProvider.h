@@ -1,10 +1,16 @@
 #pragma once
 /// Where saved games go: a replaceable data asset in front of a key-value store. Numbers default
 /// to decimal text through the string operations; providers may store them natively.
+///
+/// A save writes many keys at once through `Commit`. A provider with an atomic multi-key write
+/// (the default provider: one store transaction) applies all of the batch or none of it and says
+/// so through `HasAtomicBatch`; the base version writes key by key, as a provider without a batch
+/// would, and stops at the first write it is told failed.
 
 #include <string>
 
 #include "platform/assets/Asset.h"
+#include "platform/storage/IKeyValueStore.h"
 
 namespace Storyloom::Core {
 
@@ -23,6 +29,13 @@ public:
     virtual int GetInt(const std::string& key, int defaultValue);
     virtual void SetFloat(const std::string& key, float value);
     virtual void SetInt(const std::string& key, int value);
+
+    /// Applies the batch's writes in order (sets of strings, ints and floats; deletes).
+    /// Atomic providers apply all or none; the base version writes key by key and reports success
+    /// (the single-key operations have no error channel).
+    virtual Engine::StoreResult Commit(const Engine::WriteBatch& batch);
+    /// True when `Commit` applies all of a batch or none of it.
+    virtual bool HasAtomicBatch() const { return false; }
 };
 
 }  // namespace Storyloom::Core
