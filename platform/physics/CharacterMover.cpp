@@ -123,17 +123,40 @@ struct MoveState {
     std::vector<ControllerColliderHit> hits;
     bool landedWalkable = false;
     bool landedSteep = false;
+    float landedY = 0.0f;  ///< height of the contact the down pass landed on
 };
 
-void Classify(MoveState& s, const glm::vec3& n) {
-    // The capsule's lower cap touched (ground, even steep), its upper cap, or its side.
-    if (n.y > 0.01f) {
-        s.flags = s.flags | CollisionFlags::Below;
-    } else if (n.y < -0.01f) {
+void Classify(MoveState& s, Pass pass) {
+    // What the capsule touched going up is above it, going sideways beside it, going down below.
+    if (pass == Pass::Up) {
         s.flags = s.flags | CollisionFlags::Above;
-    } else {
+    } else if (pass == Pass::Side) {
         s.flags = s.flags | CollisionFlags::Sides;
+    } else {
+        s.flags = s.flags | CollisionFlags::Below;
     }
+}
+
+struct GroundRay final : btCollisionWorld::ClosestRayResultCallback {
+    GroundRay(const PhysicsWorld::Impl& impl, const ColliderSlot& self, const btVector3& from, const btVector3& to)
+        : ClosestRayResultCallback(from, to), impl(impl), self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Solid(impl, self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    const PhysicsWorld::Impl& impl;
+    const ColliderSlot& self;
+};
+
+// The capsule's round bottom meets the edge of a step at a slant. Seen from straight above, just
+// past the contact, an edge has walkable ground and a steep slope does not.
+bool WalkableUnder(MoveState& s, const glm::vec3& capsuleCenter, const glm::vec3& point) {
+    glm::vec3 inward(point.x - capsuleCenter.x, 0.0f, point.z - capsuleCenter.z);
+    float l = glm::length(inward);
+    glm::vec3 probe = point + (l > 1e-5f ? inward / l * 0.02f : glm::vec3(0.0f));
+    btVector3 from = ToBt(probe + glm::vec3(0, 0.05f, 0)), to = ToBt(probe - glm::vec3(0, 0.05f, 0));
+    GroundRay ray(s.impl, s.slot, from, to);
+    s.impl.world->rayTest(from, to, ray);
+    return ray.hasHit() && ray.m_hitNormalWorld.y() >= s.walkableY;
 }
 
 // Collide and slide: move as far as the sweep allows (keeping the skin), then go on along the
@@ -145,14 +168,16 @@ glm::vec3 Slide(MoveState& s, glm::vec3 position, const glm::vec3& motion, Pass 
         float length = glm::length(remaining);
         if (length < 1e-6f) break;
         glm::vec3 dir = remaining / length;
+        // Sweep a skin further than the move, so that the capsule stops a skin short of what
+        // it would touch even when the move itself ends closer than that.
         SweepHit hit;
-        if (!s.impl.SweepMover(s.slot, s.shape, position, position + remaining, hit)) {
+        if (!s.impl.SweepMover(s.slot, s.shape, position, position + dir * (length + s.skin), hit)) {
             position += remaining;
             break;
         }
-        float travel = std::max(0.0f, hit.fraction * length - s.skin);
+        float travel = std::clamp(hit.fraction * (length + s.skin) - s.skin, 0.0f, length);
         position += dir * travel;
-        Classify(s, hit.normal);
+        Classify(s, pass);
         if (hit.collider) {
             ControllerColliderHit h;
             h.controller = &s.mover;
@@ -166,9 +191,13 @@ glm::vec3 Slide(MoveState& s, glm::vec3 position, const glm::vec3& motion, Pass 
         }
         bool walkable = hit.normal.y >= s.walkableY;
         if (pass == Pass::Up) break;
+        if (pass == Pass::Down && !walkable && hit.normal.y > 0.01f) {
+            walkable = WalkableUnder(s, position, hit.point);
+        }
         if (pass == Pass::Down) {
             if (walkable) {
                 s.landedWalkable = true;
+                s.landedY = hit.point.y;
                 break;  // ground stops the fall; the mover does not creep down gentle slopes
             }
             if (hit.normal.y > 0.01f) s.landedSteep = true;
@@ -232,22 +261,29 @@ CollisionFlags CharacterMover::Move(const glm::vec3& motion) {
         if (down > 0.0f) p = Slide(s, p, glm::vec3(0.0f, -down, 0.0f), Pass::Down);
         return p;
     };
-    MoveState state{impl, *slot, shape, *this, skin, walkableY, CollisionFlags::None, {}, false, false};
+    MoveState state{impl, *slot, shape, *this, skin, walkableY, CollisionFlags::None, {}, false, false, 0.0f};
     glm::vec3 end = run(tryStep ? stepOffset : 0.0f, state);
     // Stepping up onto something steeper than the slope limit would let the mover climb it in
-    // small steps: do the move again without stepping.
-    if (tryStep && !state.landedWalkable && end.y > begin.y + 1e-4f) {
-        MoveState flat{impl, *slot, shape, *this, skin, walkableY, CollisionFlags::None, {}, false, false};
+    // small steps: then the move is done again without stepping.
+    // Rising more than the step offset in one move means the capsule slid up over a taller edge.
+    const float rise = end.y - begin.y;
+    // The contact it lands on may be at most a step offset above the ground it stood on (the
+    // round bottom can ride up an edge a little at a time otherwise).
+    const bool tooHigh = state.landedWalkable && state.landedY > groundY_ + stepOffset + 1e-3f;
+    if (tryStep && (tooHigh || rise > stepOffset + 1e-3f || (!state.landedWalkable && rise > 1e-4f))) {
+        MoveState flat{impl, *slot, shape, *this, skin, walkableY, CollisionFlags::None, {}, false, false, 0.0f};
         end = run(0.0f, flat);
         state.flags = flat.flags;
         state.hits = std::move(flat.hits);
         state.landedWalkable = flat.landedWalkable;
+        state.landedY = flat.landedY;
     }
     // A last guard against ending in an overlap (a sweep that started touching).
     end = impl.RecoverMover(*slot, end);
 
     flags_ = state.flags;
     grounded_ = HasFlag(flags_, CollisionFlags::Below);
+    if (state.landedWalkable) groundY_ = state.landedY;
     velocity_ = dt > 0.0f ? (end - start) / dt : glm::vec3(0.0f);
     if (vertical < 0.0f && grounded_) fallSpeed_ = 0.0f;
     t.SetPosition(end - center);

@@ -81,6 +81,7 @@ private:
     CollisionFlags flags_ = CollisionFlags::None;
     glm::vec3 velocity_{0.0f};
     float fallSpeed_ = 0.0f;
+    float groundY_ = 0.0f;  ///< height of the ground contact of the last landing
 };
 
 }  // namespace Engine

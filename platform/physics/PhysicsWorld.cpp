@@ -213,6 +213,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
         return;
     }
     auto slot = std::make_unique<BodySlot>();
+    slot->impl = this;
     slot->rb = &rb;
     slot->object = rb.GetSceneObject();
     PhysicsWorldAccess::Slot(rb) = slot.get();

@@ -12,6 +12,15 @@ btRigidBody* BodyOf(const void* slot) {
 }
 }  // namespace
 
+void* Rigidbody::CurrentBody() {
+    // Settings changed since the last sync (mass, kind) apply before a force is.
+    auto* s = static_cast<BodySlot*>(slot_);
+    if (!s) return nullptr;
+    if (s->kinematic != isKinematic || (!isKinematic && s->mass != mass) || s->constraints != constraints)
+        s->impl->RebuildObject(s->object);
+    return s->body.get();
+}
+
 Rigidbody::~Rigidbody() = default;
 
 glm::vec3 Rigidbody::GetVelocity() const {
@@ -21,7 +30,7 @@ glm::vec3 Rigidbody::GetVelocity() const {
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
     velocity_ = v;
-    if (btRigidBody* b = BodyOf(slot_); b && !isKinematic) {
+    if (auto* b = static_cast<btRigidBody*>(CurrentBody()); b && !isKinematic) {
         b->setLinearVelocity(ToBt(v));
         b->activate(true);
     }
@@ -34,7 +43,7 @@ glm::vec3 Rigidbody::GetAngularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
     angularVelocity_ = w;
-    if (btRigidBody* b = BodyOf(slot_); b && !isKinematic) {
+    if (auto* b = static_cast<btRigidBody*>(CurrentBody()); b && !isKinematic) {
         b->setAngularVelocity(ToBt(w));
         b->activate(true);
     }
@@ -46,7 +55,7 @@ glm::vec3 Rigidbody::GetPointVelocity(const glm::vec3& p) const {
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
-    btRigidBody* b = BodyOf(slot_);
+    auto* b = static_cast<btRigidBody*>(CurrentBody());
     if (!b || isKinematic) return;
     float m = 1.0f / std::max(b->getInvMass(), 1e-12f);
     switch (mode) {
@@ -63,7 +72,7 @@ void Rigidbody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
-    btRigidBody* b = BodyOf(slot_);
+    auto* b = static_cast<btRigidBody*>(CurrentBody());
     if (!b || isKinematic) return;
     btVector3 t = ToBt(torque);
     // The mass-free modes scale by the inertia so that they change angular velocity directly.
@@ -82,7 +91,7 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
-    btRigidBody* b = BodyOf(slot_);
+    auto* b = static_cast<btRigidBody*>(CurrentBody());
     if (!b || isKinematic) return;
     float m = 1.0f / std::max(b->getInvMass(), 1e-12f);
     btVector3 rel = ToBt(worldPoint) - b->getCenterOfMassPosition();

@@ -84,6 +84,8 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct PhysicsWorldAccess;
+    /// The simulation body with the current settings applied (opaque here).
+    void* CurrentBody();
     void* slot_ = nullptr;  ///< the physics world's record of this body, while registered
     // Kept while the body is not in the world and applied when it enters.
     glm::vec3 velocity_{0.0f};

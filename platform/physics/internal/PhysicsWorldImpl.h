@@ -68,6 +68,7 @@ struct ColliderSlot {
 };
 
 struct BodySlot {
+    PhysicsWorld::Impl* impl = nullptr;
     Rigidbody* rb = nullptr;
     SceneObject* object = nullptr;
     std::unique_ptr<btCompoundShape> compound;
