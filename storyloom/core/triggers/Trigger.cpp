@@ -1,0 +1,102 @@
+#include "storyloom/core/triggers/Trigger.h"
+
+#include <glm/geometric.hpp>
+
+#include "platform/assets/Instantiate.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/world/World.h"
+#include "storyloom/core/hooks/IHook.h"
+#include "storyloom/core/services/EventSystemManager.h"
+#include "storyloom/core/triggers/Igniters.h"
+
+namespace Storyloom::Core {
+
+bool PlatformIgniters::Contains(int key) const {
+    for (int k : keys)
+        if (k == key) return true;
+    return false;
+}
+
+Igniter* PlatformIgniters::Get(int key) const {
+    for (size_t i = 0; i < keys.size() && i < values.size(); ++i)
+        if (keys[i] == key) return values[i].Get();
+    return nullptr;
+}
+
+void PlatformIgniters::Set(int key, Igniter* igniter) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) {
+            if (i >= values.size()) values.resize(i + 1);
+            values[i] = igniter;
+            return;
+        }
+    }
+    keys.push_back(key);
+    values.resize(keys.size() - 1);
+    values.push_back(igniter);
+}
+
+void Trigger::Awake() {
+    EventSystemManager::WakeUp();
+    for (size_t i = 0; i < igniters.keys.size() && i < igniters.values.size(); ++i)
+        if (Igniter* ig = igniters.values[i].Get()) ig->Setup(this);
+    // A null igniter under this platform counts as absent.
+    if (Igniter* own = igniters.Get(static_cast<int>(CURRENT_PLATFORM))) {
+        own->SetEnabled(true);
+        return;
+    }
+    if (!igniters.Contains(ALL_PLATFORMS_KEY)) {
+        auto* start = GetSceneObject()->AddComponent<IgniterStart>();
+        if (start) {
+            start->Setup(this);
+            igniters.Set(ALL_PLATFORMS_KEY, start);
+        }
+    }
+    // A null entry for every platform enables nothing.
+    if (Igniter* all = igniters.Get(ALL_PLATFORMS_KEY)) all->SetEnabled(true);
+}
+
+void Trigger::Execute(Engine::SceneObject* target, const Engine::Parameters& parameters) {
+    if (!IsActiveAndEnabled()) return;
+    if (minDistance) {
+        if (HookPlayer* player = HookPlayer::Instance()) {
+            float d = glm::distance(player->GetTransform().Position(), GetTransform().Position());
+            if (d > minDistanceToPlayer) return;
+        }
+    }
+    onExecute.Invoke(target);
+    Engine::World& world = GetWorld();
+    // Items may change while they run (an action destroys this object): walk a copy.
+    const std::vector<Item> list = items;
+    for (const Item& item : list) {
+        Engine::Component* chosen = item.option == ItemOpts::Conditions
+                                        ? static_cast<Engine::Component*>(item.conditions.Get())
+                                        : static_cast<Engine::Component*>(item.actions.Get());
+        if (!chosen) continue;
+        Engine::SceneObject* holder = chosen->GetSceneObject();
+        bool inLoadedScene = holder && holder->GetScene() && holder->GetScene()->IsLoaded();
+        if (!inLoadedScene && holder) {
+            // A template: run a fresh copy placed at the trigger.
+            Engine::SceneObject* copy = Engine::Instantiate(*holder, nullptr);
+            if (!copy) continue;
+            copy->GetTransform().SetPositionAndRotation(GetTransform().Position(), GetTransform().Rotation());
+            if (item.option == ItemOpts::Conditions) {
+                if (auto* c = copy->GetComponent<Conditions>()) {
+                    c->Interact(target, parameters);
+                    // A copy of a template is destroyed once its run is over; with no run, at once.
+                    if (!copy->IsDestroying()) world.Destroy(copy);
+                }
+            } else if (auto* a = copy->GetComponent<Actions>()) {
+                a->Execute(target, parameters);
+            }
+            continue;
+        }
+        if (item.option == ItemOpts::Conditions) {
+            static_cast<Conditions*>(chosen)->Interact(target, parameters);
+        } else {
+            static_cast<Actions*>(chosen)->Execute(target, parameters);
+        }
+    }
+}
+
+}  // namespace Storyloom::Core
