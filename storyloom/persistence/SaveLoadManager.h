@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Event.h"
@@ -53,6 +54,7 @@ public:
     struct Storage {
         IGameSave* target = nullptr;
         int priority = 0;
+        std::string name;  ///< the target's unique name when it registered
         std::weak_ptr<const void> lifetime;   ///< expires when the target is deleted
         Engine::Ref<Engine::Component> component;  ///< set when the target is a component
         bool isComponent = false;
@@ -107,6 +109,9 @@ public:
     /// The in-memory image of the current profile: records of saved or departed objects.
     const std::map<std::string, std::string>& data() const { return data_; }
 
+    /// Replaces the image's record of a departed saveable; does nothing when the image holds none.
+    void ReplaceCachedRecord(const std::string& name, std::string json);
+
     /// The provider in use: the general database's, or a default provider.
     IDataProvider* Provider();
 
@@ -120,17 +125,17 @@ private:
     };
 
     Engine::Routine LoadRoutine(int profile, std::function<void()> callback);
-    void LoadItem(IGameSave& gameSave, int profile);
+    void LoadItem(IDataProvider& provider, IGameSave& gameSave, int profile);
     /// Applies `text` to `gameSave`; on a record that does not fit, resets it and logs `key`.
     void ApplyRecord(IGameSave& gameSave, const std::string& text, const std::string& key);
     bool SaveNow(int profile);
-    void OnSceneLoaded(Engine::Scene& scene, int mode);
-    void OnSceneUnloaded(Engine::Scene& scene);
     void PruneStorage();
+    void RebuildIndex();
 
     std::unique_ptr<SavesData> savesData_ = std::make_unique<SavesData>();
     ScenesData scenesData_;
     std::vector<Storage> storage_;
+    std::unordered_map<std::string, size_t> index_;  ///< unique name -> entry of storage_
     std::map<std::string, std::string> data_;
     std::shared_ptr<IDataProvider> provider_;
     /// The profile whose stored state this run's image belongs to (last load or save), or -1.

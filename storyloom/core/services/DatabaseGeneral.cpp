@@ -1,14 +1,22 @@
 #include "storyloom/core/services/DatabaseGeneral.h"
 
+#include <filesystem>
+
 #include "platform/assets/Template.h"
+#include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/IDataProvider.h"
 
 namespace Storyloom::Core {
 
 std::shared_ptr<IDataProvider> DatabaseGeneral::GetDataProvider() {
     if (!provider) {
-        if (Engine::Resources* resources = Engine::Resources::Current())
+        // A resources folder without the provider file is normal (the file only names a choice):
+        // look before loading so that its absence is not logged as an error.
+        Engine::Resources* resources = Engine::Resources::Current();
+        if (resources && std::filesystem::exists(resources->Root() / (std::string(PROVIDER_PATH) + ".json")))
             provider = resources->Load<IDataProvider>(PROVIDER_PATH);
+        // Saving works without a resources folder: the default provider over the World's store.
+        if (!provider) provider = std::make_shared<DataProviderDefault>();
     }
     return provider;
 }

@@ -1,0 +1,71 @@
+#include "storyloom/persistence/KeysData.h"
+
+#include <unordered_set>
+
+#include "platform/core/Log.h"
+#include "platform/storage/WriteBatch.h"
+#include "storyloom/persistence/IDataProvider.h"
+#include "storyloom/persistence/SaveLoadManager.h"
+#include "storyloom/persistence/internal/RecordJson.h"
+
+namespace Storyloom::Core {
+
+using RecordJson::Json;
+
+std::string KeysData::GetKey(int profile) { return SaveLoadManager::GetKeyName(profile, "key-references"); }
+
+KeysData::Data KeysData::GetCurrentKeys(IDataProvider& provider, int profile) {
+    Data data;
+    std::string key = GetKey(profile);
+    std::string text = provider.GetString(key, "");
+    if (!text.empty() && !FromJson(text, data)) {
+        Engine::Log::Error("The key list \"" + key + "\" cannot be read; treating it as empty");
+        data.keys.clear();
+    }
+    return data;
+}
+
+KeysData::Data KeysData::Merge(Data current, const std::vector<std::string>& keys) {
+    std::unordered_set<std::string> present(current.keys.begin(), current.keys.end());
+    for (const auto& key : keys) {
+        if (present.insert(key).second) current.keys.push_back(key);
+    }
+    return current;
+}
+
+std::string KeysData::ToJson(const Data& data) {
+    Json root = Json::object();
+    root["keys"] = data.keys;
+    return RecordJson::Dump(root);
+}
+
+bool KeysData::FromJson(const std::string& json, Data& out) {
+    Json root;
+    if (!RecordJson::Parse(json, root) || !root.is_object()) return false;
+    Data read;
+    auto keys = root.find("keys");
+    if (keys != root.end() && !keys->is_null()) {
+        if (!keys->is_array()) return false;
+        for (const auto& key : *keys) {
+            if (!key.is_string()) return false;
+            read.keys.push_back(key.get<std::string>());
+        }
+    }
+    out = std::move(read);
+    return true;
+}
+
+void KeysData::Update(IDataProvider& provider, int profile, const std::vector<std::string>& keys) {
+    Data merged = Merge(GetCurrentKeys(provider, profile), keys);
+    provider.SetString(GetKey(profile), ToJson(merged));
+}
+
+void KeysData::Delete(IDataProvider& provider, int profile) {
+    Engine::WriteBatch batch;
+    for (const auto& key : GetCurrentKeys(provider, profile).keys) batch.DeleteKey(key);
+    batch.DeleteKey(GetKey(profile));
+    if (auto result = provider.Commit(batch); !result)
+        Engine::Log::Error("Deleting the keys of profile " + std::to_string(profile) + " failed: " + result.error);
+}
+
+}  // namespace Storyloom::Core
