@@ -2,6 +2,7 @@
 #include "platform/input/KeyCode.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "storyloom/core/triggers/Igniters.h"
+#include "storyloom/core/triggers/IgnitersPhysics.h"
 #include "storyloom/core/triggers/Trigger.h"
 
 namespace Storyloom::Core {
@@ -122,6 +123,48 @@ const TypeRegistrar<IgniterOnMouseExitUI, Igniter> kExitUI("Storyloom.Core.Ignit
 const TypeRegistrar<IgniterEventReceive, Igniter> kEventReceive(
     "Storyloom.Core.IgniterEventReceive", [](auto& t) { t.Field("eventName", &IgniterEventReceive::eventName); });
 const TypeRegistrar<IgniterInvoke, Igniter> kInvoke("Storyloom.Core.IgniterInvoke", [](auto&) {});
+
+const TypeRegistrar<VolumeIgniter, Igniter> kVolume("Storyloom.Core.VolumeIgniter", [](auto&) {});
+const TypeRegistrar<IgniterPlayerEnter, Igniter> kPlayerEnter("Storyloom.Core.IgniterPlayerEnter", [](auto&) {});
+const TypeRegistrar<IgniterPlayerExit, Igniter> kPlayerExit("Storyloom.Core.IgniterPlayerExit", [](auto&) {});
+const TypeRegistrar<IgniterPlayerEnterPressKey, Igniter> kPlayerEnterPressKey(
+    "Storyloom.Core.IgniterPlayerEnterPressKey", [](auto& t) {
+        t.Field("keyCode", &IgniterPlayerEnterPressKey::keyCode);
+        t.Field("playerInside", &IgniterPlayerEnterPressKey::playerInside);
+    });
+const TypeRegistrar<IgniterPlayerStayTimeout, Igniter> kPlayerStay("Storyloom.Core.IgniterPlayerStayTimeout", [](auto& t) {
+    t.Field("duration", &IgniterPlayerStayTimeout::duration);
+    t.Field("startTime", &IgniterPlayerStayTimeout::startTime);
+    t.Field("hasBeenExecuted", &IgniterPlayerStayTimeout::hasBeenExecuted);
+});
+const TypeRegistrar<IgniterTriggerEnter, VolumeIgniter> kTriggerEnter(
+    "Storyloom.Core.IgniterTriggerEnter", [](auto& t) { t.Field("otherCollider", &IgniterTriggerEnter::otherCollider); });
+const TypeRegistrar<IgniterTriggerExit, VolumeIgniter> kTriggerExit(
+    "Storyloom.Core.IgniterTriggerExit", [](auto& t) { t.Field("otherCollider", &IgniterTriggerExit::otherCollider); });
+const TypeRegistrar<IgniterTriggerEnterTag, VolumeIgniter> kTriggerEnterTag(
+    "Storyloom.Core.IgniterTriggerEnterTag", [](auto& t) { t.Field("objectWithTag", &IgniterTriggerEnterTag::objectWithTag); });
+const TypeRegistrar<IgniterTriggerExitTag, VolumeIgniter> kTriggerExitTag(
+    "Storyloom.Core.IgniterTriggerExitTag", [](auto& t) { t.Field("objectWithTag", &IgniterTriggerExitTag::objectWithTag); });
+const TypeRegistrar<IgniterTriggerStayTimeout, Igniter> kTriggerStay("Storyloom.Core.IgniterTriggerStayTimeout",
+                                                                     [](auto& t) {
+    t.Field("otherCollider", &IgniterTriggerStayTimeout::otherCollider);
+    t.Field("duration", &IgniterTriggerStayTimeout::duration);
+    t.Field("startTime", &IgniterTriggerStayTimeout::startTime);
+    t.Field("hasBeenExecuted", &IgniterTriggerStayTimeout::hasBeenExecuted);
+});
+const TypeRegistrar<IgniterCollisionEnter, Igniter> kCollisionEnter(
+    "Storyloom.Core.IgniterCollisionEnter", [](auto& t) { t.Field("otherCollider", &IgniterCollisionEnter::otherCollider); });
+const TypeRegistrar<IgniterCollisionExit, Igniter> kCollisionExit(
+    "Storyloom.Core.IgniterCollisionExit", [](auto& t) { t.Field("otherCollider", &IgniterCollisionExit::otherCollider); });
+const TypeRegistrar<IgniterCollisionEnterTag, Igniter> kCollisionEnterTag(
+    "Storyloom.Core.IgniterCollisionEnterTag", [](auto& t) { t.Field("withTag", &IgniterCollisionEnterTag::withTag); });
+const TypeRegistrar<IgniterCollisionExitTag, Igniter> kCollisionExitTag(
+    "Storyloom.Core.IgniterCollisionExitTag", [](auto& t) { t.Field("withTag", &IgniterCollisionExitTag::withTag); });
+const TypeRegistrar<IgniterCursorRaycast, Igniter> kCursorRaycast("Storyloom.Core.IgniterCursorRaycast",
+                                                                  [](auto& t) { t.Field("key", &IgniterCursorRaycast::key); });
+const TypeRegistrar<IgniterRaycastMousePosition, Igniter> kRaycastMousePosition(
+    "Storyloom.Core.IgniterRaycastMousePosition",
+    [](auto& t) { t.Field("mouseButton", &IgniterRaycastMousePosition::mouseButton); });
 
 }  // namespace
 }  // namespace Storyloom::Core

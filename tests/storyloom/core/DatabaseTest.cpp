@@ -4,6 +4,7 @@
 
 #include "platform/assets/Resources.h"
 #include "storyloom/core/services/DatabaseGeneral.h"
+#include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/IDataProvider.h"
 #include "support/TempDir.h"
 #include "support/world/TestWorld.h"
@@ -75,7 +76,8 @@ TEST_F(Databases, MissingDatabaseGivesOneDefaultPerTypeOrNullWhenOnlyLoading) {
     EXPECT_EQ(a, DatabaseQuickstart::Load());
     EXPECT_EQ(IDatabase::LoadDatabase<DatabaseGeneral>(true), nullptr);
     EXPECT_TRUE(DatabaseGeneral::Load()->saveScenes);
-    EXPECT_EQ(DatabaseGeneral::Load()->GetDataProvider(), nullptr);
+    // Without a provider file, saving still has a place to go: the default provider.
+    EXPECT_NE(std::dynamic_pointer_cast<DataProviderDefault>(DatabaseGeneral::Load()->GetDataProvider()), nullptr);
     EXPECT_EQ(IDatabase::GetAssetFilename("Storyloom.Core.DatabaseGeneral", true), "DatabaseGeneral.asset");
     EXPECT_EQ(IDatabase::GetAssetFilename("Plain", false), "Plain");
 }

@@ -1,0 +1,133 @@
+#include "storyloom/core/triggers/IgnitersPhysics.h"
+
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/world/World.h"
+#include "storyloom/core/hooks/IHook.h"
+
+namespace Storyloom::Core {
+
+namespace {
+float Now() { return Engine::World::Current()->GetTime().GameTime(); }
+Engine::SceneObject* ObjectOf(const Engine::Collider& c) { return c.GetSceneObject(); }
+bool Matches(const Engine::Ref<Engine::SceneObject>& filter, const Engine::SceneObject* object) {
+    // An unset filter accepts anything; one whose object is gone accepts nothing.
+    if (filter.Handle().IsNull()) return true;
+    return filter.Get() == object;
+}
+}  // namespace
+
+void VolumeIgniter::Start() {
+    Engine::SceneObject* o = GetSceneObject();
+    if (o && !o->GetComponent<Engine::Rigidbody>()) {
+        if (auto* body = o->AddComponent<Engine::Rigidbody>()) body->isKinematic = true;
+    }
+}
+
+void IgniterPlayerEnter::OnTriggerEnter(Engine::Collider& other) {
+    if (IsColliderPlayer(&other)) ExecuteTrigger(ObjectOf(other));
+}
+
+void IgniterPlayerExit::OnTriggerExit(Engine::Collider& other) {
+    if (IsColliderPlayer(&other)) ExecuteTrigger(HookPlayer::Instance()->GetSceneObject());
+}
+
+void IgniterPlayerEnterPressKey::OnTriggerEnter(Engine::Collider& other) {
+    if (IsColliderPlayer(&other)) playerInside = true;
+}
+void IgniterPlayerEnterPressKey::OnTriggerExit(Engine::Collider& other) {
+    if (IsColliderPlayer(&other)) playerInside = false;
+}
+void IgniterPlayerEnterPressKey::Update() {
+    HookPlayer* player = HookPlayer::Instance();
+    Engine::Input* in = Engine::Input::Current();
+    if (!player || !playerInside || !in || !in->GetKeyDown(keyCode)) return;
+    ExecuteTrigger(player->GetSceneObject());
+}
+
+void IgniterPlayerStayTimeout::OnTriggerEnter(Engine::Collider& other) {
+    if (!IsColliderPlayer(&other)) return;
+    startTime = Now();
+    hasBeenExecuted = false;
+}
+void IgniterPlayerStayTimeout::OnTriggerStay(Engine::Collider& other) {
+    if (hasBeenExecuted || !IsColliderPlayer(&other)) return;
+    if (Now() - startTime > duration) {
+        hasBeenExecuted = true;
+        ExecuteTrigger(ObjectOf(other));
+    }
+}
+void IgniterPlayerStayTimeout::OnTriggerExit(Engine::Collider& other) {
+    if (IsColliderPlayer(&other)) startTime = Now();
+}
+
+void IgniterTriggerEnter::OnTriggerEnter(Engine::Collider& other) {
+    if (Matches(otherCollider, ObjectOf(other))) ExecuteTrigger(ObjectOf(other));
+}
+void IgniterTriggerExit::OnTriggerExit(Engine::Collider& other) {
+    if (Matches(otherCollider, ObjectOf(other))) ExecuteTrigger(ObjectOf(other));
+}
+void IgniterTriggerEnterTag::OnTriggerEnter(Engine::Collider& other) {
+    Engine::SceneObject* o = ObjectOf(other);
+    if (o && o->CompareTag(objectWithTag)) ExecuteTrigger(o);
+}
+void IgniterTriggerExitTag::OnTriggerExit(Engine::Collider& other) {
+    Engine::SceneObject* o = ObjectOf(other);
+    if (o && (objectWithTag.empty() || o->CompareTag(objectWithTag))) ExecuteTrigger(o);
+}
+
+bool IgniterTriggerStayTimeout::Accepts(const Engine::Collider& other) const {
+    return Matches(otherCollider, ObjectOf(other));
+}
+void IgniterTriggerStayTimeout::OnTriggerEnter(Engine::Collider& other) {
+    if (!Accepts(other)) return;
+    startTime = Now();
+    hasBeenExecuted = false;
+}
+void IgniterTriggerStayTimeout::OnTriggerStay(Engine::Collider& other) {
+    if (hasBeenExecuted || !Accepts(other)) return;
+    if (Now() - startTime > duration) {
+        hasBeenExecuted = true;
+        ExecuteTrigger(ObjectOf(other));
+    }
+}
+void IgniterTriggerStayTimeout::OnTriggerExit(Engine::Collider& other) {
+    if (Accepts(other)) startTime = Now();
+}
+
+void IgniterCollisionEnter::OnCollisionEnter(const Engine::Collision& c) {
+    if (Matches(otherCollider, c.GetSceneObject())) ExecuteTrigger(c.GetSceneObject());
+}
+void IgniterCollisionExit::OnCollisionEnter(const Engine::Collision& c) {
+    if (Matches(otherCollider, c.GetSceneObject())) ExecuteTrigger(c.GetSceneObject());
+}
+void IgniterCollisionEnterTag::OnCollisionEnter(const Engine::Collision& c) {
+    Engine::SceneObject* o = c.GetSceneObject();
+    if (o && o->CompareTag(withTag)) ExecuteTrigger(o);
+}
+void IgniterCollisionExitTag::OnCollisionEnter(const Engine::Collision& c) {
+    Engine::SceneObject* o = c.GetSceneObject();
+    if (o && o->CompareTag(withTag)) ExecuteTrigger(o);
+}
+
+void IgniterCursorRaycast::Update() {
+    Engine::Input* in = Engine::Input::Current();
+    if (!in || !in->GetKeyUp(key)) return;
+    HookCamera* hook = HookCamera::Instance();
+    Engine::Camera* camera = hook ? hook->Get<Engine::Camera>() : nullptr;
+    if (!camera) return;
+    auto hit = Engine::Physics::Raycast(camera->ScreenPointToRay(in->mousePosition()));
+    if (hit && hit->collider && hit->collider->GetSceneObject() == GetSceneObject()) ExecuteTrigger();
+}
+
+void IgniterRaycastMousePosition::OnPointerClick(Engine::PointerEventData& data) {
+    if (static_cast<int>(data.button) != mouseButton) return;
+    lastWorldPosition = data.pointerCurrentRaycast.worldPosition;
+    ExecuteTrigger();
+}
+
+}  // namespace Storyloom::Core
