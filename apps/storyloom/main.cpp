@@ -9,6 +9,7 @@
 #include "platform/input/ScriptedInputSource.h"
 #include "Runner.h"
 #include "SceneRun.h"
+#include "storyloom/persistence/RunSaveOptions.h"
 
 namespace {
 
@@ -90,11 +91,18 @@ int RunDemo(RunArgs& args) {
     return Finish(world, args);
 }
 
-int RunScene(const std::string& scene, const std::string& resources, uint32_t seed, RunArgs& args) {
+int RunScene(const std::string& scene, const std::string& resources, uint32_t seed, RunArgs& args,
+             const Storyloom::Core::RunSaveOptions& save) {
     if (!Prepare("run", args)) return 2;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
     if (!loaded.result.parsed) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
+    std::string saveError;
+    if (!Storyloom::Core::ApplySaveStore(*loaded.world, save, saveError)) {
+        std::cerr << "storyloom run: " << saveError << '\n';
+        return 2;
+    }
+    Storyloom::Core::StartRunLoad(*loaded.world, save);
     int status = Finish(*loaded.world, args);
     return loaded.result.problems.empty() ? status : std::max(status, 1);
 }
@@ -125,6 +133,11 @@ int main(int argc, char** argv) {
     run->add_option("--resources", resources, "the resources folder (default: Resources beside the scene)");
     run->add_option("--seed", seed, "seed of the World's random numbers (default 0)");
     AddRunOptions(*run, runArgs);
+    Storyloom::Core::RunSaveOptions saveOptions;
+    int profileArg = 0, loadArg = 0;
+    run->add_option("--save-db", saveOptions.saveDb, "SQLite file saved games go to (default: in the data folder)");
+    auto* profileOpt = run->add_option("--profile", profileArg, "active save profile from the start (default 0)");
+    auto* loadOpt = run->add_option("--load", loadArg, "load save profile N before the first frame");
 
     std::string validateScene, validateResources;
     auto* validate = app.add_subcommand("validate", "load a scene file only and print every problem");
@@ -139,7 +152,9 @@ int main(int argc, char** argv) {
     AddRunOptions(*demo, demoArgs);
 
     CLI11_PARSE(app, argc, argv);
-    if (*run) return RunScene(scene, resources, seed, runArgs);
+    if (profileOpt->count()) saveOptions.profile = profileArg;
+    if (loadOpt->count()) saveOptions.load = loadArg;
+    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions);
     if (*validate) return Validate(validateScene, validateResources);
     if (*types) {
         Runner::WriteCatalogue(std::cout);
