@@ -398,7 +398,7 @@ void World::RunFixedSteps() {
         ++time_.fixedStepCount_;
         time_.inFixedStep_ = true;
         RunCallbacks(fixedUpdates_, Component::kFixedUpdate, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
-        for (auto& s : systems_) s->FixedStep(*this, time_.fixedDeltaTime_);
+        ForEachSystem([&](IWorldSystem& s) { s.FixedStep(*this, time_.fixedDeltaTime_); });
         routines_->RunFixedPhase();
         time_.inFixedStep_ = false;
     }
@@ -416,16 +416,16 @@ void World::Step(float dt) {
     t.gameTime_ += t.deltaTime_;
     t.accumulator_ += t.deltaTime_;
 
-    for (auto& s : systems_) s->BeginFrame(*this);
+    ForEachSystem([&](IWorldSystem& s) { s.BeginFrame(*this); });
     RunStartPass();
     RunFixedSteps();
     RunCallbacks(updates_, Component::kUpdate, "Update", [](Component* c) { c->Update(); });
     routines_->RunUpdatePhase();
-    for (auto& s : systems_) s->AnimationPass(*this);
+    ForEachSystem([&](IWorldSystem& s) { s.AnimationPass(*this); });
     RunCallbacks(lateUpdates_, Component::kLateUpdate, "LateUpdate", [](Component* c) { c->LateUpdate(); });
-    for (auto& s : systems_) s->AfterLateUpdate(*this);
+    ForEachSystem([&](IWorldSystem& s) { s.AfterLateUpdate(*this); });
     routines_->RunEndOfFramePhase();
-    for (auto& s : systems_) s->EndFrame(*this);
+    ForEachSystem([&](IWorldSystem& s) { s.EndFrame(*this); });
     ProcessDestroyQueue();
     ReleaseDeadObjects();
     routines_->Collect();
