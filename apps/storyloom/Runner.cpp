@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "TraceWriter.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInputSource.h"
 
 namespace Runner {
 
@@ -31,6 +33,16 @@ std::optional<int> FrameCount(const RunOptions& o, std::string& error) {
         return std::nullopt;
     }
     return o.frames;
+}
+
+bool AttachInputFile(Engine::World& world, const std::string& path, std::string& error) {
+    auto script = Engine::ScriptedInputSource::LoadFile(path);
+    if (!script.source) {
+        error = script.error;
+        return false;
+    }
+    Engine::Input::Of(world).SetSource(std::move(script.source));
+    return true;
 }
 
 RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* trace, std::ostream& out) {

@@ -28,6 +28,9 @@ struct RunSummary {
 /// Frames a run of these options takes (at least 1); an error text when the options are bad.
 std::optional<int> FrameCount(const RunOptions& options, std::string& error);
 
+/// Feeds the scripted input file `path` to `world`'s input; false with `error` for a bad file.
+bool AttachInputFile(Engine::World& world, const std::string& path, std::string& error);
+
 /// Runs `world` for the frames the options give. Trace lines go to `trace` (if not null),
 /// readable lines to `out`.
 RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* trace, std::ostream& out);

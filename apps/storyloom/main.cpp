@@ -5,8 +5,6 @@
 #include <iostream>
 
 #include "Demo.h"
-#include "platform/input/Input.h"
-#include "platform/input/ScriptedInputSource.h"
 #include "Runner.h"
 #include "SceneRun.h"
 #include "storyloom/persistence/RunSaveOptions.h"
@@ -54,13 +52,10 @@ void AddRunOptions(CLI::App& cmd, RunArgs& args) {
 // Feeds the scripted input file to the world; a message and false for a bad file.
 bool AttachInput(const char* command, Engine::World& world, const RunArgs& args) {
     if (args.input.empty()) return true;
-    auto script = Engine::ScriptedInputSource::LoadFile(args.input);
-    if (!script.source) {
-        std::cerr << "storyloom " << command << ": " << script.error << '\n';
-        return false;
-    }
-    Engine::Input::Of(world).SetSource(std::move(script.source));
-    return true;
+    std::string error;
+    if (Runner::AttachInputFile(world, args.input, error)) return true;
+    std::cerr << "storyloom " << command << ": " << error << '\n';
+    return false;
 }
 
 // Prepares options and the trace file; a message and false for bad input.

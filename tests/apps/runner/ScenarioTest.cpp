@@ -41,3 +41,49 @@ TEST(Scenario, ActionListFromASceneFileRunsInOrder) {
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(lines, RunTrace(Scenario("actions-list.scene.json"), 6));  // deterministic
 }
+
+namespace {
+
+// The kind and text of every test.say line, in order, with its frame.
+std::vector<std::string> Says(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines) {
+        auto k = l.find("\"kind\":\"test.say\"");
+        if (k == std::string::npos) continue;
+        auto f = l.find("\"frame\":") + 8;
+        auto t = l.find("\"text\":\"") + 8;
+        out.push_back(l.substr(f, l.find(',', f) - f) + ":" + l.substr(t, l.find('"', t) - t));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The player walks at 2 m/s through a volume from z 3 to 5 (its capsule is 0.4 wide): enter,
+// a key press inside (one before the volume is ignored), exit.
+TEST(Scenario, PlayerWalksThroughAVolumeWithScriptedInput) {
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario("volume.scene.json"), "", 0, false);
+    ASSERT_TRUE(loaded.result.Ok()) << loaded.result.problems[0];
+    std::string error;
+    ASSERT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario("volume.input.json"), error)) << error;
+    Runner::RunOptions options;
+    options.frames = 240;
+    options.dt = 0.02f;
+    std::ostringstream trace, out;
+    Runner::Run(*loaded.world, options, &trace, out);
+    std::vector<std::string> lines;
+    std::istringstream in(trace.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::vector<std::string> says = Says(lines);
+    ASSERT_EQ(says.size(), 3u) << trace.str();
+    EXPECT_NE(says[0].find("entered"), std::string::npos);
+    EXPECT_NE(says[1].find("pressed E inside"), std::string::npos);
+    EXPECT_NE(says[2].find("left"), std::string::npos);
+    // The player's front reaches z = 3 after about 2.6 m of walking (1.3 s, frame 65) and its
+    // back leaves z = 5 after about 5.4 m (2.7 s, frame 135); the exit is seen a few frames late
+    // (the physics layer's contact margin), so its window is wider.
+    int enterFrame = std::stoi(says[0]), exitFrame = std::stoi(says[2]);
+    EXPECT_NEAR(enterFrame, 65, 3);
+    EXPECT_GE(exitFrame, 134);
+    EXPECT_LE(exitFrame, 145);
+}

@@ -1,4 +1,5 @@
 // Test-only actions and a starter component for scenario scenes, registered as "Test.*".
+#include "platform/physics/CharacterMover.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/world/World.h"
 #include "storyloom/core/actions/Actions.h"
@@ -34,6 +35,17 @@ struct StartList : Engine::Component {
     }
 };
 
+/// Moves its object's character mover by `velocity` (world units per second) every frame.
+struct Walker : Engine::Component {
+    glm::vec3 velocity{0.0f};
+    void Update() override {
+        if (auto* mover = GetSceneObject()->GetComponent<Engine::CharacterMover>())
+            mover->Move(velocity * GetWorld().GetTime().DeltaTime());
+    }
+};
+
+const Engine::TypeRegistrar<Walker, Engine::Component> kWalker("Test.Walker",
+                                                               [](auto& t) { t.Field("velocity", &Walker::velocity); });
 const Engine::TypeRegistrar<Say, IAction> kSay("Test.Say", [](auto& t) { t.Field("text", &Say::text); });
 const Engine::TypeRegistrar<WaitFrames, IAction> kWait("Test.WaitFrames", [](auto& t) {
     t.Field("frames", &WaitFrames::frames);
