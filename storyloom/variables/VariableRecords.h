@@ -1,0 +1,36 @@
+#pragma once
+/// The saved form of the variable stores (`DatabaseVariables::Container`) as JSON text: one object
+/// {"variables": [...]} whose elements carry every field of `Variable` in declaration order;
+/// colours as {r, g, b, a}, vectors as {x, y[, z]}, data types as integers, and texture, sprite and
+/// scene-object references as the engine's per-run instance number (0 for none).
+
+#include <string>
+#include <vector>
+
+#include "storyloom/variables/Variable.h"
+
+namespace Storyloom::Variables::Records {
+
+/// The JSON text of a container holding `variables`, in order.
+std::string Write(const std::vector<const Variable*>& variables);
+
+/// A variable read back from a record.
+struct Loaded {
+    Variable variable;
+    /// False when the live holder's reference names no live object of its kind (the value read
+    /// as none); such a value is not applied.
+    bool referenceValid = true;
+};
+
+/// Reads a container. False when the text is not a JSON object, or "variables" is there and is
+/// not an array; elements that are not objects are skipped, members of the wrong kind keep their
+/// defaults, unknown members are ignored.
+bool Read(const std::string& text, std::vector<Loaded>& out);
+
+/// Applies a loaded variable to the designed one of the same name, as a load does: only when
+/// the designed variable is saved and can be saved, the types are equal and the reference is
+/// valid. The designed variable keeps its `save` and `tags`; only the live holder's value is
+/// copied. False when nothing was applied (also when both values are null).
+bool Apply(const Loaded& loaded, Variable& designed);
+
+}  // namespace Storyloom::Variables::Records
