@@ -31,7 +31,8 @@ void Conditions::Interact(Engine::SceneObject* target, const Engine::Parameters&
     if (Actions* fallback = defaultActions.Get()) fallback->Execute(target, {});
 }
 
-Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> target) {
+Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> target,
+                                            std::function<void(IActionsList*)> onChosen) {
     Actions* chosen = nullptr;
     bool found = false;
     for (size_t i = 0; i < clauses.size() && !found; ++i) {
@@ -45,6 +46,12 @@ Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> tar
     if (!chosen) co_return;
     IActionsList* list = chosen->GetList();
     if (!list) co_return;  // nothing to run
+    if (onChosen) onChosen(list);
+    if (list->isExecuting) {
+        Engine::Ref<IActionsList> running(list);
+        co_yield Engine::Wait::Until([running] { return !running || !running->isExecuting; });
+        co_return;
+    }
     Engine::RoutineHandle run = RoutinesManager::Run(list->ExecuteRoutine(target, nullptr, {}));
     if (run.IsRunning()) co_yield Engine::Wait::For(run);
 }

@@ -32,8 +32,11 @@ public:
 
     virtual void Interact() { Interact(nullptr, {}); }
     virtual void Interact(Engine::SceneObject* target, const Engine::Parameters& parameters);
-    /// The same choice, but waits for the chosen actions (bypassing their gate and events).
-    virtual Engine::Routine InteractRoutine(Engine::Ref<Engine::SceneObject> target);
+    /// The same choice, but waits for the chosen actions (bypassing their gate and events). A
+    /// chosen list that is already running is not started again: the routine waits for it to end.
+    /// `onChosen`, if set, hears which list it waits on.
+    virtual Engine::Routine InteractRoutine(Engine::Ref<Engine::SceneObject> target,
+                                            std::function<void(IActionsList*)> onChosen = nullptr);
 };
 
 }  // namespace Storyloom::Core

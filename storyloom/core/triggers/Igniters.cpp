@@ -3,6 +3,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/world/World.h"
+#include "storyloom/core/triggers/IgniterVariable.h"
 
 namespace Storyloom::Core {
 
@@ -141,7 +142,10 @@ void IgniterEventReceive::Start() {
     if (!bus) return;
     subscribedName_ = eventName;
     token_ = bus->Subscribe(eventName, [ref = Engine::Ref<IgniterEventReceive>(this)](Engine::SceneObject* invoker) {
-        if (auto* self = ref.Get()) self->ExecuteTrigger(invoker);
+        auto* self = ref.Get();
+        if (!self) return;
+        StoreInto(self->storeInvoker, Engine::Value::SceneObject(Engine::Ref<Engine::Object>(invoker)), invoker);
+        self->ExecuteTrigger(invoker);
     });
 }
 
@@ -150,6 +154,15 @@ void IgniterEventReceive::OnDestroy() {
     if (!token_ || EventDispatchManager::IsExiting()) return;
     if (auto* bus = EventDispatchManager::Existing()) bus->Unsubscribe(subscribedName_, token_);
     token_ = 0;
+}
+
+}  // namespace Storyloom::Core
+
+namespace Storyloom::Core {
+
+void IgniterInvoke::ExecuteTrigger(Engine::SceneObject* target) {
+    if (target) StoreInto(storeInvoker, Engine::Value::SceneObject(Engine::Ref<Engine::Object>(target)), target);
+    Igniter::ExecuteTrigger(target);
 }
 
 }  // namespace Storyloom::Core

@@ -15,6 +15,7 @@
 #include "platform/ui/EventHandlers.h"
 #include "storyloom/core/services/EventDispatchManager.h"
 #include "storyloom/core/triggers/Igniter.h"
+#include "storyloom/variables/VariableProperty.h"
 
 namespace Storyloom::Core {
 
@@ -204,6 +205,8 @@ public:
 class IgniterEventReceive : public Igniter {
 public:
     std::string eventName = "my-event";
+    /// Stores the event's invoker.
+    Variables::VariableProperty storeInvoker;
     void Start() override;
     void OnDestroy() override;
 
@@ -212,7 +215,12 @@ private:
     std::string subscribedName_;
 };
 
-/// Fires only when called directly.
-class IgniterInvoke : public Igniter {};
+/// Fires only when called directly; a given target is stored first.
+class IgniterInvoke : public Igniter {
+public:
+    Variables::VariableProperty storeInvoker;
+    using Igniter::ExecuteTrigger;
+    void ExecuteTrigger(Engine::SceneObject* target) override;
+};
 
 }  // namespace Storyloom::Core

@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/world/World.h"
 #include "storyloom/core/hooks/IHook.h"
+#include "storyloom/core/triggers/IgniterVariable.h"
 
 namespace Storyloom::Core {
 
@@ -26,6 +27,20 @@ void VolumeIgniter::Start() {
     if (o && !o->GetComponent<Engine::Rigidbody>()) {
         if (auto* body = o->AddComponent<Engine::Rigidbody>()) body->isKinematic = true;
     }
+}
+
+namespace {
+Engine::Value ObjectValue(Engine::SceneObject* o) { return Engine::Value::SceneObject(Engine::Ref<Engine::Object>(o)); }
+}  // namespace
+
+void VolumeIgniter::Store(Engine::SceneObject* other) {
+    StoreInto(storeSelf, ObjectValue(GetSceneObject()), other);
+    StoreInto(storeCollider, ObjectValue(other), other);
+}
+
+void CollisionIgniter::Store(Engine::SceneObject* other) {
+    StoreInto(storeSelf, ObjectValue(GetSceneObject()), other);
+    StoreInto(storeCollider, ObjectValue(other), other);
 }
 
 void IgniterPlayerEnter::OnTriggerEnter(Engine::Collider& other) {
@@ -65,19 +80,26 @@ void IgniterPlayerStayTimeout::OnTriggerExit(Engine::Collider& other) {
     if (IsColliderPlayer(&other)) startTime = Now();
 }
 
+// Enter forms store before their filter, exit forms after it (as scenes built with them expect).
 void IgniterTriggerEnter::OnTriggerEnter(Engine::Collider& other) {
+    Store(ObjectOf(other));
     if (Matches(otherCollider, ObjectOf(other))) ExecuteTrigger(ObjectOf(other));
 }
 void IgniterTriggerExit::OnTriggerExit(Engine::Collider& other) {
-    if (Matches(otherCollider, ObjectOf(other))) ExecuteTrigger(ObjectOf(other));
+    if (!Matches(otherCollider, ObjectOf(other))) return;
+    Store(ObjectOf(other));
+    ExecuteTrigger(ObjectOf(other));
 }
 void IgniterTriggerEnterTag::OnTriggerEnter(Engine::Collider& other) {
     Engine::SceneObject* o = ObjectOf(other);
+    Store(o);
     if (o && o->CompareTag(objectWithTag)) ExecuteTrigger(o);
 }
 void IgniterTriggerExitTag::OnTriggerExit(Engine::Collider& other) {
     Engine::SceneObject* o = ObjectOf(other);
-    if (o && (objectWithTag.empty() || o->CompareTag(objectWithTag))) ExecuteTrigger(o);
+    if (!o || !(objectWithTag.empty() || o->CompareTag(objectWithTag))) return;
+    Store(o);
+    ExecuteTrigger(o);
 }
 
 bool IgniterTriggerStayTimeout::Accepts(const Engine::Collider& other) const {
@@ -92,6 +114,7 @@ void IgniterTriggerStayTimeout::OnTriggerStay(Engine::Collider& other) {
     if (hasBeenExecuted || !Accepts(other)) return;
     if (Now() - startTime > duration) {
         hasBeenExecuted = true;
+        Store(ObjectOf(other));
         ExecuteTrigger(ObjectOf(other));
     }
 }
@@ -100,18 +123,26 @@ void IgniterTriggerStayTimeout::OnTriggerExit(Engine::Collider& other) {
 }
 
 void IgniterCollisionEnter::OnCollisionEnter(const Engine::Collision& c) {
-    if (Matches(otherCollider, c.GetSceneObject())) ExecuteTrigger(c.GetSceneObject());
+    if (!Matches(otherCollider, c.GetSceneObject())) return;
+    Store(c.GetSceneObject());
+    ExecuteTrigger(c.GetSceneObject());
 }
 void IgniterCollisionExit::OnCollisionEnter(const Engine::Collision& c) {
-    if (Matches(otherCollider, c.GetSceneObject())) ExecuteTrigger(c.GetSceneObject());
+    if (!Matches(otherCollider, c.GetSceneObject())) return;
+    Store(c.GetSceneObject());
+    ExecuteTrigger(c.GetSceneObject());
 }
 void IgniterCollisionEnterTag::OnCollisionEnter(const Engine::Collision& c) {
     Engine::SceneObject* o = c.GetSceneObject();
-    if (o && o->CompareTag(withTag)) ExecuteTrigger(o);
+    if (!o || !o->CompareTag(withTag)) return;
+    Store(o);
+    ExecuteTrigger(o);
 }
 void IgniterCollisionExitTag::OnCollisionEnter(const Engine::Collision& c) {
     Engine::SceneObject* o = c.GetSceneObject();
-    if (o && o->CompareTag(withTag)) ExecuteTrigger(o);
+    if (!o || !o->CompareTag(withTag)) return;
+    Store(o);
+    ExecuteTrigger(o);
 }
 
 void IgniterCursorRaycast::Update() {
@@ -121,12 +152,14 @@ void IgniterCursorRaycast::Update() {
     Engine::Camera* camera = hook ? hook->Get<Engine::Camera>() : nullptr;
     if (!camera) return;
     auto hit = Engine::Physics::Raycast(camera->ScreenPointToRay(in->mousePosition()));
-    if (hit && hit->collider && hit->collider->GetSceneObject() == GetSceneObject()) ExecuteTrigger();
+    if (!hit || !hit->collider || hit->collider->GetSceneObject() != GetSceneObject()) return;
+    StoreInto(storeCollider, ObjectValue(hit->collider->GetSceneObject()), GetSceneObject());
+    ExecuteTrigger();
 }
 
 void IgniterRaycastMousePosition::OnPointerClick(Engine::PointerEventData& data) {
     if (static_cast<int>(data.button) != mouseButton) return;
-    lastWorldPosition = data.pointerCurrentRaycast.worldPosition;
+    StoreInto(storeWorldPosition, Engine::Value(data.pointerCurrentRaycast.worldPosition), GetSceneObject());
     ExecuteTrigger();
 }
 

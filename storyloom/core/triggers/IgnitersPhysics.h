@@ -12,6 +12,7 @@
 #include "platform/input/KeyCode.h"
 #include "platform/ui/EventHandlers.h"
 #include "storyloom/core/triggers/Igniter.h"
+#include "storyloom/variables/VariableProperty.h"
 
 namespace Engine {
 struct Collision;
@@ -19,10 +20,16 @@ struct Collision;
 
 namespace Storyloom::Core {
 
-/// Shared by the volume igniters: the kinematic body on the first frame.
+/// Shared by the volume igniters: the kinematic body on the first frame, and the two store
+/// fields (the igniter's own object, the collider's object).
 class VolumeIgniter : public Igniter {
 public:
+    Variables::VariableProperty storeSelf;
+    Variables::VariableProperty storeCollider;
     void Start() override;
+
+protected:
+    void Store(Engine::SceneObject* other);
 };
 
 class IgniterPlayerEnter : public Igniter {
@@ -80,7 +87,7 @@ public:
     void OnTriggerExit(Engine::Collider& other) override;
 };
 
-class IgniterTriggerStayTimeout : public Igniter {
+class IgniterTriggerStayTimeout : public VolumeIgniter {
 public:
     Engine::Ref<Engine::SceneObject> otherCollider;
     float duration = 2.0f;
@@ -94,27 +101,37 @@ private:
     bool Accepts(const Engine::Collider& other) const;
 };
 
-class IgniterCollisionEnter : public Igniter {
+/// Shared by the collision igniters: the two store fields (no kinematic body is added).
+class CollisionIgniter : public Igniter {
+public:
+    Variables::VariableProperty storeSelf;
+    Variables::VariableProperty storeCollider;
+
+protected:
+    void Store(Engine::SceneObject* other);
+};
+
+class IgniterCollisionEnter : public CollisionIgniter {
 public:
     Engine::Ref<Engine::SceneObject> otherCollider;
     void OnCollisionEnter(const Engine::Collision& collision) override;
 };
 
 /// Fires when contact starts.
-class IgniterCollisionExit : public Igniter {
+class IgniterCollisionExit : public CollisionIgniter {
 public:
     Engine::Ref<Engine::SceneObject> otherCollider;
     void OnCollisionEnter(const Engine::Collision& collision) override;
 };
 
-class IgniterCollisionEnterTag : public Igniter {
+class IgniterCollisionEnterTag : public CollisionIgniter {
 public:
     std::string withTag;
     void OnCollisionEnter(const Engine::Collision& collision) override;
 };
 
 /// Fires when contact starts.
-class IgniterCollisionExitTag : public Igniter {
+class IgniterCollisionExitTag : public CollisionIgniter {
 public:
     std::string withTag;
     void OnCollisionEnter(const Engine::Collision& collision) override;
@@ -125,6 +142,8 @@ public:
 class IgniterCursorRaycast : public Igniter {
 public:
     Engine::KeyCode key = Engine::KeyCode::Mouse0;
+    /// Stores the hit object.
+    Variables::VariableProperty storeCollider;
     void Update() override;
 };
 
@@ -132,8 +151,8 @@ public:
 class IgniterRaycastMousePosition : public Igniter, public Engine::IPointerClickHandler {
 public:
     int mouseButton = 0;
-    /// Where the pointer's ray hit, for the store field.
-    glm::vec3 lastWorldPosition{0.0f};
+    /// Stores the world position of the pointer's hit (a 3-vector).
+    Variables::VariableProperty storeWorldPosition;
     void OnPointerClick(Engine::PointerEventData& data) override;
 };
 

@@ -121,10 +121,21 @@ const TypeRegistrar<IgniterMouseHoldMiddle, IgniterMouseHold> kHoldMiddle("Story
 const TypeRegistrar<IgniterOnMouseEnterUI, Igniter> kEnterUI("Storyloom.Core.IgniterOnMouseEnterUI", [](auto&) {});
 const TypeRegistrar<IgniterOnMouseExitUI, Igniter> kExitUI("Storyloom.Core.IgniterOnMouseExitUI", [](auto&) {});
 const TypeRegistrar<IgniterEventReceive, Igniter> kEventReceive(
-    "Storyloom.Core.IgniterEventReceive", [](auto& t) { t.Field("eventName", &IgniterEventReceive::eventName); });
-const TypeRegistrar<IgniterInvoke, Igniter> kInvoke("Storyloom.Core.IgniterInvoke", [](auto&) {});
+    "Storyloom.Core.IgniterEventReceive", [](auto& t) {
+        t.Field("eventName", &IgniterEventReceive::eventName);
+        t.Field("storeInvoker", &IgniterEventReceive::storeInvoker);
+    });
+const TypeRegistrar<IgniterInvoke, Igniter> kInvoke("Storyloom.Core.IgniterInvoke",
+                                                    [](auto& t) { t.Field("storeInvoker", &IgniterInvoke::storeInvoker); });
 
-const TypeRegistrar<VolumeIgniter, Igniter> kVolume("Storyloom.Core.VolumeIgniter", [](auto&) {});
+const TypeRegistrar<VolumeIgniter, Igniter> kVolume("Storyloom.Core.VolumeIgniter", [](auto& t) {
+    t.Field("storeSelf", &VolumeIgniter::storeSelf);
+    t.Field("storeCollider", &VolumeIgniter::storeCollider);
+});
+const TypeRegistrar<CollisionIgniter, Igniter> kCollision("Storyloom.Core.CollisionIgniter", [](auto& t) {
+    t.Field("storeSelf", &CollisionIgniter::storeSelf);
+    t.Field("storeCollider", &CollisionIgniter::storeCollider);
+});
 const TypeRegistrar<IgniterPlayerEnter, Igniter> kPlayerEnter("Storyloom.Core.IgniterPlayerEnter", [](auto&) {});
 const TypeRegistrar<IgniterPlayerExit, Igniter> kPlayerExit("Storyloom.Core.IgniterPlayerExit", [](auto&) {});
 const TypeRegistrar<IgniterPlayerEnterPressKey, Igniter> kPlayerEnterPressKey(
@@ -145,26 +156,32 @@ const TypeRegistrar<IgniterTriggerEnterTag, VolumeIgniter> kTriggerEnterTag(
     "Storyloom.Core.IgniterTriggerEnterTag", [](auto& t) { t.Field("objectWithTag", &IgniterTriggerEnterTag::objectWithTag); });
 const TypeRegistrar<IgniterTriggerExitTag, VolumeIgniter> kTriggerExitTag(
     "Storyloom.Core.IgniterTriggerExitTag", [](auto& t) { t.Field("objectWithTag", &IgniterTriggerExitTag::objectWithTag); });
-const TypeRegistrar<IgniterTriggerStayTimeout, Igniter> kTriggerStay("Storyloom.Core.IgniterTriggerStayTimeout",
+const TypeRegistrar<IgniterTriggerStayTimeout, VolumeIgniter> kTriggerStay("Storyloom.Core.IgniterTriggerStayTimeout",
                                                                      [](auto& t) {
     t.Field("otherCollider", &IgniterTriggerStayTimeout::otherCollider);
     t.Field("duration", &IgniterTriggerStayTimeout::duration);
     t.Field("startTime", &IgniterTriggerStayTimeout::startTime);
     t.Field("hasBeenExecuted", &IgniterTriggerStayTimeout::hasBeenExecuted);
 });
-const TypeRegistrar<IgniterCollisionEnter, Igniter> kCollisionEnter(
+const TypeRegistrar<IgniterCollisionEnter, CollisionIgniter> kCollisionEnter(
     "Storyloom.Core.IgniterCollisionEnter", [](auto& t) { t.Field("otherCollider", &IgniterCollisionEnter::otherCollider); });
-const TypeRegistrar<IgniterCollisionExit, Igniter> kCollisionExit(
+const TypeRegistrar<IgniterCollisionExit, CollisionIgniter> kCollisionExit(
     "Storyloom.Core.IgniterCollisionExit", [](auto& t) { t.Field("otherCollider", &IgniterCollisionExit::otherCollider); });
-const TypeRegistrar<IgniterCollisionEnterTag, Igniter> kCollisionEnterTag(
+const TypeRegistrar<IgniterCollisionEnterTag, CollisionIgniter> kCollisionEnterTag(
     "Storyloom.Core.IgniterCollisionEnterTag", [](auto& t) { t.Field("withTag", &IgniterCollisionEnterTag::withTag); });
-const TypeRegistrar<IgniterCollisionExitTag, Igniter> kCollisionExitTag(
+const TypeRegistrar<IgniterCollisionExitTag, CollisionIgniter> kCollisionExitTag(
     "Storyloom.Core.IgniterCollisionExitTag", [](auto& t) { t.Field("withTag", &IgniterCollisionExitTag::withTag); });
 const TypeRegistrar<IgniterCursorRaycast, Igniter> kCursorRaycast("Storyloom.Core.IgniterCursorRaycast",
-                                                                  [](auto& t) { t.Field("key", &IgniterCursorRaycast::key); });
+                                                                  [](auto& t) {
+    t.Field("key", &IgniterCursorRaycast::key);
+    t.Field("storeCollider", &IgniterCursorRaycast::storeCollider);
+});
 const TypeRegistrar<IgniterRaycastMousePosition, Igniter> kRaycastMousePosition(
     "Storyloom.Core.IgniterRaycastMousePosition",
-    [](auto& t) { t.Field("mouseButton", &IgniterRaycastMousePosition::mouseButton); });
+    [](auto& t) {
+        t.Field("mouseButton", &IgniterRaycastMousePosition::mouseButton);
+        t.Field("storeWorldPosition", &IgniterRaycastMousePosition::storeWorldPosition);
+    });
 
 }  // namespace
 }  // namespace Storyloom::Core

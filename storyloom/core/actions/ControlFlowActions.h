@@ -1,0 +1,82 @@
+#pragma once
+/// Actions that steer other lists from inside a list: run an `Actions` (`ActionActions`) or a
+/// `Conditions` (`ActionConditions`), cancel or stop a running list (`ActionCancelActions`),
+/// send the own list back to its first action (`ActionRestartActions`), and wait
+/// (`ActionWait`). The list or conditions acted on are named directly or through a variable
+/// holding a scene object.
+///
+/// None of them starts a second run of a list that is already running: without `waitToFinish`
+/// the start is dropped, with it they wait for the running one to end.
+
+#include "storyloom/core/actions/Actions.h"
+#include "storyloom/core/actions/Conditions.h"
+#include "storyloom/variables/VariableProperty.h"
+
+namespace Storyloom::Core {
+
+class ActionActions : public IAction {
+public:
+    enum class Source { Actions = 0, Variable = 1 };
+
+    Source source = Source::Actions;
+    Engine::Ref<Core::Actions> actions;
+    Variables::VariableProperty variable{Variables::VariableProperty::GetVarType::LocalVariable};
+    bool waitToFinish = false;
+    bool actionsComplete = false;  ///< run-time
+    bool forceStop = false;        ///< run-time
+
+    Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& list, int index) override;
+    void Stop() override { forceStop = true; }
+
+private:
+    Core::Actions* Resolve(Engine::SceneObject* target) const;
+};
+
+class ActionConditions : public IAction {
+public:
+    enum class Source { Conditions = 0, Variable = 1 };
+
+    Source source = Source::Conditions;
+    Engine::Ref<Core::Conditions> conditions;
+    Variables::VariableProperty variable{Variables::VariableProperty::GetVarType::LocalVariable};
+    bool waitToFinish = true;
+
+    bool InstantExecute(Engine::SceneObject* target, const ActionArray& list, int index) override;
+    Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& list, int index) override;
+    /// Stops the list it waits on.
+    void Stop() override;
+
+private:
+    Core::Conditions* Resolve(Engine::SceneObject* target) const;
+    Engine::Ref<IActionsList> waitingOn_;
+};
+
+class ActionCancelActions : public IAction {
+public:
+    enum class Source { Actions = 0, Variable = 1 };
+
+    Source source = Source::Actions;
+    Engine::Ref<Core::Actions> actions;
+    Variables::VariableProperty variable{Variables::VariableProperty::GetVarType::LocalVariable};
+    /// True stops the running action; false lets it finish first. (The name is as scenes have it.)
+    bool stopImmidiately = false;
+
+    bool InstantExecute(Engine::SceneObject* target, const ActionArray& list, int index) override;
+};
+
+class ActionRestartActions : public IAction {
+public:
+    Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& list, int index) override;
+};
+
+class ActionWait : public IAction {
+public:
+    /// Seconds of game time.
+    float waitTime = 0.0f;
+    bool forceStop = false;  ///< run-time
+
+    Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& list, int index) override;
+    void Stop() override { forceStop = true; }
+};
+
+}  // namespace Storyloom::Core

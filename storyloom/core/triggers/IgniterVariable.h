@@ -1,0 +1,28 @@
+#pragma once
+/// Fires when the referenced variable changes: a global of that name, a local on its object, or
+/// any element of a list. Subscribes on its first frame, unsubscribes when destroyed (not while
+/// the application quits).
+
+#include "storyloom/core/triggers/Igniter.h"
+#include "storyloom/variables/VariableProperty.h"
+
+namespace Storyloom::Core {
+
+class IgniterVariable : public Igniter {
+public:
+    Variables::VariableProperty variable;
+
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    uint64_t token_ = 0;
+    Variables::VariableProperty::GetVarType subscribedKind_ = Variables::VariableProperty::GetVarType::GlobalVariable;
+    std::string subscribedName_;
+    Engine::Ref<Engine::SceneObject> subscribedObject_;
+};
+
+/// Writes `value` into `store` before a trigger runs, when the store field names a variable.
+void StoreInto(const Variables::VariableProperty& store, const Engine::Value& value, Engine::SceneObject* invoker);
+
+}  // namespace Storyloom::Core

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "TestActions.h"
+#include "storyloom/core/actions/ControlFlowActions.h"
+#include "support/world/TestWorld.h"
+
+using namespace Storyloom::Core;
+using Testing::AddAction;
+using Testing::Journal;
+using Testing::RecordAction;
+
+namespace {
+
+class ControlFlow : public Testing::TestWorld {
+protected:
+    Journal journal;
+    Actions* List(const std::string& name) {
+        Actions* a = Testing::MakeActions(*world, name);
+        a->onFinish.Subscribe([this, name] { journal.push_back(name + " finished"); });
+        return a;
+    }
+    // Frames until `a` is idle (at most `limit`); the count of frames it took.
+    int RunUntilIdle(Actions* a, int limit = 200) {
+        int frames = 0;
+        while (a->GetList()->isExecuting && frames < limit) {
+            RunFrames(1);
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+}  // namespace
+
+TEST_F(ControlFlow, WaitTakesStrictlyMoreThanItsTimeAndStopEndsIt) {
+    dt = 0.25f;
+    Actions* a = List("A");
+    AddAction<ActionWait>(*a)->waitTime = 0.5f;
+    AddAction<RecordAction>(*a, journal, "after");
+    a->Execute();
+    // Started at time 0: 0.25 and 0.5 are not past 0.5; 0.75 is; then one frame for the final step.
+    EXPECT_EQ(RunUntilIdle(a), 4);
+    EXPECT_EQ(journal, (Journal{"after", "A finished"}));
+
+    journal.clear();
+    auto* wait = static_cast<ActionWait*>(a->GetList()->actions[0].Get());
+    wait->waitTime = 100.0f;
+    a->Execute();
+    RunFrames(2);
+    a->Stop();
+    EXPECT_EQ(RunUntilIdle(a), 2);  // the next check ends the wait, then the final step
+    EXPECT_EQ(journal, (Journal{"A finished"}));
+
+    // A wait of zero still takes a frame for the test and one for the final step.
+    wait->waitTime = 0.0f;
+    a->Execute();
+    EXPECT_EQ(RunUntilIdle(a), 2);
+}
+
+TEST_F(ControlFlow, RunningAnotherListWithOrWithoutWaiting) {
+    Actions* inner = List("inner");
+    AddAction<ActionWait>(*inner)->waitTime = 1.0f;
+    for (bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "waits" : "does not wait");
+        journal.clear();
+        Actions* outer = List("outer");
+        auto* run = AddAction<ActionActions>(*outer);
+        run->actions = inner;
+        run->waitToFinish = wait;
+        AddAction<RecordAction>(*outer, journal, "next");
+        outer->Execute();
+        int frames = RunUntilIdle(outer);
+        if (wait) {
+            EXPECT_GT(frames, 50);  // a second of waiting at 0.02 s per frame
+        } else {
+            EXPECT_EQ(frames, 1);
+            EXPECT_TRUE(inner->GetList()->isExecuting);
+        }
+        RunUntilIdle(inner);
+        // The nested run bypasses the gate: the inner Actions' own onFinish does not fire.
+        EXPECT_EQ(journal, (Journal{"next", "outer finished"}));
+        world->Destroy(outer->GetSceneObject());
+        RunFrames(1);
+    }
+}
+
+TEST_F(ControlFlow, StoppingTheOuterListStopsTheNestedOneItWaitsFor) {
+    Actions* inner = List("inner");
+    AddAction<ActionWait>(*inner)->waitTime = 100.0f;
+    Actions* outer = List("outer");
+    auto* run = AddAction<ActionActions>(*outer);
+    run->actions = inner;
+    run->waitToFinish = true;
+    outer->Execute();
+    RunFrames(3);
+    outer->Stop();
+    RunFrames(4);
+    EXPECT_FALSE(outer->GetList()->isExecuting);
+    EXPECT_FALSE(inner->GetList()->isExecuting);
+}
+
+TEST_F(ControlFlow, RestartRunsTheListAgainUntilCancelled) {
+    Actions* a = List("loop");
+    AddAction<RecordAction>(*a, journal, "tick");
+    AddAction<ActionRestartActions>(*a);
+    a->Execute();
+    RunFrames(4);
+    EXPECT_EQ(journal, (Journal{"tick", "tick", "tick", "tick", "tick"}));
+    EXPECT_TRUE(a->GetList()->isExecuting);
+    a->GetList()->Cancel();
+    RunFrames(2);
+    EXPECT_FALSE(a->GetList()->isExecuting);
+    EXPECT_EQ(journal.back(), "loop finished");
+}
+
+TEST_F(ControlFlow, CancelLetsTheRunningWaitEndStopEndsItAtOnce) {
+    for (bool immediately : {false, true}) {
+        SCOPED_TRACE(immediately ? "stop" : "cancel");
+        journal.clear();
+        dt = 0.1f;
+        Actions* target = List("target");
+        AddAction<ActionWait>(*target)->waitTime = 1.0f;
+        AddAction<RecordAction>(*target, journal, "never");
+        Actions* canceller = List("canceller");
+        auto* cancel = AddAction<ActionCancelActions>(*canceller);
+        cancel->actions = target;
+        cancel->stopImmidiately = immediately;
+        target->Execute();
+        RunFrames(2);
+        canceller->Execute();
+        int frames = RunUntilIdle(target);
+        if (immediately) {
+            EXPECT_LE(frames, 2);
+        } else {
+            EXPECT_GE(frames, 8);  // the wait runs to its end first
+        }
+        EXPECT_EQ(journal, (Journal{"canceller finished", "target finished"}));
+        world->Destroy(target->GetSceneObject());
+        world->Destroy(canceller->GetSceneObject());
+        RunFrames(1);
+    }
+}
+
+TEST_F(ControlFlow, AListThatIsRunningIsNotStartedASecondTime) {
+    Actions* inner = List("inner");
+    AddAction<RecordAction>(*inner, journal, "inner ran");
+    AddAction<ActionWait>(*inner)->waitTime = 0.2f;
+    Actions* outer = List("outer");
+    auto* run = AddAction<ActionActions>(*outer);
+    run->actions = inner;
+    inner->Execute();
+    outer->Execute();
+    RunUntilIdle(outer);
+    RunUntilIdle(inner);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "inner ran"), 1);
+}
+
+TEST_F(ControlFlow, ConditionsRunFromAListWaitOrNot) {
+    auto* conditions = Make("C")->AddComponent<Conditions>();
+    Actions* fallback = List("fallback");
+    AddAction<ActionWait>(*fallback)->waitTime = 0.1f;
+    AddAction<RecordAction>(*fallback, journal, "chosen");
+    conditions->defaultActions = fallback;
+    Actions* outer = List("outer");
+    auto* interact = AddAction<ActionConditions>(*outer);
+    interact->conditions = conditions;
+    AddAction<RecordAction>(*outer, journal, "after");
+    outer->Execute();
+    RunUntilIdle(outer);
+    EXPECT_EQ(journal, (Journal{"chosen", "after", "outer finished"}));  // waited
+    journal.clear();
+    interact->waitToFinish = false;
+    outer->Execute();  // instant: starts the fallback through its gate and goes on
+    EXPECT_EQ(journal, (Journal{"after", "outer finished"}));
+    RunUntilIdle(fallback);
+    EXPECT_EQ(journal.back(), "fallback finished");
+}
