@@ -50,6 +50,8 @@ public:
     bool IsNotSerializable() const { return kind_ == Kind::NotSerializable; }
     /// The JSON text (empty unless HasJson()).
     const std::string& Json() const { return json_; }
+    /// Moves the JSON text out (the record keeps empty text).
+    std::string TakeJson() { return std::move(json_); }
 
 private:
     enum class Kind { None, Json, NotSerializable };

@@ -26,6 +26,7 @@ KeysData::Data KeysData::GetCurrentKeys(IDataProvider& provider, int profile) {
 }
 
 KeysData::Data KeysData::Merge(Data current, const std::vector<std::string>& keys) {
+    if (current.keys == keys) return current;  // saves in a row write the same keys
     std::unordered_set<std::string> present(current.keys.begin(), current.keys.end());
     for (const auto& key : keys) {
         if (present.insert(key).second) current.keys.push_back(key);

@@ -120,7 +120,7 @@ void SaveLoadManager::OnDestroy() {
 }
 
 void SaveLoadManager::PruneStorage() {
-    std::erase_if(storage_, [](const Storage& s) { return !s.Alive(); });
+    if (std::erase_if(storage_, [](const Storage& s) { return !s.Alive(); }) > 0) RebuildIndex();
 }
 
 void SaveLoadManager::Initialize(IGameSave* gameSave, int priority, bool limitOnLoad) {
@@ -225,10 +225,10 @@ bool SaveLoadManager::SaveNow(int profile) {
     SetCurrentProfile(profile);
 
     // Records collected now; the image takes them only once they are written.
-    std::map<std::string, std::string> updates;
-    if (SaveScenes()) updates[ScenesData::UNIQUE_NAME] = scenesData_.ToJson();
+    std::vector<std::pair<std::string, std::string>> updates;
+    updates.reserve(storage_.size() + 1);
+    if (SaveScenes()) updates.emplace_back(ScenesData::UNIQUE_NAME, scenesData_.ToJson());
     PruneStorage();
-    RebuildIndex();
     const std::vector<Storage> snapshot = storage_;
     for (size_t i = snapshot.size(); i-- > 0;) {
         const Storage& entry = snapshot[i];
@@ -242,21 +242,28 @@ bool SaveLoadManager::SaveNow(int profile) {
             return false;
         }
         if (!record.HasJson() || IsNullText(record.Json())) continue;
-        updates[entry.target->GetUniqueName()] = record.Json();
+        updates.emplace_back(entry.target->GetUniqueName(), record.TakeJson());
     }
+    // Name order (the image's map order); of equal names the one met first in the walk wins.
+    std::stable_sort(updates.begin(), updates.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    updates.erase(std::unique(updates.begin(), updates.end(),
+                              [](const auto& x, const auto& y) { return x.first == y.first; }),
+                  updates.end());
 
     // Everything goes into one batch: records, the key list and the index.
     Engine::WriteBatch batch;
     batch.Reserve(data_.size() + updates.size() + 2);
     std::vector<std::string> written;
     written.reserve(data_.size() + updates.size());
-    std::unordered_set<std::string> writtenNames;
     auto write = [&](const std::string& name, const std::string& json) {
         std::string key = GetKeyName(profile, name);
         written.push_back(key);
         batch.SetString(std::move(key), json);
     };
-    // The image and the updates merged in name order (the image's map order).
+    // The image and the updates merged in name order; where each update goes in the image is
+    // noted so the image can take it without a second search once the save is written.
+    std::vector<std::map<std::string, std::string>::iterator> slots;
+    slots.reserve(updates.size());
     auto a = data_.begin();
     auto b = updates.begin();
     while (a != data_.end() || b != updates.end()) {
@@ -264,13 +271,22 @@ bool SaveLoadManager::SaveNow(int profile) {
             write(a->first, a->second);
             ++a;
         } else {
-            if (a != data_.end() && a->first == b->first) ++a;
+            if (a != data_.end() && a->first == b->first) {
+                slots.push_back(a);
+                ++a;
+            } else {
+                slots.push_back(a);  // insertion hint: the entry goes just before `a`
+            }
             write(b->first, b->second);
             ++b;
         }
     }
 
-    KeysData::Data targetKeys = KeysData::GetCurrentKeys(*provider, profile);
+    // The key list this manager wrote last is known; only another profile's is read.
+    KeysData::Data targetKeys = keysCache_.profile == profile && keysCache_.valid
+                                    ? std::move(keysCache_.data)
+                                    : KeysData::GetCurrentKeys(*provider, profile);
+    keysCache_.valid = false;
     KeysData::Data newKeys;
     if (profile == imageProfile_) {
         // The stored records of scenes not visited since the last load stay as they are.
@@ -308,7 +324,14 @@ bool SaveLoadManager::SaveNow(int profile) {
                            "; the previous save is kept");
         return false;
     }
-    for (auto& [name, json] : updates) data_[name] = std::move(json);
+    for (size_t i = 0; i < updates.size(); ++i) {
+        auto slot = slots[i];
+        if (slot != data_.end() && slot->first == updates[i].first)
+            slot->second = std::move(updates[i].second);
+        else
+            data_.emplace_hint(slot, std::move(updates[i].first), std::move(updates[i].second));
+    }
+    keysCache_ = {profile, true, std::move(newKeys)};
     imageProfile_ = profile;
     GetWorld().GetTrace().Emit("save", this, {{"profile", Engine::Value(profile)}});
     return true;
@@ -360,7 +383,6 @@ Engine::Routine SaveLoadManager::LoadRoutine(int profile, std::function<void()> 
 
         // Lowest priority first, over a snapshot: loading may register or destroy saveables.
         PruneStorage();
-        RebuildIndex();
         const std::vector<Storage> snapshot = storage_;
         provider = Provider();
         for (size_t i = snapshot.size(); provider && i-- > 0;) {
@@ -409,6 +431,7 @@ void SaveLoadManager::DeleteProfile(int profile) {
             Engine::Log::Error("Deleting profile " + std::to_string(profile) + " failed: " + result.error);
     }
     if (imageProfile_ == profile) imageProfile_ = -1;
+    if (keysCache_.profile == profile) keysCache_.valid = false;
     // Registrations stay, so registered objects keep taking part in saves.
     if (profile == ActiveProfile()) data_.clear();
 }

@@ -140,6 +140,12 @@ private:
     std::shared_ptr<IDataProvider> provider_;
     /// The profile whose stored state this run's image belongs to (last load or save), or -1.
     int imageProfile_ = -1;
+    /// The key list of the last save, as written (saves in a row skip reading it back).
+    struct KeysCache {
+        int profile = 0;
+        bool valid = false;
+        KeysData::Data data;
+    } keysCache_;
     std::vector<int> pendingSaves_;
     std::vector<PendingLoad> pendingLoads_;
     uint64_t loadedToken_ = 0;
