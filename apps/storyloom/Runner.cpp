@@ -45,7 +45,8 @@ bool AttachInputFile(Engine::World& world, const std::string& path, std::string&
     return true;
 }
 
-RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* trace, std::ostream& out) {
+RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* trace, std::ostream& out,
+               const std::function<void()>& beforeFirstFrame) {
     std::string error;
     int frames = FrameCount(options, error).value_or(1);
     RunSummary summary;
@@ -66,6 +67,7 @@ RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* tr
     }
     const uint64_t warnings0 = world.GetLogger().Count(Engine::LogLevel::Warning);
     const uint64_t errors0 = world.GetLogger().Count(Engine::LogLevel::Error);
+    if (beforeFirstFrame) beforeFirstFrame();
     for (int i = 0; i < frames; ++i) world.Step(options.dt);
     if (writer) summary.events = writer->Lines();
     world.GetTrace().SetSink(nullptr);

@@ -2,6 +2,7 @@
 // The runner's library: runs a World for a number of frames at a fixed frame time, writing the
 // trace and a readable account. The storyloom program and the scenario tests both use it.
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,9 @@ bool AttachInputFile(Engine::World& world, const std::string& path, std::string&
 
 /// Runs `world` for the frames the options give. Trace lines go to `trace` (if not null),
 /// readable lines to `out`.
-RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* trace, std::ostream& out);
+/// `beforeFirstFrame` runs once the trace is connected (a load requested on the command line shows
+/// in the trace).
+RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* trace, std::ostream& out,
+               const std::function<void()>& beforeFirstFrame = {});
 
 }  // namespace Runner

@@ -69,9 +69,9 @@ bool Prepare(const char* command, RunArgs& args) {
     return true;
 }
 
-int Finish(Engine::World& world, RunArgs& args) {
+int Finish(Engine::World& world, RunArgs& args, const std::function<void()>& beforeFirstFrame = {}) {
     std::ostream& out = args.trace.stream == &std::cout ? std::cerr : std::cout;
-    auto summary = Runner::Run(world, args.options, args.trace.stream, out);
+    auto summary = Runner::Run(world, args.options, args.trace.stream, out, beforeFirstFrame);
     world.Quit();
     out << "ran " << summary.frames << " frames (" << summary.gameTime << " s of game time): " << summary.events
         << " events, " << summary.warnings << " warnings, " << summary.errors << " errors\n";
@@ -97,8 +97,7 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
         std::cerr << "storyloom run: " << saveError << '\n';
         return 2;
     }
-    Storyloom::Core::StartRunLoad(*loaded.world, save);
-    int status = Finish(*loaded.world, args);
+    int status = Finish(*loaded.world, args, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
     return loaded.result.problems.empty() ? status : std::max(status, 1);
 }
 

@@ -22,6 +22,8 @@ public:
     std::string path;
     bool IsLoaded() const { return loaded_; }
     bool IsPersistent() const { return persistent_; }
+    /// True while the scene's objects are being destroyed because the scene is unloading.
+    bool IsUnloading() const { return clearing_; }
 
     const std::vector<SceneObject*>& RootObjects() const { return roots_; }
 
