@@ -2,23 +2,39 @@
 
 #include "platform/math/Rotation.h"
 #include "platform/math/Vector.h"
+#include "platform/input/Input.h"
+#include "platform/physics/CharacterMover.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "storyloom/core/actions/IAction.h"
+#include "storyloom/persistence/SaveLoadManager.h"
+#include "storyloom/variables/VariableProperty.h"
 
 namespace Runner::Demo {
 
 using Engine::Routine;
 namespace Wait = Engine::Wait;
 
-// Swings open 90 degrees at `speed` degrees per second, `delay` seconds after it starts.
+// Swings open 90 degrees at `speed` degrees per second: `delay` seconds after it starts when
+// `openOnStart`, otherwise when told to Open.
 class Door : public Engine::Component {
 public:
     float delay = 0.5f;
     float speed = 90.0f;
+    bool openOnStart = true;
 
-    void Start() override { StartRoutine(Open()); }
+    void Start() override {
+        if (openOnStart) StartRoutine(Swing());
+    }
+    void Open() {
+        if (opening_ || !GetSceneObject() || !GetSceneObject()->ActiveInHierarchy()) return;
+        delay = 0.0f;
+        StartRoutine(Swing());
+    }
 
 private:
-    Routine Open() {
+    bool opening_ = false;
+    Routine Swing() {
+        opening_ = true;
         co_yield Wait::Seconds(delay);
         GetWorld().GetTrace().Emit("door.opening", this);
         const glm::quat open = Engine::Euler(0, 90, 0);
@@ -74,10 +90,84 @@ private:
     bool arrived_ = false;
 };
 
+// Walks its character mover with the "Horizontal" and "Vertical" axes (arrows or WASD), under
+// gravity, at `speed` metres per second.
+class KeyboardWalker : public Engine::Component {
+public:
+    float speed = 3.0f;
+    void Update() override {
+        auto* mover = GetSceneObject()->GetComponent<Engine::CharacterMover>();
+        Engine::Input* in = Engine::Input::Current();
+        if (!mover || !in) return;
+        glm::vec3 direction(in->GetAxis("Horizontal"), 0.0f, in->GetAxis("Vertical"));
+        mover->SimpleMove(Engine::ClampMagnitude(direction, 1.0f) * speed);
+    }
+};
+
+using Storyloom::Core::ActionArray;
+using Storyloom::Core::IAction;
+
+// Writes a line of the story to the trace.
+class Say : public IAction {
+public:
+    std::string text;
+    bool InstantExecute(Engine::SceneObject*, const ActionArray&, int) override {
+        GetWorld().GetTrace().Emit("demo.say", this, {{"text", text}});
+        return true;
+    }
+};
+
+// Adds one to a number variable and tells the story.
+class CountVisit : public IAction {
+public:
+    Storyloom::Variables::VariableProperty counter;
+    bool InstantExecute(Engine::SceneObject* target, const ActionArray&, int) override {
+        float visits = counter.Get(target).AsNumber() + 1.0f;
+        counter.Set(Engine::Value(visits), target);
+        GetWorld().GetTrace().Emit("demo.say", this,
+                                   {{"text", "Visit number " + std::to_string(static_cast<int>(visits))}});
+        return true;
+    }
+};
+
+// Opens a door.
+class OpenDoor : public IAction {
+public:
+    Engine::Ref<Door> door;
+    bool InstantExecute(Engine::SceneObject*, const ActionArray&, int) override {
+        if (Door* d = door.Get()) d->Open();
+        return true;
+    }
+};
+
+// Saves the game into a profile.
+class SaveGame : public IAction {
+public:
+    int profile = 1;
+    bool InstantExecute(Engine::SceneObject*, const ActionArray&, int) override {
+        auto* manager = Storyloom::Core::SaveLoadManager::Instance();
+        bool saved = manager && manager->Save(profile);
+        GetWorld().GetTrace().Emit("demo.say", this,
+                                   {{"text", saved ? "Game saved to profile " + std::to_string(profile)
+                                                   : std::string("The game could not be saved")}});
+        return true;
+    }
+};
+
 const Engine::TypeRegistrar<Door, Engine::Component> kDoor("Demo.Door", [](auto& t) {
     t.Field("delay", &Door::delay);
     t.Field("speed", &Door::speed);
+    t.Field("openOnStart", &Door::openOnStart);
+    t.Message("Open", &Door::Open);
 });
+const Engine::TypeRegistrar<KeyboardWalker, Engine::Component> kWalker(
+    "Demo.KeyboardWalker", [](auto& t) { t.Field("speed", &KeyboardWalker::speed); });
+const Engine::TypeRegistrar<Say, IAction> kSay("Demo.Say", [](auto& t) { t.Field("text", &Say::text); });
+const Engine::TypeRegistrar<CountVisit, IAction> kCount("Demo.CountVisit",
+                                                        [](auto& t) { t.Field("counter", &CountVisit::counter); });
+const Engine::TypeRegistrar<OpenDoor, IAction> kOpenDoor("Demo.OpenDoor", [](auto& t) { t.Field("door", &OpenDoor::door); });
+const Engine::TypeRegistrar<SaveGame, IAction> kSaveGame("Demo.SaveGame",
+                                                         [](auto& t) { t.Field("profile", &SaveGame::profile); });
 const Engine::TypeRegistrar<Lamp, Engine::Component> kLamp("Demo.Lamp", [](auto& t) {
     t.Field("period", &Lamp::period);
     t.Field("times", &Lamp::times);

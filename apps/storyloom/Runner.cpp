@@ -55,6 +55,12 @@ RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* tr
     Engine::Trace::Sink previous;
     if (options.readable && !trace) {
         world.GetTrace().SetSink([&](const Engine::TraceEvent& e) {
+            ++summary.events;
+            if (!options.show.empty()) {
+                bool wanted = false;
+                for (const auto& prefix : options.show) wanted |= e.kind.rfind(prefix, 0) == 0;
+                if (!wanted) return;
+            }
             char stamp[48];
             std::snprintf(stamp, sizeof stamp, "frame %5llu  %7.2f s  ", static_cast<unsigned long long>(e.frame),
                           static_cast<double>(e.time));
@@ -62,7 +68,6 @@ RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* tr
             if (!e.object.empty()) out << "  [" << e.object << "]";
             for (const auto& [k, v] : e.fields) out << "  " << k << "=" << v.ToString();
             out << '\n';
-            ++summary.events;
         });
     }
     const uint64_t warnings0 = world.GetLogger().Count(Engine::LogLevel::Warning);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/world/World.h"
 
@@ -16,6 +17,8 @@ struct RunOptions {
     std::optional<float> seconds;   ///< game-independent: frames = ceil(seconds / dt)
     float dt = 1.0f / 60.0f;        ///< fixed frame time, seconds
     bool readable = true;           ///< print a readable line per trace event
+    /// Readable lines only for events whose kind starts with one of these (all when empty).
+    std::vector<std::string> show;
 };
 
 struct RunSummary {

@@ -4,6 +4,7 @@
 
 #include "platform/assets/SceneFileSource.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "storyloom/variables/GlobalVariablesManager.h"
 
 namespace Runner {
 
@@ -26,11 +27,19 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     loaded.resources = std::make_unique<Engine::Resources>(resourcesDir.empty() ? DefaultResourcesFor(sceneFile)
                                                                                : resourcesDir);
     Engine::World& world = *loaded.world;
+    // The global variables exist from the start of a run, before any scene asks for them.
+    Storyloom::Variables::GlobalVariablesManager::WakeUp();
     fs::path file(sceneFile);
     world.GetSceneManager().SetSource(
         std::make_shared<Engine::SceneFileSource>(loaded.resources.get(), file.parent_path()));
-    Engine::Scene& scene = world.CreateScene(file.stem().string());
+    // "porch.scene.json" is the scene "porch"; it is in the build list, so saved games that name it
+    // (and scene loads by name) find it.
+    std::string name = file.stem().string();
+    if (name.size() > 6 && name.ends_with(".scene")) name.resize(name.size() - 6);
+    int buildIndex = world.GetSceneManager().AddToBuildList(name, file.filename().string());
+    Engine::Scene& scene = world.CreateScene(name);
     scene.path = sceneFile;
+    scene.buildIndex = buildIndex;
     Engine::Scene* untitled = world.ActiveScene();
     world.SetActiveScene(&scene);
     if (untitled && untitled != &scene && untitled->RootObjects().empty()) world.UnloadScene(*untitled);

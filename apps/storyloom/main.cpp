@@ -47,6 +47,9 @@ void AddRunOptions(CLI::App& cmd, RunArgs& args) {
     cmd.add_option("--dt", args.options.dt, "fixed frame time in seconds (default 1/60)");
     cmd.add_option("--trace", args.trace.path, "write the trace as JSON Lines to FILE, or - for standard output");
     cmd.add_option("--input", args.input, "scripted input file (JSON, see docs/input-format.md)");
+    cmd.add_option("--show", args.options.show,
+                   "print only events whose kind starts with one of these (comma separated)")
+        ->delimiter(',');
 }
 
 // Feeds the scripted input file to the world; a message and false for a bad file.

@@ -3,6 +3,7 @@
 /// "Storyloom/Databases" (`DatabaseGeneral` from "Storyloom/Databases/DatabaseGeneral").
 /// A missing database gives one default instance per type and World (or null with `onlyLoad`).
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,7 +29,14 @@ public:
         std::string path =
             std::string(DATABASE_RESOURCE_PATH) + "/" + GetAssetFilename(info ? info->Name() : "", false);
         if (Engine::Resources* resources = Engine::Resources::Current()) {
-            if (auto found = resources->Load<T>(path)) return found;
+            // A project without this database is normal: look before loading, so that its
+            // absence is not logged.
+            std::string error;
+            std::filesystem::path file = resources->Resolve(path, error);
+            std::error_code ec;
+            if (!file.empty() && std::filesystem::exists(file, ec)) {
+                if (auto found = resources->Load<T>(path)) return found;
+            }
         }
         if (onlyLoad) return nullptr;
         Engine::World* world = Engine::World::Current();

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "Runner.h"
+#include "SceneRun.h"
+#include "storyloom/persistence/RunSaveOptions.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Example(const char* file) { return std::string(STORYLOOM_SOURCE_DIR) + "/examples/" + file; }
+
+// One run of the porch example: its trace lines.
+std::vector<std::string> Play(const std::string& saveDb, int frames, std::optional<int> load, bool withInput) {
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(Example("porch.scene.json"), "", 0, false);
+    EXPECT_TRUE(loaded.result.Ok());
+    Storyloom::Core::RunSaveOptions save;
+    save.saveDb = saveDb;
+    save.load = load;
+    std::string error;
+    EXPECT_TRUE(Storyloom::Core::ApplySaveStore(*loaded.world, save, error)) << error;
+    if (withInput) {
+        EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, Example("porch.input.json"), error)) << error;
+    }
+    Runner::RunOptions options;
+    options.frames = frames;
+    std::ostringstream trace, out;
+    Runner::Run(*loaded.world, options, &trace, out, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
+    std::vector<std::string> lines;
+    std::istringstream in(trace.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& l : lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// The demo's story: two visits counted, E on the porch opens the door and saves; a later run
+// that loads the save gets the count back.
+TEST(PorchDemo, VisitsAreCountedSavedAndLoadedBack) {
+    Testing::TempDir dir;
+    std::string db = dir.File("saves.sqlite");
+    auto first = Play(db, 420, std::nullopt, true);
+    EXPECT_TRUE(Has(first, R"("text":"Visit number 2")"));
+    EXPECT_FALSE(Has(first, R"("text":"Visit number 3")"));
+    EXPECT_TRUE(Has(first, R"("kind":"door.opened")"));
+    EXPECT_TRUE(Has(first, R"x("kind":"save","object":"SaveLoadManager(singleton) (Storyloom.Core.SaveLoadManager)","profile":1)x"));
+    auto second = Play(db, 2, 1, false);
+    EXPECT_TRUE(Has(second, R"("kind":"load")"));
+    EXPECT_TRUE(Has(second, R"("name":"visits","value":2)"));
+}
