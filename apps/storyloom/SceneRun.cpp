@@ -44,6 +44,7 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     world.SetActiveScene(&scene);
     if (untitled && untitled != &scene && untitled->RootObjects().empty()) world.UnloadScene(*untitled);
     loaded.result = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile);
+    if (loaded.result.parsed) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }
 

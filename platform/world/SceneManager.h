@@ -89,6 +89,10 @@ public:
     /// Unloads at the next frame; the operation completes then.
     std::shared_ptr<SceneOperation> UnloadSceneAsync(Scene& scene);
 
+    /// For content loaded outside the manager (a runner loading a file straight into a scene):
+    /// tells the listeners as a load of the manager would.
+    void NotifyLoaded(Scene& scene, LoadSceneMode mode) { sceneLoaded.Invoke(scene, mode); }
+
     Event<Scene&, LoadSceneMode> sceneLoaded;
     Event<Scene&> sceneUnloaded;
     Event<Scene*, Scene*> activeSceneChanged;
