@@ -87,3 +87,29 @@ TEST(Scenario, PlayerWalksThroughAVolumeWithScriptedInput) {
     EXPECT_GE(exitFrame, 134);
     EXPECT_LE(exitFrame, 145);
 }
+
+// Igniters from a scene file driven by an input file: a trigger without igniter runs on its first
+// frame; a key hold of exactly its hold time does nothing and a longer one fires on release; the
+// distance rule keeps a far trigger quiet; a key rings a bell whose named event another trigger
+// hears, with the invoker handed on.
+TEST(Scenario, IgnitersFromASceneFileWithScriptedInput) {
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario("igniters.scene.json"), "", 0, false);
+    ASSERT_TRUE(loaded.result.Ok()) << loaded.result.problems[0];
+    std::string error;
+    ASSERT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario("igniters.input.json"), error)) << error;
+    Runner::RunOptions options;
+    options.frames = 120;
+    options.dt = 0.02f;
+    std::ostringstream trace, out;
+    Runner::Run(*loaded.world, options, &trace, out);
+    std::vector<std::string> lines;
+    std::istringstream in(trace.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    // Held from frame 10 to 35 is 0.5 s exactly (no); from 50 to 80 is 0.6 s (yes, at release).
+    EXPECT_EQ(Says(lines), (std::vector<std::string>{"1:no igniter: first frame", "80:space held long enough",
+                                                     "100:heard the bell"}));
+    bool heardFromBell = false;
+    for (const auto& l : lines)
+        heardFromBell |= l.find(R"("text":"heard the bell","invoker":"Bell")") != std::string::npos;
+    EXPECT_TRUE(heardFromBell);
+}

@@ -3,6 +3,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/world/World.h"
 #include "storyloom/core/actions/Actions.h"
+#include "storyloom/core/services/EventDispatchManager.h"
 
 namespace ScenarioTest {
 
@@ -43,6 +44,17 @@ struct Walker : Engine::Component {
             mover->Move(velocity * GetWorld().GetTime().DeltaTime());
     }
 };
+
+/// Instant: dispatches the named event with the invoker.
+struct Dispatch : IAction {
+    std::string eventName;
+    bool InstantExecute(Engine::SceneObject* target, const ActionArray&, int) override {
+        if (auto* bus = EventDispatchManager::Instance()) bus->Dispatch(eventName, target);
+        return true;
+    }
+};
+const Engine::TypeRegistrar<Dispatch, IAction> kDispatch("Test.Dispatch",
+                                                         [](auto& t) { t.Field("eventName", &Dispatch::eventName); });
 
 const Engine::TypeRegistrar<Walker, Engine::Component> kWalker("Test.Walker",
                                                                [](auto& t) { t.Field("velocity", &Walker::velocity); });
