@@ -160,12 +160,19 @@ TEST(SaveAcrossProcesses, KilledWhileSavingTheLastCompletedSaveLoadsWhole) {
             }
         }
         close(fds[1]);
+        // Every other round waits for a first completed save before the random delay, so that
+        // kills also land after completed saves on a slow machine (sanitizers, 2 cores), where
+        // a child may not finish one save within the delay.
+        int acked = 0;
+        if (round % 2 == 1) {
+            int v = 0;
+            if (read(fds[0], &v, sizeof v) == sizeof v) acked = v;
+        }
         usleep(std::uniform_int_distribution<int>(0, 6000)(random));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFSIGNALED(status)) ++killedMidRun;
-        int acked = 0;
         for (int v; read(fds[0], &v, sizeof v) == sizeof v;) acked = v;
         close(fds[0]);
 
