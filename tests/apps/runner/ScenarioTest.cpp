@@ -9,9 +9,15 @@ namespace {
 
 std::string Scenario(const char* file) { return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/" + file; }
 
-std::vector<std::string> RunTrace(const std::string& scene, int frames) {
+// Loads a scenario scene, feeds it an input file (if given), runs it at 0.02 s a frame and gives
+// back the trace lines.
+std::vector<std::string> RunTrace(const std::string& scene, int frames, const std::string& input = "") {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
     EXPECT_TRUE(loaded.result.Ok()) << (loaded.result.problems.empty() ? "" : loaded.result.problems[0]);
+    std::string error;
+    if (!input.empty()) {
+        EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, input, error)) << error;
+    }
     Runner::RunOptions options;
     options.frames = frames;
     options.dt = 0.02f;
@@ -62,20 +68,9 @@ std::vector<std::string> Says(const std::vector<std::string>& lines) {
 // The player walks at 2 m/s through a volume from z 3 to 5 (its capsule is 0.4 wide): enter,
 // a key press inside (one before the volume is ignored), exit.
 TEST(Scenario, PlayerWalksThroughAVolumeWithScriptedInput) {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario("volume.scene.json"), "", 0, false);
-    ASSERT_TRUE(loaded.result.Ok()) << loaded.result.problems[0];
-    std::string error;
-    ASSERT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario("volume.input.json"), error)) << error;
-    Runner::RunOptions options;
-    options.frames = 240;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
-    std::vector<std::string> lines;
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    std::vector<std::string> says = Says(lines);
-    ASSERT_EQ(says.size(), 3u) << trace.str();
+    std::vector<std::string> says =
+        Says(RunTrace(Scenario("volume.scene.json"), 240, Scenario("volume.input.json")));
+    ASSERT_EQ(says.size(), 3u);
     EXPECT_NE(says[0].find("entered"), std::string::npos);
     EXPECT_NE(says[1].find("pressed E inside"), std::string::npos);
     EXPECT_NE(says[2].find("left"), std::string::npos);
@@ -93,18 +88,7 @@ TEST(Scenario, PlayerWalksThroughAVolumeWithScriptedInput) {
 // distance rule keeps a far trigger quiet; a key rings a bell whose named event another trigger
 // hears, with the invoker handed on.
 TEST(Scenario, IgnitersFromASceneFileWithScriptedInput) {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario("igniters.scene.json"), "", 0, false);
-    ASSERT_TRUE(loaded.result.Ok()) << loaded.result.problems[0];
-    std::string error;
-    ASSERT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario("igniters.input.json"), error)) << error;
-    Runner::RunOptions options;
-    options.frames = 120;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
-    std::vector<std::string> lines;
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::vector<std::string> lines = RunTrace(Scenario("igniters.scene.json"), 120, Scenario("igniters.input.json"));
     // Held from frame 10 to 35 is 0.5 s exactly (no); from 50 to 80 is 0.6 s (yes, at release).
     EXPECT_EQ(Says(lines), (std::vector<std::string>{"1:no igniter: first frame", "80:space held long enough",
                                                      "100:heard the bell"}));
