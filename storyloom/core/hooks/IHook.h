@@ -34,9 +34,9 @@ public:
         return found;
     }
 
-    void Awake() override { GetWorld().Local<Slot>().instance = Engine::Ref<Engine::Component>(this); }
+    void Awake() override { GetWorld().template Local<Slot>().instance = Engine::Ref<Engine::Component>(this); }
     void OnDestroy() override {
-        auto& slot = GetWorld().Local<Slot>();
+        auto& slot = GetWorld().template Local<Slot>();
         if (slot.instance.Get() == this) slot.instance.Reset();
     }
 
