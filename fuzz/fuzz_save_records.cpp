@@ -1,0 +1,17 @@
+// libFuzzer target "save_records": see Fuzz::EntryByName in FuzzEntries.h.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const Fuzz::Entry entry = Fuzz::EntryByName("save_records");
+    std::string problem = entry(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!problem.empty()) {
+        std::fprintf(stderr, "save_records: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
