@@ -5,7 +5,10 @@
 /// world's scheduler); starting runs it at once up to its first suspension.
 
 #include <coroutine>
+#include <cstddef>
 #include <utility>
+
+#include "platform/core/BlockPool.h"
 
 #include "platform/routines/Step.h"
 
@@ -30,6 +33,11 @@ public:
         bool awaitingChild = false;         ///< the child was awaited: hand its result back
         RoutineState* state = nullptr;      ///< set when started
         RoutineHandle childResult;          ///< the awaited child's handle, for await_resume
+
+        // Frames come from the block pool: most frames of one routine function have the same
+        // size, so a started routine reuses the frame of one that just ended.
+        static void* operator new(size_t size) { return BlockPool::Allocate(size); }
+        static void operator delete(void* frame, size_t size) noexcept { BlockPool::Free(frame, size); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

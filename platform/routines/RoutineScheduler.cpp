@@ -11,6 +11,9 @@ namespace Engine {
 
 namespace {
 constexpr double kTimeTolerance = 1e-6;
+// Routines started and ended outside any frame (lists run from tools or tests, with no Step in
+// between) are collected by Start once this many have ended, so they do not pile up.
+constexpr size_t kCollectFromStart = 64;
 }
 
 RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {}
@@ -36,6 +39,7 @@ RoutineState* RoutineScheduler::Create(Routine::Handle coroutine, Component* own
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     if (!routine.IsValid()) return {};
+    if (busy_ == 0 && endedSinceCollect_ >= kCollectFromStart) Collect();
     RoutineState* s = Create(routine.Release(), owner);
     RoutineHandle handle(s);
     Advance(s);
@@ -43,6 +47,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
 }
 
 void RoutineScheduler::Advance(RoutineState* s) {
+    Busy busy(busy_);
     for (;;) {
         if (s->done) return;
         if (s->stopRequested || dying_) {
@@ -124,7 +129,9 @@ void RoutineScheduler::Schedule(RoutineState* s) {
 
 void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
     if (s->done) return;
+    Busy busy(busy_);
     s->done = true;
+    ++endedSinceCollect_;
     s->stopped = stopped;
     s->seq = 0;
     if (s->coroutine) {
@@ -165,6 +172,7 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) { StopState(handle.Stat
 
 void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
     if (!owner) return;
+    Busy busy(busy_);
     // Finishing a routine can start or stop others; walk by index over a stable count.
     for (size_t i = 0; i < all_.size(); ++i) {
         RoutineState* s = all_[i];
@@ -173,6 +181,7 @@ void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
 }
 
 void RoutineScheduler::StopAll() {
+    Busy busy(busy_);
     for (size_t i = 0; i < all_.size(); ++i) StopState(all_[i]);
 }
 
@@ -211,6 +220,7 @@ template <class Ready>
 void RoutineScheduler::RunList(std::vector<Entry>& list, Ready ready) {
     // Only entries present at the start are considered; a routine that suspends again during the
     // pass appends a fresh entry and waits for the next pass.
+    Busy busy(busy_);
     const size_t n = list.size();
     bool consumedAny = false;
     for (size_t i = 0; i < n; ++i) {
@@ -247,6 +257,11 @@ void RoutineScheduler::RunEndOfFramePhase() {
 }
 
 void RoutineScheduler::Collect() {
+    // Entries go stale only when a routine ends (the passes compact their own list when a routine
+    // moves to another one), and only ended routines are freed: with none, a steady frame of
+    // waiting routines skips the walks over every state.
+    if (endedSinceCollect_ == 0) return;
+    endedSinceCollect_ = 0;
     auto stale = [](const Entry& e) { return e.state->done || e.state->seq != e.seq; };
     std::erase_if(update_, stale);
     std::erase_if(fixed_, stale);

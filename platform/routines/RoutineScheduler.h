@@ -60,10 +60,20 @@ private:
     std::vector<Entry>* reuseList_ = nullptr;
     size_t reuseIndex_ = 0;
 
+    /// Counts the scheduler's own frames on the stack (a resume, a finish, a pass, a stop-all),
+    /// so that Start knows whether it may collect: only from outside all of them.
+    struct Busy {
+        int& depth;
+        explicit Busy(int& d) : depth(d) { ++depth; }
+        ~Busy() { --depth; }
+    };
+
     const Time& time_;
     std::vector<RoutineState*> all_;
     std::vector<Entry> update_, fixed_, endOfFrame_;
     uint64_t seqCounter_ = 0;
+    size_t endedSinceCollect_ = 0;  ///< routines ended since the last Collect
+    int busy_ = 0;
     bool dying_ = false;
 };
 

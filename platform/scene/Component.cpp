@@ -17,6 +17,7 @@ World& Component::GetWorld() const { return world_ ? *world_ : *World::Current()
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    RefreshRunnable();
     if (!owner_ || destroying_ || !IsAlive() || !awoken_) return;
     if (enabled) {
         if (owner_->ActiveInHierarchy() && !enabledCalled_) {

@@ -93,6 +93,17 @@ private:
     friend class SceneObject;
     friend class World;
 
+    /// Set in `callbacks_` while IsActiveAndEnabled() holds: the frame passes then decide with one
+    /// byte per component whether to call it. Refreshed wherever one of its inputs changes.
+    static constexpr uint8_t kRunnable = 0x80;
+    void RefreshRunnable() {
+        callbacks_ = IsActiveAndEnabled() ? (callbacks_ | kRunnable) : (callbacks_ & ~kRunnable);
+    }
+    /// Whether a frame pass calls the callback `bit` now.
+    bool RunsCallback(uint8_t bit) const {
+        return (callbacks_ & (bit | kRunnable)) == (bit | kRunnable);
+    }
+
     SceneObject* owner_ = nullptr;
     World* world_ = nullptr;
     bool enabled_ = true;

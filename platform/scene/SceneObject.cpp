@@ -39,6 +39,7 @@ bool SceneObject::AttachComponent(std::shared_ptr<Component> component) {
     c->owner_ = this;
     c->world_ = &world_;
     c->ownerLive_ = activeInHierarchy_ && !destroying_;
+    c->RefreshRunnable();
     components_.push_back(std::move(component));
     if (activeInHierarchy_) {
         c->awoken_ = true;
@@ -94,6 +95,7 @@ void SceneObject::ActivateComponents() {
     for (auto& c : components_) {
         list.push_back(c.get());
         c->ownerLive_ = !destroying_;
+        c->RefreshRunnable();
     }
     for (Component* c : list) {
         if (!activeInHierarchy_) return;  // a callback deactivated the object again
@@ -116,6 +118,7 @@ void SceneObject::DeactivateComponents() {
     for (auto& c : components_) {
         list.push_back(c.get());
         c->ownerLive_ = false;
+        c->RefreshRunnable();
     }
     for (Component* c : list) {
         if (!c->IsAlive() || c->owner_ != this) continue;

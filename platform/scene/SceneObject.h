@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Object.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
@@ -48,7 +49,9 @@ public:
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "T must derive from Engine::Component");
         if (!CanAddComponent()) return nullptr;
-        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        // From the block pool: components of one type created in a row end up next to each other,
+        // which is what the per-frame passes over them walk.
+        auto c = std::allocate_shared<T>(PoolAllocator<T>(), std::forward<Args>(args)...);
         T* raw = c.get();
         return AttachComponent(std::move(c)) ? raw : nullptr;
     }

@@ -1,6 +1,7 @@
 #include "platform/world/World.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <exception>
 
@@ -11,6 +12,11 @@ World* g_current = nullptr;
 }
 
 World* World::Current() { return g_current; }
+
+size_t World::NextLocalSlot() {
+    static size_t next = 0;
+    return next++;
+}
 
 World::World() {
     previousTable_ = ObjectTable::SetCurrent(&table_);
@@ -164,7 +170,10 @@ SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
 
 void World::MarkDestroying(SceneObject* o) {
     o->destroying_ = true;
-    for (auto& c : o->components_) c->ownerLive_ = false;
+    for (auto& c : o->components_) {
+        c->ownerLive_ = false;
+        c->RefreshRunnable();
+    }
     for (Transform* child : o->transform_.Children()) MarkDestroying(&child->GetSceneObject());
 }
 
@@ -191,6 +200,7 @@ void World::Destroy(Component* component) {
         return;
     }
     component->destroying_ = true;
+    component->RefreshRunnable();
     destroyComponents_.push_back(component);
 }
 
@@ -209,6 +219,7 @@ void World::DestroyImmediate(Component* component) {
         return;
     }
     component->destroying_ = true;
+    component->RefreshRunnable();
     TeardownComponent(component);
 }
 
@@ -228,6 +239,7 @@ void World::DontDestroyOnLoad(SceneObject* object) {
 void World::TeardownComponent(Component* c) {
     if (!c->IsAlive()) return;
     c->destroying_ = true;
+    c->RefreshRunnable();
     SceneObject* owner = c->owner_;
     auto guard = [&](const char* what, auto&& call) {
         try {
@@ -367,22 +379,30 @@ void World::RunStartPass() {
 
 template <class Fn>
 void World::RunCallbacks(std::vector<Component*>& list, uint8_t bit, const char* what, Fn call) {
-    // Components start only in the start pass, so the list does not grow while it is walked.
-    bool dropped = false;
+    // Components start only in the start pass, so the list neither grows nor moves while it is
+    // walked: its storage can be read once.
+    Component* const* items = list.data();
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        // Components live wherever they were allocated; fetching a few ahead hides that.
-        if (i + 8 < n) __builtin_prefetch(list[i + 8]);
-        if (!(c->callbacks_ & bit)) {
-            dropped = true;
-            continue;
-        }
-        if (!c->IsActiveAndEnabled()) continue;
+    bool dropped = false;
+    size_t i = 0;
+    // The try block sits outside the inner loop so that the loop is a straight run of checks and
+    // calls; a throwing callback is logged and the walk goes on with the next component.
+    while (i < n) {
         try {
-            call(c);
+            for (; i < n; ++i) {
+                Component* c = items[i];
+                // Components live wherever they were allocated; fetching a few ahead hides that.
+                if (i + 8 < n) __builtin_prefetch(items[i + 8]);
+                assert(c->RunsCallback(bit) == (c->IsActiveAndEnabled() && (c->callbacks_ & bit)));
+                if (c->RunsCallback(bit)) [[likely]] {
+                    call(c);
+                } else if (!(c->callbacks_ & bit)) {
+                    dropped = true;
+                }
+            }
         } catch (const std::exception& e) {
-            Log::Error(std::string(what) + " threw: " + e.what(), c);
+            Log::Error(std::string(what) + " threw: " + e.what(), items[i]);
+            ++i;
         }
     }
     if (dropped) std::erase_if(list, [bit](Component* c) { return !(c->callbacks_ & bit); });

@@ -109,7 +109,11 @@ public:
     /// and so each test — starts clean. Created on first use.
     template <class T>
     T& Local() {
-        auto& slot = locals_[std::type_index(typeid(T))];
+        // Every type gets a process-wide slot number on first use, so this is an index into a
+        // vector: services and flags read it on every call (Singleton::Instance()).
+        const size_t index = LocalSlot<T>();
+        if (index >= locals_.size()) locals_.resize(index + 1);
+        auto& slot = locals_[index];
         if (!slot) slot = std::make_unique<LocalHolder<T>>();
         return static_cast<LocalHolder<T>&>(*slot).value;
     }
@@ -168,6 +172,12 @@ private:
     struct LocalBase {
         virtual ~LocalBase() = default;
     };
+    static size_t NextLocalSlot();
+    template <class T>
+    static size_t LocalSlot() {
+        static const size_t index = NextLocalSlot();
+        return index;
+    }
     template <class T>
     struct LocalHolder : LocalBase {
         T value{};
@@ -186,7 +196,7 @@ private:
     int nextSceneHandle_ = 1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<IWorldSystem>> systems_;
-    std::unordered_map<std::type_index, std::unique_ptr<LocalBase>> locals_;
+    std::vector<std::unique_ptr<LocalBase>> locals_;  ///< by LocalSlot<T>()
     std::mt19937 random_{0u};
 
     std::vector<Component*> startQueue_;

@@ -51,8 +51,15 @@ private:
     /// its objects are destroyed (they read as destroyed to everyone else). Rebuilt only when the
     /// actions change, so a run allocates nothing in steady state.
     void HoldActions();
+    /// Runs the actions from `index` on while they complete at once (an ordinary function, so the
+    /// loop keeps its state in registers rather than in the routine's frame). Returns true with
+    /// `index` at the first action that needs its routine, false when the run is over (end of the
+    /// list or cancelled).
+    bool RunInstantActions(int64_t& index, const Engine::Ref<Engine::SceneObject>& target,
+                           const Engine::Parameters& parameters);
     std::vector<std::shared_ptr<Engine::Component>> held_;
     std::vector<IAction*> heldRaw_;
+    std::vector<Engine::ObjectHandle> heldHandles_;  ///< the handles `heldRaw_` was resolved from
     int activeRuns_ = 0;
 };
 

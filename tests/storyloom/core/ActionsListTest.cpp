@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "TestActions.h"
+#include "platform/core/BlockPool.h"
+#include "support/AllocationCounter.h"
 #include "support/world/TestWorld.h"
 
 using namespace Storyloom::Core;
@@ -169,4 +171,35 @@ TEST_F(ActionsTest, DestroyAfterFinishingDestroysTheObject) {
     a->Execute();
     Run(1);
     EXPECT_FALSE(object);
+}
+
+// A run of instant actions completes, and calls back, inside Execute; once warm it allocates at
+// most the run's routine frame (its frame and state come from the block pool, which in sanitizer
+// builds hands out one heap block each).
+TEST_F(ActionsTest, RunOfInstantActionsCompletesAtOnceWithoutAllocating) {
+    struct Count : IAction {
+        int* counter = nullptr;
+        bool InstantExecute(Engine::SceneObject*, const ActionArray&, int) override {
+            ++*counter;
+            return true;
+        }
+    };
+    int counter = 0;
+    int finished = 0;
+    Actions* actions = Make("List");
+    for (int i = 0; i < 20; ++i) AddAction<Count>(*actions)->counter = &counter;
+    actions->onFinish.Subscribe([&] { ++finished; });
+    actions->Execute();  // warm up: the held view of the actions, list capacities, pool blocks
+    ASSERT_EQ(counter, 20);
+
+    const size_t allowed = Engine::BlockPool::Pooled() ? 1u : 2u;
+    for (int run = 0; run < 3; ++run) {
+        world->Step(dt);  // the ended run's state goes back to the pool
+        Testing::AllocationScope scope;
+        actions->Execute();
+        EXPECT_LE(scope.Count(), allowed) << "run " << run;
+        EXPECT_EQ(counter, 20 * (run + 2));
+        EXPECT_EQ(finished, run + 2);
+        EXPECT_FALSE(actions->GetList()->isExecuting);
+    }
 }
