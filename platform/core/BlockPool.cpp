@@ -13,6 +13,7 @@
 
 namespace Engine {
 
+#ifndef SL_POOL_USES_HEAP
 namespace {
 
 constexpr size_t kGrain = 16;
@@ -61,6 +62,7 @@ Pool& ThreadPool() {
 }
 
 }  // namespace
+#endif
 
 bool BlockPool::Pooled() {
 #ifdef SL_POOL_USES_HEAP
