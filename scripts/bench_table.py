@@ -10,11 +10,16 @@ import sys
 def main(path):
     with open(path) as f:
         data = json.load(f)
+    # With repetitions, each benchmark's median stands for it; otherwise its single run.
     times = {}
+    medians = {}
     for b in data["benchmarks"]:
         if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[b["run_name"]] = (b["real_time"], b["time_unit"])
             continue
-        times[b["name"]] = (b["real_time"], b["time_unit"])
+        times.setdefault(b.get("run_name", b["name"]), (b["real_time"], b["time_unit"]))
+    times.update(medians)
     rows = []
     for name, (t, unit) in times.items():
         base, _, args = name.partition("/")
