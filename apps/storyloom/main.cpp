@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "Demo.h"
 #include "Runner.h"
@@ -35,7 +36,7 @@ struct TraceTarget {
 struct RunArgs {
     Runner::RunOptions options;
     TraceTarget trace;
-    float seconds = 0;
+    std::optional<float> seconds;  // set when --seconds is given (checked, even when 0 or less)
     std::string input;  // scripted input file
 };
 
@@ -63,7 +64,7 @@ bool AttachInput(const char* command, Engine::World& world, const RunArgs& args)
 
 // Prepares options and the trace file; a message and false for bad input.
 bool Prepare(const char* command, RunArgs& args) {
-    if (args.seconds > 0) args.options.seconds = args.seconds;
+    if (args.seconds) args.options.seconds = args.seconds;
     std::string error;
     if (!Runner::FrameCount(args.options, error) || !args.trace.Open(error)) {
         std::cerr << "storyloom " << command << ": " << error << '\n';
