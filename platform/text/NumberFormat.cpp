@@ -647,16 +647,16 @@ FormatResult FormatFloating(T value, std::string_view format, const Culture& c) 
     if (std::isnan(value)) return FormatResult::Ok(c.nanSymbol);
     if (std::isinf(value))
         return FormatResult::Ok(value < 0 ? c.negativeInfinitySymbol : c.positiveInfinitySymbol);
-    Specifier spec = ParseSpecifier(format);
-    if (!spec.error.empty()) return FormatResult::Error(spec.error);
-    if (spec.fmt == '\0') {
+    Specifier specifier = ParseSpecifier(format);
+    if (!specifier.error.empty()) return FormatResult::Error(specifier.error);
+    if (specifier.fmt == '\0') {
         Number n =
             MakeNumber(value, DigitMode::Significant, kIsFloat ? kFloatCustomDigits : kDoubleCustomDigits);
         return FormatResult::Ok(FormatCustom(n, format, c));
     }
     std::string out;
-    int p = spec.precision;
-    char fmt = spec.fmt;
+    int p = specifier.precision;
+    char fmt = specifier.fmt;
     Number n;
     switch (Upper(fmt)) {
         case 'E':
@@ -849,15 +849,15 @@ FormatResult FormatFloat(float value, std::string_view format, const Culture& cu
 }
 
 FormatResult FormatInteger(int64_t value, std::string_view format, const Culture& c, IntegerWidth width) {
-    Specifier spec = ParseSpecifier(format);
-    if (!spec.error.empty()) return FormatResult::Error(spec.error);
+    Specifier specifier = ParseSpecifier(format);
+    if (!specifier.error.empty()) return FormatResult::Error(specifier.error);
     Number n = MakeNumber(value);
-    if (spec.fmt == '\0') return FormatResult::Ok(FormatCustom(n, format, c));
+    if (specifier.fmt == '\0') return FormatResult::Ok(FormatCustom(n, format, c));
     std::string out;
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    switch (Upper(spec.fmt)) {
+    switch (Upper(specifier.fmt)) {
         case 'G':
-            if (spec.precision < 1) {
+            if (specifier.precision < 1) {
                 if (value < 0) out += c.negativeSign;
                 out += std::to_string(magnitude);
                 return FormatResult::Ok(std::move(out));
@@ -865,7 +865,7 @@ FormatResult FormatInteger(int64_t value, std::string_view format, const Culture
             break;
         case 'D':
             if (value < 0) out += c.negativeSign;
-            AppendPadded(out, magnitude, spec.precision);
+            AppendPadded(out, magnitude, specifier.precision);
             return FormatResult::Ok(std::move(out));
         case 'X': {
             uint64_t bits = static_cast<uint64_t>(value);
@@ -874,8 +874,8 @@ FormatResult FormatInteger(int64_t value, std::string_view format, const Culture
             std::array<char, 20> buffer;
             auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), bits, 16);
             std::string hex(buffer.data(), r.ptr);
-            if (spec.fmt == 'X') std::transform(hex.begin(), hex.end(), hex.begin(), Upper);
-            if (static_cast<int>(hex.size()) < spec.precision) out.append(spec.precision - hex.size(), '0');
+            if (specifier.fmt == 'X') std::transform(hex.begin(), hex.end(), hex.begin(), Upper);
+            if (static_cast<int>(hex.size()) < specifier.precision) out.append(specifier.precision - hex.size(), '0');
             out += hex;
             return FormatResult::Ok(std::move(out));
         }
@@ -891,7 +891,7 @@ FormatResult FormatInteger(int64_t value, std::string_view format, const Culture
         default:
             return BadSpecifier(format, "unknown format specifier");
     }
-    NumberToString(out, n, spec.fmt, spec.precision, c, false);
+    NumberToString(out, n, specifier.fmt, specifier.precision, c, false);
     return FormatResult::Ok(std::move(out));
 }
 
