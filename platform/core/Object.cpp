@@ -4,13 +4,18 @@
 
 namespace Engine {
 
-Object::Object() : table_(&ObjectTable::Current()) { handle_ = table_->Acquire(this, instanceId_); }
+Object::Object() {
+    ObjectTable& table = ObjectTable::Current();
+    tableId_ = table.Id();
+    handle_ = table.Acquire(this, instanceId_);
+}
 
 Object::~Object() { ReleaseHandle(); }
 
 void Object::ReleaseHandle() {
     if (handle_.IsNull()) return;
-    table_->Release(handle_);
+    // The table may be gone already (its World ended first): then there is nothing to release.
+    if (ObjectTable* table = ObjectTable::FindLive(tableId_)) table->Release(handle_);
     handle_ = {};
 }
 

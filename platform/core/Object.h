@@ -40,7 +40,7 @@ protected:
     void ReleaseHandle();
 
 private:
-    ObjectTable* table_;  ///< the table the handle came from (the current one at construction)
+    uint32_t tableId_;  ///< the table the handle came from (the current one at construction)
     ObjectHandle handle_;
     int instanceId_ = 0;
 };

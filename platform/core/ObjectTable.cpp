@@ -4,6 +4,34 @@
 
 namespace Engine {
 
+namespace {
+// The live tables: a World's, the process default, and any a test makes. A handful at most.
+std::vector<ObjectTable*>& LiveTables() {
+    static std::vector<ObjectTable*> tables;
+    return tables;
+}
+uint32_t g_nextTableId = 1;
+}  // namespace
+
+ObjectTable::ObjectTable() : id_(g_nextTableId++) { LiveTables().push_back(this); }
+
+ObjectTable::~ObjectTable() {
+    auto& tables = LiveTables();
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        if (*it == this) {
+            tables.erase(it);
+            break;
+        }
+    }
+    if (current_ == this) current_ = nullptr;
+}
+
+ObjectTable* ObjectTable::FindLive(uint32_t id) {
+    for (ObjectTable* t : LiveTables())
+        if (t->id_ == id) return t;
+    return nullptr;
+}
+
 ObjectHandle ObjectTable::Acquire(Object* object, int& instanceId) {
     instanceId = nextInstanceId_++;
     uint32_t index;

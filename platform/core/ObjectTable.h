@@ -12,6 +12,17 @@ namespace Engine {
 
 class ObjectTable {
 public:
+    ObjectTable();
+    ~ObjectTable();
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
+
+    /// Tells tables apart after they are gone: an object that outlives its World (an asset held
+    /// past the end of a test) releases its handle into nothing instead of freed memory.
+    uint32_t Id() const { return id_; }
+    /// The live table with this id, or null once it is destroyed.
+    static ObjectTable* FindLive(uint32_t id);
+
     ObjectHandle Acquire(Object* object, int& instanceId);
     void Release(ObjectHandle handle);
 
@@ -37,6 +48,7 @@ private:
     static ObjectTable& DefaultTable();
     static inline ObjectTable* current_ = nullptr;
 
+    uint32_t id_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;

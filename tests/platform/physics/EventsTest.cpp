@@ -73,6 +73,7 @@ TEST_P(VolumeEvents, CountsEnterStayAndExit) {
     if (c.ignoreLayers) physics.IgnoreLayerCollision(8, 9);
 
     Ref<SceneObject> bodyRef(body);
+    Ref<SceneObject> volumeRef(volume);
     for (int frame = 0; frame < 60; ++frame) {
         if (frame == 10) {
             switch (c.action) {
@@ -110,7 +111,9 @@ TEST_P(VolumeEvents, CountsEnterStayAndExit) {
     if (c.volumeEnter > 0 && c.action == Action::None) {
         EXPECT_EQ(volumeLog->lastOther, "BodyCollider");
     }
-    EXPECT_EQ(volumeLog->collisionEnter + bodyLog->collisionEnter, 0) << "volumes never collide";
+    // A recorder whose object was destroyed is gone: only the living ones are read.
+    EXPECT_EQ((volumeRef ? volumeLog->collisionEnter : 0) + (bodyRef ? bodyLog->collisionEnter : 0), 0)
+        << "volumes never collide";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VolumeEvents, ::testing::ValuesIn(kVolumeCases),

@@ -215,3 +215,22 @@ TEST_F(Lifecycle, FindByNamePathAndTag) {
     EXPECT_NE(root->GetComponentInChildren<Recorder>(true), nullptr);
     EXPECT_EQ(world->FindObjectsOfType<Recorder>(true).size(), 1u);
 }
+
+// An engine object held past the end of its World (an asset a test keeps) releases its handle
+// into nothing instead of the freed table.
+TEST(ObjectLifetime, AnObjectMayOutliveItsWorld) {
+    struct Thing : Engine::Object {};
+    std::unique_ptr<Thing> kept;
+    {
+        Engine::World world;
+        kept = std::make_unique<Thing>();
+        EXPECT_TRUE(kept->IsAlive());
+        Engine::World inner;  // a second table meanwhile does not confuse the first
+        Thing other;
+    }
+    EXPECT_TRUE(kept->IsAlive());
+    kept.reset();  // must not touch the destroyed World's table
+    Engine::World next;
+    Thing fresh;
+    EXPECT_TRUE(Engine::Ref<Engine::Object>(&fresh));
+}
