@@ -178,27 +178,32 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     RebuildObject(c.GetSceneObject());
 }
 
+template <class Pred>
+void PhysicsWorld::Impl::EndPairsWhere(Pred ends) {
+    for (size_t i = 0; i < pairs.size();) {
+        Pair& p = pairs[i];
+        if (!ends(p)) {
+            ++i;
+            continue;
+        }
+        PendingExit e;
+        e.key = p.key;
+        e.a = p.rawA;
+        e.b = p.rawB;
+        e.trigger = p.trigger;
+        if (SceneObject* o = p.rawA->GetSceneObject()) e.keepA = o->KeepAlive(p.rawA);
+        if (SceneObject* o = p.rawB->GetSceneObject()) e.keepB = o->KeepAlive(p.rawB);
+        pendingExits.push_back(std::move(e));
+        pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(c));
     if (!slot) return;
     SceneObject* object = slot->object;
     // Its pairs end now; the other side hears of it at the next flush.
-    for (size_t i = 0; i < pairs.size();) {
-        Pair& p = pairs[i];
-        if (p.rawA == &c || p.rawB == &c) {
-            PendingExit e;
-            e.key = p.key;
-            e.a = p.rawA;
-            e.b = p.rawB;
-            e.trigger = p.trigger;
-            if (SceneObject* o = p.rawA->GetSceneObject()) e.keepA = o->KeepAlive(p.rawA);
-            if (SceneObject* o = p.rawB->GetSceneObject()) e.keepB = o->KeepAlive(p.rawB);
-            pendingExits.push_back(std::move(e));
-            pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
+    EndPairsWhere([&c](const Pair& p) { return p.rawA == &c || p.rawB == &c; });
     DestroyObjectPieces(object);
     auto it = std::find_if(colliders.begin(), colliders.end(), [&](auto& s) { return s.get() == slot; });
     PhysicsWorldAccess::Slot(c) = nullptr;
@@ -870,22 +875,7 @@ void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool
 
 void PhysicsWorld::Impl::FlushExits() {
     // Pairs whose side is being destroyed or was switched off end now, while both still exist.
-    for (size_t i = 0; i < pairs.size();) {
-        Pair& p = pairs[i];
-        if (!p.rawA->IsActiveAndEnabled() || !p.rawB->IsActiveAndEnabled()) {
-            PendingExit e;
-            e.key = p.key;
-            e.a = p.rawA;
-            e.b = p.rawB;
-            e.trigger = p.trigger;
-            if (SceneObject* o = p.rawA->GetSceneObject()) e.keepA = o->KeepAlive(p.rawA);
-            if (SceneObject* o = p.rawB->GetSceneObject()) e.keepB = o->KeepAlive(p.rawB);
-            pendingExits.push_back(std::move(e));
-            pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
+    EndPairsWhere([](const Pair& p) { return !p.rawA->IsActiveAndEnabled() || !p.rawB->IsActiveAndEnabled(); });
     if (pendingExits.empty()) return;
     std::vector<PendingExit> exits;
     exits.swap(pendingExits);

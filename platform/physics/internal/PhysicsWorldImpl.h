@@ -141,6 +141,10 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
     };
     std::vector<PendingExit> pendingExits;
+    /// Ends every pair `ends(pair)` picks: queues its exit (holding both sides alive) and drops
+    /// it. Defined in PhysicsWorld.cpp, its only user.
+    template <class Pred>
+    void EndPairsWhere(Pred ends);
 
     // Registration (from the components' OnEnable/OnDisable).
     void AddCollider(Collider& c);
