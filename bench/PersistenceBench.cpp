@@ -3,6 +3,8 @@
 // layout, so the ratio shows what the manager, the provider and the store add.
 
 #include <benchmark/benchmark.h>
+
+#include "TempDatabase.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -32,25 +34,6 @@ struct Record : IGameSave {
         loaded = data.Json();
         return true;
     }
-};
-
-class TempFile {
-public:
-    explicit TempFile(const char* name)
-        : path_((std::filesystem::temp_directory_path() /
-                 ("storyloom-bench-" + std::to_string(::getpid()) + "-" + name + ".db"))
-                    .string()) {
-        Remove();
-    }
-    ~TempFile() { Remove(); }
-    const std::string& Path() const { return path_; }
-
-private:
-    void Remove() {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path_ + suffix, ec);
-    }
-    std::string path_;
 };
 
 /// A World whose manager has `count` saveables registered, saving into `path`.
@@ -111,7 +94,7 @@ void InsertRaw(sqlite3* db, sqlite3_stmt* insert, const std::vector<std::pair<st
 }
 
 void BM_SaveRecords(benchmark::State& state) {
-    TempFile file("save-records");
+    Bench::TempDatabase file("save-records");
     SavingWorld saving(file.Path(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
         if (!SaveLoadManager::Instance()->Save(1)) state.SkipWithError("save failed");
@@ -120,14 +103,14 @@ void BM_SaveRecords(benchmark::State& state) {
 }
 
 void BM_SaveRecords_Baseline(benchmark::State& state) {
-    TempFile source("save-source");
+    Bench::TempDatabase source("save-source");
     std::vector<std::pair<std::string, std::string>> rows;
     {
         SavingWorld saving(source.Path(), static_cast<int>(state.range(0)));
         SaveLoadManager::Instance()->Save(1);
         rows = WrittenBy(source.Path());
     }
-    TempFile file("save-baseline");
+    Bench::TempDatabase file("save-baseline");
     sqlite3* db = OpenRaw(file.Path());
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert, nullptr);
@@ -138,7 +121,7 @@ void BM_SaveRecords_Baseline(benchmark::State& state) {
 }
 
 void BM_LoadRecords(benchmark::State& state) {
-    TempFile file("load-records");
+    Bench::TempDatabase file("load-records");
     SavingWorld saving(file.Path(), static_cast<int>(state.range(0)));
     SaveLoadManager::Instance()->Save(1);
     for (auto _ : state) {
@@ -150,7 +133,7 @@ void BM_LoadRecords(benchmark::State& state) {
 }
 
 void BM_LoadRecords_Baseline(benchmark::State& state) {
-    TempFile file("load-baseline");
+    Bench::TempDatabase file("load-baseline");
     std::vector<std::string> keys;
     {
         SavingWorld saving(file.Path(), static_cast<int>(state.range(0)));

@@ -3,6 +3,8 @@
 // the store's own layer costs.
 
 #include <benchmark/benchmark.h>
+
+#include "TempDatabase.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -36,27 +38,6 @@ Records MakeRecords(int count) {
     return records;
 }
 
-// A database file in the temp folder, removed with its log files at the end.
-class TempDatabase {
-public:
-    explicit TempDatabase(const char* name)
-        : path_((std::filesystem::temp_directory_path() /
-                 ("storyloom-bench-" + std::to_string(::getpid()) + "-" + name + ".db"))
-                    .string()) {
-        Remove();
-    }
-    ~TempDatabase() { Remove(); }
-    const std::string& Path() const { return path_; }
-
-private:
-    void Remove() {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            std::filesystem::remove(path_ + suffix, ec);
-    }
-    std::string path_;
-};
-
 // --- through SqliteKeyValueStore -----------------------------------------------------------------
 
 std::unique_ptr<Engine::SqliteKeyValueStore> OpenStore(benchmark::State& state, const std::string& path) {
@@ -67,7 +48,7 @@ std::unique_ptr<Engine::SqliteKeyValueStore> OpenStore(benchmark::State& state, 
 
 void BM_StoreBatchWrite(benchmark::State& state) {
     const Records records = MakeRecords(static_cast<int>(state.range(0)));
-    TempDatabase file("store-write");
+    Bench::TempDatabase file("store-write");
     auto store = OpenStore(state, file.Path());
     if (!store) return;
     for (auto _ : state) {
@@ -83,7 +64,7 @@ void BM_StoreBatchWrite(benchmark::State& state) {
 
 void BM_StoreRead(benchmark::State& state) {
     const Records records = MakeRecords(static_cast<int>(state.range(0)));
-    TempDatabase file("store-read");
+    Bench::TempDatabase file("store-read");
     auto store = OpenStore(state, file.Path());
     if (!store) return;
     Engine::WriteBatch batch;
@@ -133,7 +114,7 @@ void InsertRaw(sqlite3* db, sqlite3_stmt* insert, const Records& records) {
 
 void BM_StoreBatchWrite_Baseline(benchmark::State& state) {
     const Records records = MakeRecords(static_cast<int>(state.range(0)));
-    TempDatabase file("raw-write");
+    Bench::TempDatabase file("raw-write");
     sqlite3* db = OpenRaw(state, file.Path());
     if (!db) return;
     sqlite3_stmt* insert = nullptr;
@@ -147,7 +128,7 @@ void BM_StoreBatchWrite_Baseline(benchmark::State& state) {
 
 void BM_StoreRead_Baseline(benchmark::State& state) {
     const Records records = MakeRecords(static_cast<int>(state.range(0)));
-    TempDatabase file("raw-read");
+    Bench::TempDatabase file("raw-read");
     sqlite3* db = OpenRaw(state, file.Path());
     if (!db) return;
     sqlite3_stmt* insert = nullptr;
