@@ -29,6 +29,28 @@ float QueryLength(float maxDistance) {
     return std::min(maxDistance, kLongestQuery);
 }
 
+// Raw hits (fraction along the query, collider, normal) to results: nearest first (ties by
+// instance id), one per collider at its nearest hit (a mesh is hit more than once).
+// `pointOf(hit, distance)` gives the world point of a hit.
+template <class Hits, class PointOf>
+std::vector<RaycastHit> NearestPerCollider(Hits& hits, float length, PointOf pointOf) {
+    std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) {
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        return a.collider->GetInstanceID() < b.collider->GetInstanceID();
+    });
+    std::vector<RaycastHit> out;
+    for (auto& h : hits) {
+        if (std::any_of(out.begin(), out.end(), [&](auto& o) { return o.collider == h.collider; })) continue;
+        RaycastHit hit;
+        hit.collider = h.collider;
+        hit.distance = h.fraction * length;
+        hit.point = pointOf(h, hit.distance);
+        hit.normal = Unit(h.normal);
+        out.push_back(hit);
+    }
+    return out;
+}
+
 // Ray callbacks filter by layer and trigger setting in the broad phase, and skip colliders the
 // ray starts inside (a hit at fraction 0), as sweeps do.
 struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
@@ -230,21 +252,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + d * length);
     AllRays cb(*impl_, from, to, layerMask, triggers);
     impl_->world->rayTest(from, to, cb);
-    // Nearest first; a collider hit more than once (a mesh) counts at its nearest hit.
-    std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) {
-        if (a.fraction != b.fraction) return a.fraction < b.fraction;
-        return a.collider->GetInstanceID() < b.collider->GetInstanceID();
-    });
-    for (auto& h : cb.hits) {
-        if (std::any_of(out.begin(), out.end(), [&](auto& o) { return o.collider == h.collider; })) continue;
-        RaycastHit hit;
-        hit.collider = h.collider;
-        hit.distance = h.fraction * length;
-        hit.point = ray.origin + d * hit.distance;
-        hit.normal = Unit(h.normal);
-        out.push_back(hit);
-    }
-    return out;
+    return NearestPerCollider(cb.hits, length, [&](auto&, float distance) { return ray.origin + d * distance; });
 }
 
 bool PhysicsWorld::Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit* hit, uint32_t layerMask,
@@ -268,20 +276,7 @@ std::vector<RaycastHit> RunSweep(PhysicsWorld::Impl& impl, const btConvexShape& 
     end.setOrigin(start.getOrigin() + ToBt(d * length));
     Sweep cb(impl, mask, triggers, all);
     impl.world->convexSweepTest(&shape, start, end, cb, 0.0f);
-    std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) {
-        if (a.fraction != b.fraction) return a.fraction < b.fraction;
-        return a.collider->GetInstanceID() < b.collider->GetInstanceID();
-    });
-    for (auto& h : cb.hits) {
-        if (std::any_of(out.begin(), out.end(), [&](auto& o) { return o.collider == h.collider; })) continue;
-        RaycastHit hit;
-        hit.collider = h.collider;
-        hit.distance = h.fraction * length;
-        hit.point = h.point;
-        hit.normal = Unit(h.normal);
-        out.push_back(hit);
-    }
-    return out;
+    return NearestPerCollider(cb.hits, length, [](auto& h, float) { return h.point; });
 }
 }  // namespace
 
