@@ -20,6 +20,10 @@ public:
     /// an asset made in code or copied.
     const std::string& ResourcePath() const { return resourcePath_; }
     std::string LogName() const override { return resourcePath_.empty() ? name : resourcePath_; }
+    std::string Name() const override { return name; }
+
+    /// The file name it was loaded from, or whatever code gave it.
+    std::string name;
 
 private:
     friend class Resources;

@@ -34,7 +34,7 @@ struct Copier {
             Component* c = original.ComponentAt(i);
             if (!c || c->IsDestroying()) continue;
             const TypeInfo* type = TypeRegistry::TypeOf(*c);
-            auto made = type ? std::dynamic_pointer_cast<Component>(type->CreateObject()) : nullptr;
+            Keep<Component> made = type ? type->CreateComponent() : nullptr;
             if (!made) {
                 Log::Warning("Instantiate: the component " + c->TypeName() +
                                  " is not a registered type that can be created; the copy goes without it",

@@ -253,7 +253,7 @@ void ObjectTreeBuilder::ReadComponents(size_t index, SceneObject& object) {
                         " (skipped)");
             continue;
         }
-        auto created = std::dynamic_pointer_cast<Component>(type->CreateObject());
+        Keep<Component> created = type->CreateComponent();
         if (!created) {
             Problem(self, slot, "\"" + typeName + "\" is abstract and cannot be created (skipped)");
             continue;

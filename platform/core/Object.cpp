@@ -12,6 +12,8 @@ Object::Object() {
 
 Object::~Object() { ReleaseHandle(); }
 
+std::string Object::LogName() const { return "object #" + std::to_string(instanceId_); }
+
 void Object::ReleaseHandle() {
     if (handle_.IsNull()) return;
     // The table may be gone already (its World ended first): then there is nothing to release.

@@ -30,10 +30,10 @@ public:
     /// False once the object is destroyed (its handle released), even if its memory is still held.
     bool IsAlive() const { return !handle_.IsNull(); }
 
+    /// Its name: a scene object's own, a component's object's, a data asset's. Empty by default.
+    virtual std::string Name() const { return {}; }
     /// What the log prints for this object (a scene object's path, a component's path and type).
-    virtual std::string LogName() const { return name; }
-
-    std::string name;
+    virtual std::string LogName() const;
 
 protected:
     /// Releases the handle: every Ref to this object reads null from now on. Idempotent.

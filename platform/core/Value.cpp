@@ -49,7 +49,7 @@ std::string Value::ToString() const {
         case Type::Sprite:
         case Type::SceneObject: {
             Object* o = AsObject();
-            return o ? o->name : "none";
+            return o ? o->Name() : "none";
         }
     }
     return "null";

@@ -202,6 +202,8 @@ const MessageInfo* TypeInfo::FindMessage(std::string_view name) const {
 
 std::shared_ptr<Object> TypeInfo::CreateObject() const { return createObject_ ? createObject_() : nullptr; }
 
+Keep<Component> TypeInfo::CreateComponent() const { return createComponent_ ? createComponent_() : nullptr; }
+
 std::shared_ptr<void> TypeInfo::CreateValue() const { return create_ ? create_() : nullptr; }
 
 void* TypeInfo::Cast(Object* object) const { return cast_ && object ? cast_(object) : nullptr; }

@@ -88,8 +88,11 @@ public:
     /// The messages declared by this class itself.
     const std::vector<MessageInfo>& OwnMessages() const { return messages_; }
 
-    /// A new default instance (components and assets); null for abstract types and records.
+    /// A new default instance of an asset type; null for abstract types, components and records.
     std::shared_ptr<Object> CreateObject() const;
+    /// A new default instance of a component type, not attached to any object; null for abstract
+    /// types and for types that are not components.
+    Keep<Component> CreateComponent() const;
     /// A new default instance of any non-abstract type (records included), as a pointer to it.
     std::shared_ptr<void> CreateValue() const;
     /// The pointer to this type inside `object` (which must be an instance of it); null for records.
@@ -114,6 +117,7 @@ private:
     std::vector<MessageInfo> messages_;
     std::shared_ptr<void> (*create_)() = nullptr;
     std::shared_ptr<Object> (*createObject_)() = nullptr;
+    Keep<Component> (*createComponent_)() = nullptr;
     void* (*cast_)(Object*) = nullptr;
     void* (*toBase_)(void*) = nullptr;
     // Resolved when the registry links.
@@ -221,8 +225,13 @@ public:
             info.create_ = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
         if constexpr (std::is_base_of_v<Object, T>) {
             info.cast_ = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
-            if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-                info.createObject_ = []() -> std::shared_ptr<Object> { return std::make_shared<T>(); };
+            if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+                if constexpr (std::is_base_of_v<Component, T>) {
+                    info.createComponent_ = []() -> Keep<Component> { return MakeComponent<T>(); };
+                } else {
+                    info.createObject_ = []() -> std::shared_ptr<Object> { return std::make_shared<T>(); };
+                }
+            }
         }
         if constexpr (!std::is_void_v<B>)
             info.toBase_ = [](void* self) -> void* { return static_cast<B*>(static_cast<T*>(self)); };

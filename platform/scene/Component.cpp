@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/world/World.h"
@@ -12,7 +13,14 @@ namespace Engine {
 
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 
-World& Component::GetWorld() const { return world_ ? *world_ : *World::Current(); }
+void* Component::operator new(size_t size) { return BlockPool::Allocate(size); }
+void Component::operator delete(void* p, size_t size) noexcept { BlockPool::Free(p, size); }
+void* Component::operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
+void Component::operator delete(void* p, size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+}
+
+World& Component::GetWorld() const { return owner_ ? owner_->GetWorld() : *World::Current(); }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -23,7 +31,7 @@ void Component::SetEnabled(bool enabled) {
         if (owner_->ActiveInHierarchy() && !enabledCalled_) {
             enabledCalled_ = true;
             OnEnable();
-            if (!started_) world_->QueueStart(this);
+            if (!started_) owner_->GetWorld().QueueStart(this);
         }
     } else if (enabledCalled_) {
         enabledCalled_ = false;
@@ -55,21 +63,23 @@ std::string Component::LogName() const {
     return owner_ ? owner_->Path() + " (" + type + ")" : type;
 }
 
+std::string Component::Name() const { return owner_ ? owner_->name : std::string(); }
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!owner_ || !owner_->ActiveInHierarchy() || destroying_ || !IsAlive()) {
         Log::Warning("StartRoutine: the routine was not started because the object is inactive or destroyed",
                      this);
         return {};
     }
-    return world_->Routines().Start(std::move(routine), this);
+    return owner_->GetWorld().Routines().Start(std::move(routine), this);
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {
-    if (world_) world_->Routines().Stop(handle);
+    if (World* world = owner_ ? &owner_->GetWorld() : World::Current()) world->Routines().Stop(handle);
 }
 
 void Component::StopAllRoutines() {
-    if (world_) world_->Routines().StopAllOwnedBy(this);
+    if (World* world = owner_ ? &owner_->GetWorld() : World::Current()) world->Routines().StopAllOwnedBy(this);
 }
 
 void Component::FixedUpdate() { callbacks_ &= ~kFixedUpdate; }

@@ -19,6 +19,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/routines/Routine.h"
+#include "platform/scene/Keep.h"
 
 namespace Engine {
 
@@ -33,11 +34,18 @@ public:
     Component() = default;
     ~Component() override = default;
 
+    // Components come from the block pool, so components of one type created in a row sit next
+    // to each other: that is what the per-frame passes over them walk. Hold them through Keep.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
+    static void* operator new(size_t size, std::align_val_t align);
+    static void operator delete(void* p, size_t size, std::align_val_t align) noexcept;
+
     /// The owning scene object; null once the component is destroyed.
     SceneObject* GetSceneObject() const { return owner_; }
     /// The owner's transform. Only valid while the component is alive.
     Transform& GetTransform() const;
-    /// The world that owns this component (the current World once destroyed).
+    /// The world that owns this component (the current World before it is added and once destroyed).
     World& GetWorld() const;
 
     bool Enabled() const { return enabled_; }
@@ -57,6 +65,8 @@ public:
     static void SetTypeNameProvider(TypeNameProvider provider);
     /// "Path/To/Object (TypeName)".
     std::string LogName() const override;
+    /// Its object's name (empty once destroyed).
+    std::string Name() const override;
 
     /// Starts a routine owned by this component: it stops when the object is deactivated or
     /// destroyed. Refused (with a warning) while the component is not active.
@@ -92,6 +102,12 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    template <class>
+    friend class Keep;
+    void AddKeep() { ++keeps_; }
+    void DropKeep() {
+        if (--keeps_ == 0) delete this;
+    }
 
     /// Set in `callbacks_` while IsActiveAndEnabled() holds: the frame passes then decide with one
     /// byte per component whether to call it. Refreshed wherever one of its inputs changes.
@@ -104,8 +120,9 @@ private:
         return (callbacks_ & (bit | kRunnable)) == (bit | kRunnable);
     }
 
+    // Kept small: a frame pass reads a component's first bytes (its vtable and `callbacks_`),
+    // and every byte here is paid by every component in those passes.
     SceneObject* owner_ = nullptr;
-    World* world_ = nullptr;
     bool enabled_ = true;
     bool ownerLive_ = false;      ///< mirrors: owner active in hierarchy and not being destroyed
     bool awoken_ = false;
@@ -114,6 +131,7 @@ private:
     bool destroying_ = false;
     bool startQueued_ = false;
     uint8_t callbacks_ = kUpdate | kLateUpdate | kFixedUpdate;
+    uint32_t keeps_ = 0;  ///< Keep<> shares of this component's memory
 };
 
 }  // namespace Engine

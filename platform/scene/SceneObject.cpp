@@ -20,7 +20,7 @@ bool SceneObject::CanAddComponent() const {
     return true;
 }
 
-Component* SceneObject::AddComponent(std::shared_ptr<Component> component) {
+Component* SceneObject::AddComponent(Keep<Component> component) {
     if (!component) {
         Log::Warning("AddComponent: no component given", this);
         return nullptr;
@@ -34,10 +34,9 @@ Component* SceneObject::AddComponent(std::shared_ptr<Component> component) {
     return AttachComponent(std::move(component)) ? raw : nullptr;
 }
 
-bool SceneObject::AttachComponent(std::shared_ptr<Component> component) {
+bool SceneObject::AttachComponent(Keep<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
-    c->world_ = &world_;
     c->ownerLive_ = activeInHierarchy_ && !destroying_;
     c->RefreshRunnable();
     components_.push_back(std::move(component));
@@ -53,7 +52,7 @@ bool SceneObject::AttachComponent(std::shared_ptr<Component> component) {
     return true;
 }
 
-std::shared_ptr<Component> SceneObject::KeepAlive(Component* component) const {
+Keep<Component> SceneObject::KeepAlive(Component* component) const {
     for (auto& c : components_)
         if (c.get() == component) return c;
     return nullptr;

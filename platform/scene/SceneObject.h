@@ -31,6 +31,7 @@ public:
     /// The scene it belongs to (the World's persistent area for objects kept across scenes).
     Scene* GetScene() const { return scene_; }
 
+    std::string name;
     std::string tag = "Untagged";
     /// 0..31, used by physics masks and cameras.
     int layer = 0;
@@ -49,14 +50,12 @@ public:
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "T must derive from Engine::Component");
         if (!CanAddComponent()) return nullptr;
-        // From the block pool: components of one type created in a row end up next to each other,
-        // which is what the per-frame passes over them walk.
-        auto c = std::allocate_shared<T>(PoolAllocator<T>(), std::forward<Args>(args)...);
+        Keep<T> c = MakeComponent<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         return AttachComponent(std::move(c)) ? raw : nullptr;
     }
     /// Adds an already constructed component (factories, file loading).
-    Component* AddComponent(std::shared_ptr<Component> component);
+    Component* AddComponent(Keep<Component> component);
 
     template <class T>
     T* GetComponent() const {
@@ -98,20 +97,22 @@ public:
     Component* ComponentAt(size_t index) const {
         return index < components_.size() ? components_[index].get() : nullptr;
     }
-    /// Shared ownership of a component, for code that must keep it alive past its destruction
-    /// (an action list's run does). The component still reads as destroyed to every Ref.
-    std::shared_ptr<Component> KeepAlive(Component* component) const;
+    /// A share of a component's memory, for code that must go on using it past its destruction
+    /// (an action list's run does). The component still reads as destroyed to every Ref. Null for
+    /// a component that is not this object's.
+    Keep<Component> KeepAlive(Component* component) const;
 
     /// "Root/Parent/Name".
     std::string Path() const;
     std::string LogName() const override { return Path(); }
+    std::string Name() const override { return name; }
 
 private:
     friend class World;
     friend class Transform;
 
     bool CanAddComponent() const;
-    bool AttachComponent(std::shared_ptr<Component> component);
+    bool AttachComponent(Keep<Component> component);
     void RefreshActiveInHierarchy();
     void ActivateComponents();
     void DeactivateComponents();
@@ -128,7 +129,7 @@ private:
     World& world_;
     Transform transform_;
     Scene* scene_ = nullptr;
-    std::vector<std::shared_ptr<Component>> components_;
+    std::vector<Keep<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;

@@ -205,7 +205,7 @@ private:
     std::vector<Component*> destroyComponents_;
     // Torn-down components and scenes are kept until the end of the frame, so that a pass that
     // is iterating never touches freed memory.
-    std::vector<std::shared_ptr<Component>> graveyard_;
+    std::vector<Keep<Component>> graveyard_;
     std::vector<std::unique_ptr<Scene>> sceneGraveyard_;
     bool listsDirty_ = false;
     bool deadObjects_ = false;

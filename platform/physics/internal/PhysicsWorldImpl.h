@@ -137,7 +137,7 @@ struct PhysicsWorld::Impl {
         uint64_t key = 0;
         Collider* a = nullptr;
         Collider* b = nullptr;
-        std::shared_ptr<Component> keepA, keepB;
+        Keep<Component> keepA, keepB;
         bool trigger = false;
     };
     std::vector<PendingExit> pendingExits;

@@ -81,7 +81,7 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
                                              Engine::Parameters parameters) {
     // The run goes on to its end even if this list is destroyed meanwhile: hold it alive. Its
     // actions are held by `actions` itself.
-    std::shared_ptr<Engine::Component> self = GetSceneObject() ? GetSceneObject()->KeepAlive(this) : nullptr;
+    Engine::Keep<Engine::Component> self = GetSceneObject() ? GetSceneObject()->KeepAlive(this) : nullptr;
     // The run walks the actions as they were when it started (a second run of the same list,
     // which the Actions gate normally prevents, shares that view rather than rebuild it).
     if (activeRuns_++ == 0) HoldActions();

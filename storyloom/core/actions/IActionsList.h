@@ -57,7 +57,7 @@ private:
     /// list or cancelled).
     bool RunInstantActions(int64_t& index, const Engine::Ref<Engine::SceneObject>& target,
                            const Engine::Parameters& parameters);
-    std::vector<std::shared_ptr<Engine::Component>> held_;
+    std::vector<Engine::Keep<Engine::Component>> held_;
     std::vector<IAction*> heldRaw_;
     std::vector<Engine::ObjectHandle> heldHandles_;  ///< the handles `heldRaw_` was resolved from
     int activeRuns_ = 0;

@@ -126,7 +126,7 @@ TEST_F(Mover, SlidesAlongAWallAtAnAngleAndReportsTheHit) {
     int hits = 0;
     Collider* hitCollider = nullptr;
     m->onControllerColliderHit.Subscribe([&](const ControllerColliderHit& h) {
-        if (h.collider->name != "Wall") return;
+        if (h.collider->Name() != "Wall") return;
         ++hits;
         hitCollider = h.collider;
         EXPECT_NEAR(glm::length(h.normal), 1.0f, 1e-3f);

@@ -68,7 +68,6 @@ TEST_P(VolumeEvents, CountsEnterStayAndExit) {
             rb->useGravity = false;
         }
     }
-    collider->name = "BodyCollider";
     auto* bodyLog = body->AddComponent<PhysicsRecorder>();
     if (c.ignoreLayers) physics.IgnoreLayerCollision(8, 9);
 
@@ -109,7 +108,7 @@ TEST_P(VolumeEvents, CountsEnterStayAndExit) {
         EXPECT_EQ(c.bodyExit, 0);
     }
     if (c.volumeEnter > 0 && c.action == Action::None) {
-        EXPECT_EQ(volumeLog->lastOther, "BodyCollider");
+        EXPECT_EQ(volumeLog->lastOther, "Body");  // a collider goes by its object's name
     }
     // A recorder whose object was destroyed is gone: only the living ones are read.
     EXPECT_EQ((volumeRef ? volumeLog->collisionEnter : 0) + (bodyRef ? bodyLog->collisionEnter : 0), 0)

@@ -30,16 +30,16 @@ public:
 
     void OnTriggerEnter(Engine::Collider& other) override {
         ++triggerEnter;
-        lastOther = other.name;
+        lastOther = other.Name();
         if (destroyOtherOnEnter && other.GetSceneObject()) GetWorld().Destroy(other.GetSceneObject());
     }
     void OnTriggerStay(Engine::Collider& other) override {
         ++triggerStay;
-        lastOther = other.name;
+        lastOther = other.Name();
     }
     void OnTriggerExit(Engine::Collider& other) override {
         ++triggerExit;
-        lastOther = other.name;
+        lastOther = other.Name();
     }
     void OnCollisionEnter(const Engine::Collision& c) override {
         ++collisionEnter;
@@ -57,7 +57,6 @@ protected:
         auto* o = Make(name);
         o->GetTransform().SetPosition(position);
         auto* c = o->AddComponent<Engine::BoxCollider>();
-        c->name = name;
         c->size = size;
         c->isTrigger = trigger;
         return o;
@@ -66,7 +65,6 @@ protected:
         auto* o = Make(name);
         o->GetTransform().SetPosition(position);
         auto* c = o->AddComponent<Engine::SphereCollider>();
-        c->name = name;
         c->radius = radius;
         c->isTrigger = trigger;
         return o;

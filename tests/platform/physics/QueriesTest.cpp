@@ -22,7 +22,6 @@ protected:
         SceneObject* wall = Make("Wall");
         wall->GetTransform().SetPosition({0, 0, 20});
         auto* mesh = wall->AddComponent<MeshCollider>();
-        mesh->name = "Wall";
         mesh->SetMesh({{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, {0, 1, 2, 0, 2, 3});
     }
 };
@@ -93,7 +92,7 @@ TEST_P(QueryTable, FindsTheExpectedColliders) {
             break;
     }
     std::vector<std::string> names;
-    for (auto& h : hits) names.push_back(h.collider->name);
+    for (auto& h : hits) names.push_back(h.collider->Name());
     EXPECT_EQ(names, c.expected);
     if (!hits.empty() && !c.expected.empty()) {
         EXPECT_NEAR(hits[0].distance, c.firstDistance, 0.03f);
@@ -113,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QueryTable, ::testing::ValuesIn(kQueryCases), []
 TEST_F(Queries, OverlapsReportTouchingCollidersInInstanceOrder) {
     auto names = [](const std::vector<Collider*>& list) {
         std::vector<std::string> out;
-        for (Collider* c : list) out.push_back(c->name);
+        for (Collider* c : list) out.push_back(c->Name());
         return out;
     };
     EXPECT_EQ(names(physics.OverlapSphere({0, 0, 4}, 1.2f)), (std::vector<std::string>{"Volume", "Near"}));
@@ -135,7 +134,7 @@ TEST_F(Queries, MovedCollidersAreFoundAfterASync) {
     near->SetActive(false);
     hit = physics.Raycast({{0, 0, 0}, {0, 0, 1}}, 100, kDefault, kIgnore);
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->collider->name, "Far") << "inactive colliders leave the world";
+    EXPECT_EQ(hit->collider->Name(), "Far") << "inactive colliders leave the world";
 }
 
 TEST_F(Queries, ScaleAndRotationShapeTheCollider) {
@@ -145,7 +144,7 @@ TEST_F(Queries, ScaleAndRotationShapeTheCollider) {
     physics.SyncTransforms();
     auto hit = physics.Raycast({{1.5f, 0, 0}, {0, 0, 1}}, 100, kDefault, kIgnore);
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->collider->name, "Near");
+    EXPECT_EQ(hit->collider->Name(), "Near");
     EXPECT_NEAR(hit->distance, 4.5f, 0.01f);
 }
 

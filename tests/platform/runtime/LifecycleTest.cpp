@@ -140,7 +140,7 @@ TEST_F(Lifecycle, KeptAliveComponentReadsDestroyedAndGetsNoMoreCalls) {
     auto* o = Make("A");
     auto* r = Add(o);
     RunFrames(1);
-    std::shared_ptr<Engine::Component> keep = o->KeepAlive(r);
+    Engine::Keep<Engine::Component> keep = o->KeepAlive(r);
     world->Destroy(o);
     RunFrames(1);
     journal.clear();
