@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Baselines.h"
 #include "platform/world/World.h"
 #include "storyloom/core/actions/Actions.h"
 #include "storyloom/core/services/EventDispatchManager.h"
@@ -40,26 +41,10 @@ void BM_ActionListInstant(benchmark::State& state) {
 }
 BENCHMARK(BM_ActionListInstant)->Arg(100);
 
-struct PlainAction {
-    virtual ~PlainAction() = default;
-    virtual bool Run() = 0;
-};
-struct PlainIncrement : PlainAction {
-    int* counter = nullptr;
-    bool Run() override {
-        ++*counter;
-        return true;
-    }
-};
-
 void BM_ActionListInstant_Baseline(benchmark::State& state) {
     int counter = 0;
-    std::vector<std::unique_ptr<PlainAction>> list;
-    for (int i = 0; i < state.range(0); ++i) {
-        auto a = std::make_unique<PlainIncrement>();
-        a->counter = &counter;
-        list.push_back(std::move(a));
-    }
+    std::vector<std::unique_ptr<Baseline::Runnable>> list;
+    for (int i = 0; i < state.range(0); ++i) list.push_back(Baseline::MakeIncrement(&counter));
     for (auto _ : state) {
         for (auto& a : list) a->Run();
         benchmark::DoNotOptimize(counter);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Baselines.h"
 #include "platform/world/World.h"
 
 namespace {
@@ -26,18 +27,9 @@ void BM_FrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameUpdate)->Arg(10000);
 
-struct PlainTickBase {
-    virtual ~PlainTickBase() = default;
-    virtual void Update() = 0;
-};
-struct PlainTick : PlainTickBase {
-    float value = 0;
-    void Update() override { value += 1.0f; }
-};
-
 void BM_FrameUpdate_Baseline(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainTickBase>> objects;
-    for (int i = 0; i < state.range(0); ++i) objects.push_back(std::make_unique<PlainTick>());
+    std::vector<std::unique_ptr<Baseline::Tickable>> objects;
+    for (int i = 0; i < state.range(0); ++i) objects.push_back(Baseline::MakeTick());
     for (auto _ : state) {
         for (auto& o : objects) o->Update();
         benchmark::ClobberMemory();
