@@ -1,7 +1,5 @@
 #include "storyloom/persistence/RememberActive.h"
 
-#include <vector>
-
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -21,18 +19,6 @@ std::string ToJson(RememberActive::State state) {
     return RecordJson::Dump(root);
 }
 
-/// Objects destroyed this frame, with the state they had: if their scene turns out to be
-/// unloading, the manager's record goes back to that state.
-struct Departures {
-    struct Entry {
-        const Engine::Scene* scene;
-        uint64_t frame;
-        std::string name;
-        RememberActive::State state;
-    };
-    std::vector<Entry> entries;
-};
-
 }  // namespace
 
 void RememberActive::Awake() {
@@ -50,29 +36,12 @@ void RememberActive::OnDisable() { TrackActiveFlag(); }
 
 void RememberActive::OnDestroy() {
     if (!InPlay()) return;
-    State had = state;
-    state = State::Destroyed;
-    if (Engine::SceneObject* object = GetSceneObject(); object && object->GetScene()) {
-        Engine::World& world = GetWorld();
-        auto& list = world.Local<Departures>().entries;
-        uint64_t frame = world.GetTime().FrameCount();
-        std::erase_if(list, [&](const Departures::Entry& e) { return e.frame != frame; });
-        list.push_back({object->GetScene(), frame, gid, had});
-    }
+    // An object that goes with its scene's unload is not destroyed: it is remembered in the state
+    // it had, for when the scene comes back.
+    Engine::SceneObject* object = GetSceneObject();
+    const Engine::Scene* scene = object ? object->GetScene() : nullptr;
+    if (!scene || !scene->IsUnloading()) state = State::Destroyed;
     RememberBase::OnDestroy();
-}
-
-void RememberActive::OnSceneUnloaded(Engine::Scene& scene) {
-    Engine::World* world = Engine::World::Current();
-    if (!world) return;
-    auto& list = world->Local<Departures>().entries;
-    uint64_t frame = world->GetTime().FrameCount();
-    SaveLoadManager* manager = SaveLoadManager::Existing();
-    for (const auto& entry : list) {
-        if (entry.scene == &scene && entry.frame == frame && manager)
-            manager->ReplaceCachedRecord(entry.name, ToJson(entry.state));
-    }
-    std::erase_if(list, [&](const Departures::Entry& e) { return e.scene == &scene || e.frame != frame; });
 }
 
 SaveRecord RememberActive::GetSaveData() { return SaveRecord::FromJson(ToJson(state)); }

@@ -37,10 +37,6 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    /// Called by the save manager when `scene` has been unloaded: the objects it took with it are
-    /// remembered in the state they had, not as destroyed.
-    static void OnSceneUnloaded(Engine::Scene& scene);
-
 private:
     void TrackActiveFlag();
 };

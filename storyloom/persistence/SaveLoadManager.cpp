@@ -13,7 +13,6 @@
 #include "storyloom/core/services/DatabaseGeneral.h"
 #include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/IDataProvider.h"
-#include "storyloom/persistence/RememberActive.h"
 
 namespace Storyloom::Core {
 
@@ -101,7 +100,6 @@ void SaveLoadManager::OnCreate() {
         unloadedToken_ = scenes.sceneUnloaded.Subscribe([this](Engine::Scene& scene) {
             if (scene.IsPersistent()) return;
             scenesData_.Remove(scene.Name());
-            RememberActive::OnSceneUnloaded(scene);
         });
         subscribed_ = true;
     }
