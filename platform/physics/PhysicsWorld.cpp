@@ -693,6 +693,21 @@ bool PhysicsWorld::Impl::Accepts(const btCollisionObject* object, uint32_t mask,
     return true;
 }
 
+void PhysicsWorld::Impl::ForgetVolumeContacts() {
+    // A pair's cached contact points are refreshed from the poses but only dropped once they drift
+    // sideways or separate along their normal. A point cached as something entered a volume moves
+    // deeper as it walks on along that normal and would hold the pair until the bounding boxes
+    // part, well after the shapes have. Volumes have no contact response to warm-start, so their
+    // points are found afresh on every step: an exit is seen on the step the shapes part.
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const ObjectInfo* i0 = InfoOf(m->getBody0());
+        const ObjectInfo* i1 = InfoOf(m->getBody1());
+        if ((i0 && i0->trigger) || (i1 && i1->trigger)) m->clearManifold();
+    }
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     Sync();
     for (auto& b : bodies)
@@ -705,6 +720,7 @@ void PhysicsWorld::Impl::Step(float dt) {
                                            dt, lin, ang);
         b->preStepVelocity = ToGlm(lin);
     }
+    ForgetVolumeContacts();
     world->stepSimulation(dt, 0);
     for (auto& b : bodies) {
         if (!b->body) continue;

@@ -167,6 +167,8 @@ struct PhysicsWorld::Impl {
         if (syncNeeded) Sync();
     }
     void Step(float dt);
+    /// Drops the cached contact points of pairs with a volume, so each step finds them afresh.
+    void ForgetVolumeContacts();
     void CollectPairs(std::vector<struct PairEvent>& events);
     void FlushExits();
     void Deliver(Collider* self, Collider* other, int kind, bool trigger, const struct ContactData* data);

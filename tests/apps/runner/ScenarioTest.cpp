@@ -75,12 +75,10 @@ TEST(Scenario, PlayerWalksThroughAVolumeWithScriptedInput) {
     EXPECT_NE(says[1].find("pressed E inside"), std::string::npos);
     EXPECT_NE(says[2].find("left"), std::string::npos);
     // The player's front reaches z = 3 after about 2.6 m of walking (1.3 s, frame 65) and its
-    // back leaves z = 5 after about 5.4 m (2.7 s, frame 135); the exit is seen a few frames late
-    // (the physics layer's contact margin), so its window is wider.
+    // back leaves z = 5 after about 5.4 m (2.7 s, frame 135).
     int enterFrame = std::stoi(says[0]), exitFrame = std::stoi(says[2]);
     EXPECT_NEAR(enterFrame, 65, 3);
-    EXPECT_GE(exitFrame, 134);
-    EXPECT_LE(exitFrame, 145);
+    EXPECT_NEAR(exitFrame, 135, 3);
 }
 
 // Igniters from a scene file driven by an input file: a trigger without igniter runs on its first

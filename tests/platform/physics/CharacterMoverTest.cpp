@@ -179,3 +179,36 @@ TEST_F(Mover, RefusesNonFiniteMotion) {
 }
 
 }  // namespace
+
+namespace {
+struct VolumeWatch : Engine::Component {
+    Engine::Transform* walker = nullptr;
+    std::vector<float> enters, exits;  ///< the walker's z when each event came
+    void OnTriggerEnter(Engine::Collider&) override { enters.push_back(walker->Position().z); }
+    void OnTriggerExit(Engine::Collider&) override { exits.push_back(walker->Position().z); }
+};
+}  // namespace
+
+// Walking straight through a volume along its normal: the exit comes on the step the capsule's
+// back leaves the far face, as the enter comes when its front reaches the near face. (Contact
+// points cached on the way in once held the pair until the bounding boxes parted.)
+TEST_F(Mover, SeesAVolumesExitAsPromptlyAsItsEnter) {
+    SceneObject* volume = Box("Volume", {0, 1, 4}, {4, 4, 2}, true);  // z from 3 to 5
+    CharacterMover* m = MakeMover({0, 0.1f, 0});
+    m->radius = 0.4f;
+    m->height = 1.8f;
+    auto* watch = volume->AddComponent<VolumeWatch>();
+    watch->walker = &m->GetTransform();
+    const float step = 0.04f;
+    for (int i = 0; i < 200; ++i) {
+        m->Move({0, 0, step});
+        RunFrames(1);
+    }
+    ASSERT_EQ(watch->enters.size(), 1u);
+    ASSERT_EQ(watch->exits.size(), 1u);
+    // Seen on the first step at or past the face, with a step's slack for rounding.
+    EXPECT_GE(watch->enters[0], 3.0f - m->radius - 1e-3f);
+    EXPECT_LE(watch->enters[0], 3.0f - m->radius + 2 * step);
+    EXPECT_GE(watch->exits[0], 5.0f + m->radius - 1e-3f);
+    EXPECT_LE(watch->exits[0], 5.0f + m->radius + 2 * step);
+}
