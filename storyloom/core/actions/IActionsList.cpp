@@ -1,22 +1,69 @@
 #include "storyloom/core/actions/IActionsList.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "platform/core/Log.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/world/World.h"
 #include "storyloom/core/services/RoutinesManager.h"
 
 namespace Storyloom::Core {
 
-IActionsList::ActionRoutine::ActionRoutine(Engine::Routine target) : routine_(RoutinesManager::Run(std::move(target))) {}
+namespace {
 
-void IActionsList::Execute(Engine::SceneObject* target, Callback callback, const Engine::Parameters& parameters) {
-    isExecuting = true;
-    Engine::RoutineHandle run = RoutinesManager::Run(ExecuteRoutine(target, std::move(callback), parameters));
-    if (!run.IsValid()) {
+// The held view is checked against `actions` byte for byte: an entry is exactly its handle.
+static_assert(sizeof(Engine::Ref<IAction>) == sizeof(Engine::ObjectHandle) &&
+              std::is_trivially_copyable_v<Engine::Ref<IAction>> &&
+              std::has_unique_object_representations_v<Engine::ObjectHandle>);
+
+constexpr const char* kNoStepValue = "An action's routine ended without a step value; the list stops here";
+
+}  // namespace
+
+IActionsList::ActionRoutine::ActionRoutine(Engine::Routine target)
+    : routine_(RoutinesManager::Run(std::move(target))) {}
+
+IActionsList::Holder IActionsList::HoldSelf() const {
+    Holder self{};
+    if (Engine::SceneObject* object = GetSceneObject())
+        self = object->KeepAlive(const_cast<IActionsList*>(this));
+    return self;
+}
+
+void IActionsList::Execute(Engine::SceneObject* target, Callback callback,
+                           const Engine::Parameters& parameters) {
+    if (!RoutinesManager::Instance()) {
         // No routines service (the application is quitting): the start is dropped cleanly.
         isExecuting = false;
         executingIndex = -1;
+        return;
     }
+    // Destroying the list's object at once from one of its actions keeps it in memory only until
+    // the end of the frame; a run that then waits must hold it from the start.
+    Holder self = HoldSelf();
+    int64_t i = 0;
+    {
+        RunCount run(activeRuns_);
+        if (activeRuns_ == 1) HoldActions();
+        cancelExecution = false;
+        isExecuting = true;
+        if (RunInstantActions(i, target, parameters)) {
+            // An action needs its routine: the rest of the run goes on there, started now (which
+            // runs it at once up to its first suspension, so the order is that of one routine).
+            if (RoutinesManager::Instance()) {
+                RoutinesManager::Run(Continue(Engine::Ref<Engine::SceneObject>(target), std::move(callback),
+                                              parameters, i, true, std::move(self)));
+                return;
+            }
+            Engine::Log::Warning(kNoStepValue, heldRaw_[static_cast<size_t>(i)]);
+        }
+    }
+    Close(callback);
+}
+
+Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> target, Callback callback,
+                                             Engine::Parameters parameters) {
+    return Continue(std::move(target), std::move(callback), std::move(parameters), 0, false, HoldSelf());
 }
 
 void IActionsList::Close(const Callback& callback) {
@@ -25,76 +72,96 @@ void IActionsList::Close(const Callback& callback) {
     if (callback) callback();
 }
 
-void IActionsList::HoldActions() {
-    // The held view is still right when every entry resolves to the action it held. That is
-    // checked without going through the object table: an entry still resolves to the same action
-    // when its handle is the one it was resolved from and that action (kept in memory by `held_`)
-    // has not been destroyed since; a handle that resolved to nothing keeps resolving to nothing.
-    bool same = heldRaw_.size() == actions.size();
-    for (size_t i = 0; same && i < actions.size(); ++i) {
-        if (actions[i].Handle() != heldHandles_[i]) {
-            same = false;
-        } else if (IAction* a = heldRaw_[i]) {
-            same = held_[i] ? a->IsAlive() : actions[i].Get() == a;
-        }
+bool IActionsList::HeldViewIsCurrent() const {
+    const size_t count = actions.size();
+    if (heldRaw_.size() != count) return false;
+    if (count == 0) return true;
+    if (std::memcmp(actions.data(), heldFrom_.data(), count * sizeof(actions[0])) != 0) return false;
+    // Same handles: an entry still resolves to the action it held unless that action has been
+    // destroyed since (a handle that resolved to nothing keeps resolving to nothing). Held actions
+    // are in memory, so they are asked directly; the others (rare) go through the object table.
+    if (unheld_ == 0) {
+        // One load per entry and no branch: a null entry is probed through this list instead
+        // (a destroyed list only costs a rebuild).
+        bool alive = true;
+        for (const Engine::Object* probe : liveProbes_) alive &= probe->IsAlive();
+        return alive;
     }
-    if (same) return;
+    for (size_t i = 0; i < count; ++i) {
+        if (IAction* a = heldRaw_[i]; a && (held_[i] ? !a->IsAlive() : actions[i].Get() != a)) return false;
+    }
+    return true;
+}
+
+void IActionsList::HoldActions() {
+    if (HeldViewIsCurrent()) return;
     held_.clear();
     heldRaw_.clear();
-    heldHandles_.clear();
+    liveProbes_.clear();
+    unheld_ = 0;
+    heldFrom_ = actions;
     for (const auto& ref : actions) {
         IAction* a = ref.Get();
-        heldRaw_.push_back(a);
-        heldHandles_.push_back(ref.Handle());
         Engine::SceneObject* owner = a ? a->GetSceneObject() : nullptr;
-        held_.push_back(owner ? owner->KeepAlive(a) : nullptr);
+        heldRaw_.push_back(a);
+        liveProbes_.push_back(a ? static_cast<const Engine::Object*>(a) : this);
+        held_.emplace_back();
+        if (owner) held_.back() = owner->KeepAlive(a);
+        if (a && !held_.back()) ++unheld_;
     }
 }
 
-bool IActionsList::RunInstantActions(int64_t& index, const Engine::Ref<Engine::SceneObject>& target,
+bool IActionsList::RunInstantActions(int64_t& index, Engine::SceneObject* target,
                                      const Engine::Parameters& parameters) {
-    const std::vector<IAction*>& order = heldRaw_;  // not rebuilt while a run is active
-    const int64_t count = static_cast<int64_t>(order.size());
     Engine::World* world = Engine::World::Current();
-    Engine::Trace* trace = world ? &world->GetTrace() : nullptr;
-    int64_t i = index;
-    while (i < count && !cancelExecution) {
-        IAction* action = order[static_cast<size_t>(i)];
-        if (!action) {
-            ++i;
-            continue;
+    // Whether to trace is decided once per stretch of instant actions: the stretch is one step of
+    // the run, and the untraced loop stays as lean as a loop of calls can be.
+    if (world && world->GetTrace().Enabled())
+        return RunInstantStretch<true>(index, target, parameters, world);
+    return RunInstantStretch<false>(index, target, parameters, world);
+}
+
+template <bool kTraced>
+bool IActionsList::RunInstantStretch(int64_t& index, Engine::SceneObject* target,
+                                     const Engine::Parameters& parameters, Engine::World* world) {
+    // The view is not rebuilt while a run is active, so its storage can be read through a local.
+    IAction* const* order = heldRaw_.data();
+    const int64_t count = static_cast<int64_t>(heldRaw_.size());
+    for (int64_t i = index; i < count; ++i) {
+        if (cancelExecution) {
+            index = i;
+            return false;
         }
-        executingIndex = static_cast<int>(i);
+        IAction* action = order[i];
+        if (!action) continue;
         const int at = static_cast<int>(i);
-        if (trace && trace->Enabled()) trace->Emit("action.run", action, {{"index", at}});
-        if (!action->InstantExecute(target.Get(), actions, at, parameters)) {
+        executingIndex = at;
+        if constexpr (kTraced) world->GetTrace().Emit("action.run", action, {{"index", at}});
+        // What a Ref to the invoker would give now: an earlier action may have destroyed it (its
+        // memory stays until the end of the frame), and a destroyed object never comes back.
+        if (target && !target->IsAlive()) target = nullptr;
+        if (!action->InstantExecute(target, actions, at, parameters)) {
             index = i;
             return true;
         }
-        ++i;
     }
-    index = i;
+    index = count;
     return false;
 }
 
-Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> target, Callback callback,
-                                             Engine::Parameters parameters) {
-    // The run goes on to its end even if this list is destroyed meanwhile: hold it alive. Its
-    // actions are held by `actions` itself.
-    Engine::Keep<Engine::Component> self = GetSceneObject() ? GetSceneObject()->KeepAlive(this) : nullptr;
-    // The run walks the actions as they were when it started (a second run of the same list,
-    // which the Actions gate normally prevents, shares that view rather than rebuild it).
-    if (activeRuns_++ == 0) HoldActions();
-    struct RunCount {  // also right when the run is stopped from outside and its frame destroyed
-        int& runs;
-        ~RunCount() { --runs; }
-    } runCount{activeRuns_};
+Engine::Routine IActionsList::Continue(Engine::Ref<Engine::SceneObject> target, Callback callback,
+                                       Engine::Parameters parameters, int64_t i, bool started, Holder self) {
+    RunCount run(activeRuns_);
+    if (!started) {
+        // The run walks the actions as they were when it started (a second run of the same list,
+        // which the Actions gate normally prevents, shares that view rather than rebuild it).
+        if (activeRuns_ == 1) HoldActions();
+        cancelExecution = false;
+        isExecuting = true;
+        started = RunInstantActions(i, target.Get(), parameters);
+    }
     const std::vector<IAction*>& order = heldRaw_;
-    cancelExecution = false;
-    isExecuting = true;
-    int64_t i = 0;
-    // Instant actions run in RunInstantActions; the routine only handles the actions that wait.
-    while (RunInstantActions(i, target, parameters)) {
+    while (started) {
         IAction* action = order[static_cast<size_t>(i)];
         const int index = static_cast<int>(i);
         actionRoutine = ActionRoutine(action->Execute(target.Get(), actions, index, parameters));
@@ -103,7 +170,7 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
         if (!result || result->IsNull()) {
             // The action's routine produced no step value: the run ends here, closed as at a
             // normal end so that the list (and a blocking flag) can be used again.
-            Engine::Log::Warning("An action's routine ended without a step value; the list stops here", action);
+            Engine::Log::Warning(kNoStepValue, action);
             break;
         }
         // Adding in 64 bits: a large result finishes the list and never wraps round.
@@ -111,6 +178,7 @@ Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> ta
         if (i >= static_cast<int64_t>(order.size())) break;
         if (i < 0) i = -1;
         ++i;
+        started = RunInstantActions(i, target.Get(), parameters);
     }
     Close(callback);
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "TestActions.h"
-#include "platform/core/BlockPool.h"
 #include "support/AllocationCounter.h"
 #include "support/world/TestWorld.h"
 
@@ -173,9 +173,9 @@ TEST_F(ActionsTest, DestroyAfterFinishingDestroysTheObject) {
     EXPECT_FALSE(object);
 }
 
-// A run of instant actions completes, and calls back, inside Execute; once warm it allocates at
-// most the run's routine frame (its frame and state come from the block pool, which in sanitizer
-// builds hands out one heap block each).
+// A run of instant actions completes, and calls back, inside Execute; once warm it allocates
+// nothing: no routine is started for it (not even a block of the pool, which in sanitizer builds
+// would be a heap block of its own).
 TEST_F(ActionsTest, RunOfInstantActionsCompletesAtOnceWithoutAllocating) {
     struct Count : IAction {
         int* counter = nullptr;
@@ -192,14 +192,134 @@ TEST_F(ActionsTest, RunOfInstantActionsCompletesAtOnceWithoutAllocating) {
     actions->Execute();  // warm up: the held view of the actions, list capacities, pool blocks
     ASSERT_EQ(counter, 20);
 
-    const size_t allowed = Engine::BlockPool::Pooled() ? 1u : 2u;
     for (int run = 0; run < 3; ++run) {
-        world->Step(dt);  // the ended run's state goes back to the pool
+        world->Step(dt);
         Testing::AllocationScope scope;
         actions->Execute();
-        EXPECT_LE(scope.Count(), allowed) << "run " << run;
+        EXPECT_EQ(scope.Count(), 0u) << "run " << run;
         EXPECT_EQ(counter, 20 * (run + 2));
         EXPECT_EQ(finished, run + 2);
         EXPECT_FALSE(actions->GetList()->isExecuting);
     }
+}
+
+namespace {
+
+/// Instant: writes its label, then does `what`.
+class DoAction : public IAction {
+public:
+    DoAction(Journal& j, std::string label, std::function<void()> what)
+        : journal(j), label(std::move(label)), what(std::move(what)) {}
+    bool InstantExecute(Engine::SceneObject* target, const ActionArray&, int) override {
+        journal.push_back(label + (target ? "@" + target->name : ""));
+        if (what) what();
+        return true;
+    }
+    Journal& journal;
+    std::string label;
+    std::function<void()> what;
+};
+
+}  // namespace
+
+// The instant actions before a routine one run inside Execute; a teardown at once of the list's
+// object there does not end the run: the later instant actions run, and so does the routine
+// action that makes it span frames (the sanitizer build checks that the list is still in memory).
+TEST_F(ActionsTest, ListDestroyedAtOnceByItsOwnActionGoesOnAcrossFrames) {
+    Actions* actions = Make("List");
+    Engine::World& w = *world;
+    Engine::SceneObject* object = actions->GetSceneObject();
+    AddAction<RecordAction>(*actions, journal, "a");
+    AddAction<DoAction>(*actions, journal, "destroy", [&w, object] { w.DestroyImmediate(object); });
+    AddAction<RecordAction>(*actions, journal, "b");
+    AddAction<StepAction>(*actions, journal, "c", std::vector<std::optional<int64_t>>{0}, 2);
+    AddAction<RecordAction>(*actions, journal, "d");
+    IActionsList* list = actions->GetList();
+    Engine::Ref<IActionsList> ref(list);
+    list->Execute(nullptr, [this] { journal.push_back("finished"); }, {});
+    EXPECT_EQ(journal, (Journal{"a", "destroy", "b", "c"}));
+    EXPECT_FALSE(ref);  // reads as destroyed while its run goes on
+    Run(3);
+    EXPECT_EQ(journal, (Journal{"a", "destroy", "b", "c", "|", "c done", "d", "finished", "|", "|"}));
+}
+
+// The invoker is read as through a Ref at each action: destroyed at once by an earlier action,
+// the later ones get null, in the first stretch of instant actions and after a wait alike.
+TEST_F(ActionsTest, InvokerDestroyedAtOnceReadsNullToLaterActions) {
+    for (bool afterWait : {false, true}) {
+        SCOPED_TRACE(afterWait ? "after a wait" : "before any wait");
+        journal.clear();
+        Actions* actions = Make("List");
+        Engine::World& w = *world;
+        Engine::SceneObject* player = world->CreateObject("Player");
+        if (afterWait) {
+            AddAction<StepAction>(*actions, journal, "wait", std::vector<std::optional<int64_t>>{0}, 1);
+        }
+        AddAction<RecordAction>(*actions, journal, "x");
+        AddAction<DoAction>(*actions, journal, "kill", [&w, player] { w.DestroyImmediate(player); });
+        AddAction<RecordAction>(*actions, journal, "y");
+        actions->ExecuteWithTarget(player);
+        Run(2);
+        Journal expected{"x@Player", "kill@Player", "y", "|", "|"};
+        if (afterWait) expected = {"wait", "wait done", "x@Player", "kill@Player", "y", "|", "|"};
+        EXPECT_EQ(journal, expected);
+        EXPECT_FALSE(actions->GetList()->isExecuting);
+    }
+}
+
+// Cancel or Stop from an instant action: no later action starts and the run closes at once.
+TEST_F(ActionsTest, CancelOrStopFromAnInstantActionEndsTheRunThere) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop" : "Cancel");
+        journal.clear();
+        Actions* actions = Make("List");
+        IActionsList* list = actions->GetList();
+        AddAction<RecordAction>(*actions, journal, "a");
+        AddAction<DoAction>(*actions, journal, "end", [list, stop] { stop ? list->Stop() : list->Cancel(); });
+        AddAction<StepAction>(*actions, journal, "never", std::vector<std::optional<int64_t>>{0}, 1);
+        AddAction<RecordAction>(*actions, journal, "never either");
+        actions->onFinish.Subscribe([this] { journal.push_back("finished"); });
+        actions->Execute();
+        EXPECT_EQ(journal, (Journal{"a", "end", "finished"}));
+        EXPECT_FALSE(list->isExecuting);
+        EXPECT_EQ(list->executingIndex, -1);
+        actions->Execute();  // a new run clears the request
+        EXPECT_EQ(journal, (Journal{"a", "end", "finished", "a", "end", "finished"}));
+    }
+}
+
+// Each run sees the actions as they are when it starts: entries replaced, added or destroyed
+// between runs (also with no frame in between) are taken into account.
+TEST_F(ActionsTest, EachRunSeesTheActionsAsTheyAreWhenItStarts) {
+    Actions* actions = Make("List");
+    IActionsList* list = actions->GetList();
+    AddAction<RecordAction>(*actions, journal, "a");
+    RecordAction* b = AddAction<RecordAction>(*actions, journal, "b");
+    AddAction<RecordAction>(*actions, journal, "c");
+    auto runOnce = [&] {
+        journal.clear();
+        actions->Execute();
+        return journal;
+    };
+    EXPECT_EQ(runOnce(), (Journal{"a", "b", "c"}));
+    EXPECT_EQ(runOnce(), (Journal{"a", "b", "c"}));
+
+    world->DestroyImmediate(b);
+    EXPECT_EQ(runOnce(), (Journal{"a", "c"}));
+
+    auto* d = actions->GetSceneObject()->AddComponent<RecordAction>(journal, "d");
+    list->actions[1] = Engine::Ref<IAction>(d);  // same length, one entry replaced
+    EXPECT_EQ(runOnce(), (Journal{"a", "d", "c"}));
+
+    list->actions.push_back(Engine::Ref<IAction>());
+    AddAction<RecordAction>(*actions, journal, "e");
+    EXPECT_EQ(runOnce(), (Journal{"a", "d", "c", "e"}));
+
+    world->Destroy(d);  // deferred: still runs in this frame
+    EXPECT_EQ(runOnce(), (Journal{"a", "d", "c", "e"}));
+    Run(1);
+    EXPECT_EQ(runOnce(), (Journal{"a", "c", "e"}));
+
+    list->actions.clear();
+    EXPECT_EQ(runOnce(), Journal{});
 }
