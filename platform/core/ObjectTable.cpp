@@ -55,6 +55,7 @@ void ObjectTable::Release(ObjectHandle handle) {
     if (++s.generation == 0) s.generation = 1;
     free_.push_back(handle.index);
     --live_;
+    ++releases_;
 }
 
 Object* ObjectTable::FindByInstanceID(int instanceId) const {

@@ -35,6 +35,9 @@ public:
     /// Linear search for a live object by instance id (used when loading saved references).
     Object* FindByInstanceID(int instanceId) const;
     size_t LiveCount() const { return live_; }
+    /// How many handles this table has released so far. While it stays the same, every handle
+    /// resolves as it did when it was read: a cache of resolved handles can trust itself.
+    uint64_t ReleaseCount() const { return releases_; }
 
     static ObjectTable& Current() { return current_ ? *current_ : DefaultTable(); }
     static ObjectTable* SetCurrent(ObjectTable* table);
@@ -52,6 +55,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
+    uint64_t releases_ = 0;
     int nextInstanceId_ = 1;
 };
 

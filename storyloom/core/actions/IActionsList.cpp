@@ -78,19 +78,26 @@ bool IActionsList::HeldViewIsCurrent() const {
     if (count == 0) return true;
     if (std::memcmp(actions.data(), heldFrom_.data(), count * sizeof(actions[0])) != 0) return false;
     // Same handles: an entry still resolves to the action it held unless that action has been
-    // destroyed since (a handle that resolved to nothing keeps resolving to nothing). Held actions
-    // are in memory, so they are asked directly; the others (rare) go through the object table.
+    // destroyed since (a handle that resolved to nothing keeps resolving to nothing). With no handle
+    // released anywhere since the last check, nothing can have been.
+    const Engine::ObjectTable& table = Engine::ObjectTable::Current();
+    if (table.Id() == checkedInTable_ && table.ReleaseCount() == checkedAtRelease_) return true;
+    bool current = true;
     if (unheld_ == 0) {
-        // One load per entry and no branch: a null entry is probed through this list instead
-        // (a destroyed list only costs a rebuild).
-        bool alive = true;
-        for (const Engine::Object* probe : liveProbes_) alive &= probe->IsAlive();
-        return alive;
+        // Held actions are in memory, so they are asked directly: one load per entry and no
+        // branch (a null entry is probed through this list; a destroyed list only costs a rebuild).
+        for (const Engine::Object* probe : liveProbes_) current &= probe->IsAlive();
+    } else {
+        // The others (rare) go through the object table.
+        for (size_t i = 0; current && i < count; ++i) {
+            if (IAction* a = heldRaw_[i]; a && (held_[i] ? !a->IsAlive() : actions[i].Get() != a)) current = false;
+        }
     }
-    for (size_t i = 0; i < count; ++i) {
-        if (IAction* a = heldRaw_[i]; a && (held_[i] ? !a->IsAlive() : actions[i].Get() != a)) return false;
+    if (current) {
+        checkedInTable_ = table.Id();
+        checkedAtRelease_ = table.ReleaseCount();
     }
-    return true;
+    return current;
 }
 
 void IActionsList::HoldActions() {
@@ -100,6 +107,10 @@ void IActionsList::HoldActions() {
     liveProbes_.clear();
     unheld_ = 0;
     heldFrom_ = actions;
+    // Resolved now, so current as of the table's releases now.
+    const Engine::ObjectTable& table = Engine::ObjectTable::Current();
+    checkedInTable_ = table.Id();
+    checkedAtRelease_ = table.ReleaseCount();
     for (const auto& ref : actions) {
         IAction* a = ref.Get();
         Engine::SceneObject* owner = a ? a->GetSceneObject() : nullptr;

@@ -92,6 +92,10 @@ private:
     std::vector<const Engine::Object*> liveProbes_;  ///< `heldRaw_` with this list for null entries
     ActionArray heldFrom_;                           ///< the entries `heldRaw_` was resolved from
     size_t unheld_ = 0;                              ///< entries of `heldRaw_` that nothing keeps in memory
+    /// The object table's release count when the held view was last found current, and which
+    /// table that was: while neither changes, no held action can have been destroyed since.
+    mutable uint64_t checkedAtRelease_ = 0;
+    mutable uint32_t checkedInTable_ = 0;
     int activeRuns_ = 0;
 };
 
