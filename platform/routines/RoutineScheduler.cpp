@@ -16,6 +16,7 @@ constexpr double kTimeTolerance = 1e-6;
 // between) are collected by Start once this many have ended, so they do not pile up.
 constexpr size_t kCollectFromStart = 64;
 using Promise = Routine::promise_type;
+constexpr size_t kPrefetchAhead = 8;
 }  // namespace
 
 RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {}
@@ -160,7 +161,8 @@ void RoutineScheduler::Compact(std::vector<Entry>& list) {
         if (!list[i].frame) continue;
         if (kept != i) {
             list[kept] = list[i];
-            Routine::Handle::from_address(list[kept].frame).promise().State()->slot = static_cast<uint32_t>(kept);
+            RoutineState* s = Routine::Handle::from_address(list[kept].frame).promise().State();
+            s->slot = static_cast<uint32_t>(kept);
         }
         ++kept;
     }
@@ -269,6 +271,7 @@ void RoutineScheduler::RunList(std::vector<Entry>& list) {
     const uint64_t now = Q == kFixed ? time_.FixedStepCount() : time_.FrameCount();
     bool dead = false;
     for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead].frame, 1);
         const Entry e = list[i];
         if (!e.frame) {
             dead = true;
@@ -288,7 +291,9 @@ void RoutineScheduler::RunList(std::vector<Entry>& list) {
                 }
             }
         }
-        if (promise.Has(Promise::kHasOwner) || promise.Has(Promise::kStopRequested) || dying_) [[unlikely]] {
+        // No pass runs while the scheduler is being destroyed, so `dying_` needs no look here.
+        assert(!dying_);
+        if (promise.Has(Promise::kHasOwner) || promise.Has(Promise::kStopRequested)) [[unlikely]] {
             if (!Resume(promise.State())) {  // finished instead: its entry is dead
                 dead = true;
                 continue;
@@ -300,25 +305,24 @@ void RoutineScheduler::RunList(std::vector<Entry>& list) {
         }
         // The common case: it suspended again with a step of this same list. Its entry is reused
         // in place (the state already points at it), and no other outcome needs a look.
-        if (!promise.Has(Promise::kStopRequested) && !promise.Has(Promise::kChildPending) && !coroutine.done())
-            [[likely]] {
+        const bool handedOver = promise.Has(Promise::kStopRequested) || promise.Has(Promise::kChildPending);
+        if (!handedOver && !coroutine.done()) [[likely]] {
             const Step::Kind kind = promise.step.GetKind();
-            bool here;
             if constexpr (Q == kUpdate) {
-                here = kind <= Step::Kind::While;
-            } else if constexpr (Q == kFixed) {
-                here = kind == Step::Kind::FixedStep;
-            } else {
-                here = kind == Step::Kind::EndOfFrame;
-            }
-            if (here) [[likely]] {
-                if constexpr (Q == kUpdate) {
+                if (kind <= Step::Kind::Value) [[likely]] {  // next frame: the commonest by far
+                    list[i].stamp = Entry::Stamp(now, kind);
+                    continue;
+                }
+                if (kind <= Step::Kind::While) {
                     if (kind == Step::Kind::GameSeconds) {
                         promise.State()->resumeAt = time_.GameTimeExact() + promise.step.Seconds();
                     } else if (kind == Step::Kind::RealSeconds) {
                         promise.State()->resumeAt = time_.RealTimeExact() + promise.step.Seconds();
                     }
+                    list[i].stamp = Entry::Stamp(now, kind);
+                    continue;
                 }
+            } else if (kind == (Q == kFixed ? Step::Kind::FixedStep : Step::Kind::EndOfFrame)) [[likely]] {
                 list[i].stamp = Entry::Stamp(now, kind);
                 continue;
             }
