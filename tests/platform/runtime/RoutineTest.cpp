@@ -211,3 +211,69 @@ TEST_F(Routines, SteadyFrameAllocatesNothing) {
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_GT(counts[1], 0);
 }
+
+// Stopping routines — from outside between frames, and from inside a pass, ahead of and behind
+// the stopper — leaves the others running in the order they suspended; a stop aimed at a routine
+// whose place in its list moved since still ends that routine and no other.
+TEST_F(Routines, StopsHitTheirOwnRoutineAndTheOthersKeepTheirOrder) {
+    std::vector<RoutineHandle> h(7);
+    std::vector<int> ran;
+    auto tagged = [&](int id) -> Routine {
+        for (;;) {
+            ran.push_back(id);
+            if (id == 2 && world->GetTime().FrameCount() == 3) {
+                sched().Stop(h[5]);  // later in this pass: it must not run
+                sched().Stop(h[0]);  // already ran in this pass
+            }
+            co_yield nullptr;
+        }
+    };
+    for (int id = 0; id < 7; ++id) h[id] = sched().Start(tagged(id));
+    auto frame = [&] {
+        ran.clear();
+        RunFrames(1);
+        return ran;
+    };
+    EXPECT_EQ(frame(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    sched().Stop(h[1]);
+    sched().Stop(h[3]);
+    EXPECT_EQ(frame(), (std::vector<int>{0, 2, 4, 5, 6}));
+    EXPECT_EQ(frame(), (std::vector<int>{0, 2, 4, 6}));
+    // 4 and 6 moved down their list when the ended ones were dropped: stop them by handle.
+    sched().Stop(h[6]);
+    EXPECT_EQ(frame(), (std::vector<int>{2, 4}));
+    sched().Stop(h[4]);
+    EXPECT_EQ(frame(), (std::vector<int>{2}));
+    for (int id : {0, 1, 3, 4, 5, 6}) EXPECT_TRUE(h[id].WasStopped()) << id;
+    EXPECT_TRUE(h[2].IsRunning());
+    EXPECT_EQ(sched().RunningCount(), 1u);
+}
+
+// A routine that moves to another phase and back keeps resuming once per phase, and a nested
+// routine handed over in the same resume that stopped its parent never runs.
+TEST_F(Routines, MovingBetweenPhasesAndAStopBeforeANestedRoutineStarts) {
+    auto mover = [&]() -> Routine {
+        for (int i = 0; i < 2; ++i) {
+            co_yield nullptr;
+            Mark("update");
+            co_yield Wait::EndOfFrame();
+            Mark("end");
+        }
+    };
+    RoutineHandle m = sched().Start(mover());
+    int nested = 0;
+    RoutineHandle parent;
+    auto stopsThenNests = [&]() -> Routine {
+        co_yield nullptr;
+        sched().Stop(parent);
+        co_yield Counter(nested);
+    };
+    parent = sched().Start(stopsThenNests());
+    RunFrames(3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"1:update", "1:end", "2:update", "2:end"}));
+    EXPECT_TRUE(m.IsDone());
+    EXPECT_FALSE(m.WasStopped());
+    EXPECT_TRUE(parent.WasStopped());
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(sched().RunningCount(), 0u);
+}
