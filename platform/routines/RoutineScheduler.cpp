@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "platform/core/Log.h"
 #include "platform/routines/RoutineState.h"
@@ -31,6 +32,9 @@ RoutineState* RoutineScheduler::Create(Routine::Handle coroutine, Component* own
     auto* s = new RoutineState();
     s->AddRef();  // the scheduler's reference, dropped by Collect once the routine has ended
     s->coroutine = coroutine;
+    // Both carry four bits of flags or step kind in their addresses' low bits.
+    assert((reinterpret_cast<uintptr_t>(s) & 15) == 0);
+    assert((reinterpret_cast<uintptr_t>(coroutine.address()) & 15) == 0);
     coroutine.promise().SetState(s);
     if (owner) s->owner = Ref<Component>(owner);
     s->hasOwner = hasOwner;
@@ -112,7 +116,7 @@ void RoutineScheduler::Suspended(RoutineState* s) {
     Schedule(s);
 }
 
-std::vector<RoutineScheduler::Entry>& RoutineScheduler::ListOf(uint8_t queue) {
+RoutineScheduler::List& RoutineScheduler::ListOf(uint8_t queue) {
     switch (queue) {
         case kFixed: return fixed_;
         case kEndOfFrame: return endOfFrame_;
@@ -122,7 +126,7 @@ std::vector<RoutineScheduler::Entry>& RoutineScheduler::ListOf(uint8_t queue) {
 
 void RoutineScheduler::Unqueue(RoutineState& s) {
     if (s.queue == kNone) return;
-    ListOf(s.queue)[s.slot].frame = nullptr;
+    ListOf(s.queue).entries[s.slot] = Entry{0};
     s.queue = kNone;
 }
 
@@ -141,32 +145,43 @@ void RoutineScheduler::Schedule(RoutineState* s) {
         case Step::Kind::RealSeconds: s->resumeAt = time_.RealTimeExact() + step.Seconds(); break;
         default: break;
     }
-    const Entry entry{s->coroutine.address(), Entry::Stamp(when, kind)};
-    std::vector<Entry>& list = ListOf(queue);
+    const Entry entry = Entry::Make(s->coroutine.address(), kind);
+    List& list = ListOf(queue);
     Unqueue(*s);  // a routine has one live entry at most (none while it runs)
     s->queue = queue;
     if (s == reuseState_ && &list == reuseList_) {
-        list[reuseIndex_] = entry;  // already passed in this pass: it waits for the next
+        list.entries[reuseIndex_] = entry;  // already passed in this pass: it waits for the next
         s->slot = static_cast<uint32_t>(reuseIndex_);
         reuseState_ = nullptr;
         return;
     }
-    s->slot = static_cast<uint32_t>(list.size());
-    list.push_back(entry);
+    s->slot = static_cast<uint32_t>(list.entries.size());
+    list.Append(entry, when);
 }
 
-void RoutineScheduler::Compact(std::vector<Entry>& list) {
-    size_t kept = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].frame) continue;
+void RoutineScheduler::List::Append(Entry e, uint64_t stamp) {
+    if (stamp != freshStamp) {
+        freshStamp = stamp;
+        freshFrom = entries.size();
+    }
+    entries.push_back(e);
+}
+
+void RoutineScheduler::Compact(List& list) {
+    std::vector<Entry>& entries = list.entries;
+    size_t kept = 0, freshFrom = SIZE_MAX;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == list.freshFrom) freshFrom = kept;
+        if (!entries[i].bits) continue;
         if (kept != i) {
-            list[kept] = list[i];
-            RoutineState* s = Routine::Handle::from_address(list[kept].frame).promise().State();
+            entries[kept] = entries[i];
+            RoutineState* s = Routine::Handle::from_address(entries[kept].Frame()).promise().State();
             s->slot = static_cast<uint32_t>(kept);
         }
         ++kept;
     }
-    list.resize(kept);
+    entries.resize(kept);
+    list.freshFrom = freshFrom == SIZE_MAX ? kept : freshFrom;
 }
 
 void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
@@ -262,30 +277,31 @@ bool RoutineScheduler::ReadyInUpdate(RoutineState& s, Step::Kind kind) {
 }
 
 template <RoutineScheduler::Queue Q>
-void RoutineScheduler::RunList(std::vector<Entry>& list) {
-    // Only entries present at the start are considered; a routine that suspends again during the
-    // pass appends a fresh entry and waits for the next pass. The pass runs within one frame (and
-    // one fixed step), so the counter it compares with is read once.
+void RoutineScheduler::RunList(List& list) {
+    // Only entries present at the start are considered, less those queued with the stamp of this
+    // pass (a routine started this frame waits for the next): a routine that suspends again during
+    // the pass appends a fresh entry, or takes its own slot back, and waits for the next pass.
     Busy busy(busy_);
-    const size_t n = list.size();
-    const uint64_t now = Q == kFixed ? time_.FixedStepCount() : time_.FrameCount();
+    std::vector<Entry>& entries = list.entries;
+    size_t n = entries.size();
+    if constexpr (Q != kEndOfFrame) {
+        const uint64_t now = Q == kFixed ? time_.FixedStepCount() : time_.FrameCount();
+        if (list.freshStamp == now) n = list.freshFrom;
+    }
     bool dead = false;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead].frame, 1);
-        const Entry e = list[i];
-        if (!e.frame) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(entries[i + kPrefetchAhead].Frame(), 1);
+        const Entry e = entries[i];
+        if (!e.bits) {
             dead = true;
             continue;
         }
-        if constexpr (Q != kEndOfFrame) {
-            if (e.When() >= now) continue;
-        }
-        const auto coroutine = Routine::Handle::from_address(e.frame);
+        const auto coroutine = Routine::Handle::from_address(e.Frame());
         auto& promise = coroutine.promise();
         if constexpr (Q == kUpdate) {
             if (e.Kind() > Step::Kind::Value) {
                 if (!ReadyInUpdate(*promise.State(), e.Kind())) continue;
-                if (!list[i].frame) {  // the wait condition stopped it
+                if (!entries[i].bits) {  // the wait condition stopped it
                     dead = true;
                     continue;
                 }
@@ -310,7 +326,7 @@ void RoutineScheduler::RunList(std::vector<Entry>& list) {
             const Step::Kind kind = promise.step.GetKind();
             if constexpr (Q == kUpdate) {
                 if (kind <= Step::Kind::Value) [[likely]] {  // next frame: the commonest by far
-                    list[i].stamp = Entry::Stamp(now, kind);
+                    if (kind != e.Kind()) entries[i] = Entry::Make(e.Frame(), kind);
                     continue;
                 }
                 if (kind <= Step::Kind::While) {
@@ -319,12 +335,11 @@ void RoutineScheduler::RunList(std::vector<Entry>& list) {
                     } else if (kind == Step::Kind::RealSeconds) {
                         promise.State()->resumeAt = time_.RealTimeExact() + promise.step.Seconds();
                     }
-                    list[i].stamp = Entry::Stamp(now, kind);
+                    entries[i] = Entry::Make(e.Frame(), kind);
                     continue;
                 }
             } else if (kind == (Q == kFixed ? Step::Kind::FixedStep : Step::Kind::EndOfFrame)) [[likely]] {
-                list[i].stamp = Entry::Stamp(now, kind);
-                continue;
+                continue;  // same list, same kind: the entry stays as it is
             }
         }
         // Anything else goes the general way; if it comes back to this list, it takes this slot.
