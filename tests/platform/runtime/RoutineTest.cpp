@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,4 +277,43 @@ TEST_F(Routines, MovingBetweenPhasesAndAStopBeforeANestedRoutineStarts) {
     EXPECT_TRUE(parent.WasStopped());
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(sched().RunningCount(), 0u);
+}
+
+// A routine started during a frame, before that frame's pass of its list, waits for the next
+// pass; routines queued earlier in the same list still run in this one.
+TEST_F(Routines, StartedBeforeThisFramesPassWaitsForTheNext) {
+    struct Starter : Engine::Component {
+        std::function<void(const std::string&)> mark;
+        void Update() override {
+            if (GetWorld().GetTime().FrameCount() != 2) return;
+            StartRoutine([](std::function<void(const std::string&)> m) -> Routine {
+                m("update started");
+                co_yield nullptr;
+                m("update resumed");
+            }(mark));
+        }
+        void FixedUpdate() override {
+            if (GetWorld().GetTime().FixedStepCount() != 2) return;
+            StartRoutine([](std::function<void(const std::string&)> m) -> Routine {
+                m("fixed started");
+                co_yield Wait::FixedStep();
+                m("fixed resumed");
+            }(mark));
+        }
+    };
+    auto older = [&]() -> Routine {
+        for (;;) {
+            co_yield nullptr;
+            Mark("older");
+            co_yield Wait::FixedStep();
+            Mark("older fixed");
+        }
+    };
+    sched().Start(older());
+    Make("S")->AddComponent<Starter>()->mark = [this](const std::string& s) { Mark(s); };
+    RunFrames(3);
+    // FixedUpdate runs before the fixed pass; "older" suspended during frame 2's fixed pass, so its
+    // next frame step waits for frame 3 like the new routine's.
+    EXPECT_EQ(trace, (std::vector<std::string>{"1:older", "2:fixed started", "2:older fixed", "2:update started",
+                                                "3:fixed resumed", "3:older", "3:update resumed"}));
 }
