@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/routines/RoutineState.h"
 
 namespace Engine {
 
@@ -19,9 +20,27 @@ void Routine::promise_type::unhandled_exception() noexcept {
     step = Step();
 }
 
+// The scheduler picks the nested routine up from the state when the parent suspends.
+std::suspend_always Routine::promise_type::yield_value(Routine&& nested) noexcept {
+    RoutineState* s = State();
+    s->child = nested.Release();
+    s->awaitingChild = false;
+    Set(kChildPending, static_cast<bool>(s->child));
+    return {};
+}
+
+Routine::ChildAwaiter Routine::promise_type::await_transform(Routine&& nested) noexcept {
+    RoutineState* s = State();
+    s->child = nested.Release();
+    s->awaitingChild = true;
+    Set(kChildPending, static_cast<bool>(s->child));
+    return ChildAwaiter{this};
+}
+
 Step Routine::ChildAwaiter::await_resume() const {
-    Step result = parent->childResult.LastStep();
-    parent->childResult = RoutineHandle();
+    RoutineState* s = parent->State();
+    Step result = s->childResult.LastStep();
+    s->childResult = RoutineHandle();
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <coroutine>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "platform/core/BlockPool.h"
@@ -28,11 +29,21 @@ public:
     };
 
     struct promise_type {
-        Step step;                          ///< what the routine suspended with
-        Handle child;                       ///< a nested routine to start (yield or await)
-        bool awaitingChild = false;         ///< the child was awaited: hand its result back
-        RoutineState* state = nullptr;      ///< set when started
-        RoutineHandle childResult;          ///< the awaited child's handle, for await_resume
+        // Only what a resume touches lives here, so the frame of a small routine stays within one
+        // 64-byte pool block; the rest of the book-keeping is in the RoutineState.
+        Step step;  ///< what the routine suspended with
+
+        enum Flag : uintptr_t {
+            kRunning = 1,        ///< being resumed right now
+            kStopRequested = 2,  ///< stopped while running: it ends when it suspends
+            kChildPending = 4,   ///< it yielded or awaited a nested routine (held by the state)
+            kHasOwner = 8,       ///< started by a component: checked before each resume
+        };
+        /// Set when started.
+        RoutineState* State() const { return reinterpret_cast<RoutineState*>(state_ & ~kFlagBits); }
+        void SetState(RoutineState* s) { state_ = reinterpret_cast<uintptr_t>(s) | (state_ & kFlagBits); }
+        bool Has(Flag f) const { return (state_ & f) != 0; }
+        void Set(Flag f, bool on) { state_ = on ? state_ | f : state_ & ~uintptr_t(f); }
 
         // Frames come from the block pool: most frames of one routine function have the same
         // size, so a started routine reuses the frame of one that just ended.
@@ -50,24 +61,22 @@ public:
             return {};
         }
         std::suspend_always yield_value(int v) noexcept {
-            step = Step(v);
+            step.SetInteger(v);
             return {};
         }
         std::suspend_always yield_value(std::nullptr_t) noexcept {
-            step = Step();
+            step.SetNull();
             return {};
         }
         /// `co_yield Child();` starts the child and waits for it; the parent produces its steps.
-        std::suspend_always yield_value(Routine&& nested) noexcept {
-            child = nested.Release();
-            awaitingChild = false;
-            return {};
-        }
-        ChildAwaiter await_transform(Routine&& nested) noexcept {
-            child = nested.Release();
-            awaitingChild = true;
-            return ChildAwaiter{this};
-        }
+        std::suspend_always yield_value(Routine&& nested) noexcept;
+        ChildAwaiter await_transform(Routine&& nested) noexcept;
+
+    private:
+        // The state is 16-byte aligned, so the four low bits of its address carry the flags: one
+        // word instead of two keeps the promise at 24 bytes.
+        static constexpr uintptr_t kFlagBits = 15;
+        uintptr_t state_ = 0;
     };
 
     Routine() = default;

@@ -1,6 +1,8 @@
 #include "platform/routines/RoutineScheduler.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 
 #include "platform/core/Log.h"
 #include "platform/routines/RoutineState.h"
@@ -14,7 +16,9 @@ constexpr double kTimeTolerance = 1e-6;
 // Routines started and ended outside any frame (lists run from tools or tests, with no Step in
 // between) are collected by Start once this many have ended, so they do not pile up.
 constexpr size_t kCollectFromStart = 64;
-}
+using Promise = Routine::promise_type;
+constexpr size_t kPrefetchAhead = 8;
+}  // namespace
 
 RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {}
 
@@ -24,15 +28,17 @@ RoutineScheduler::~RoutineScheduler() {
     Collect();
 }
 
-RoutineState* RoutineScheduler::Create(Routine::Handle coroutine, Component* owner) {
+RoutineState* RoutineScheduler::Create(Routine::Handle coroutine, Component* owner, bool hasOwner) {
     auto* s = new RoutineState();
     s->AddRef();  // the scheduler's reference, dropped by Collect once the routine has ended
     s->coroutine = coroutine;
-    coroutine.promise().state = s;
-    if (owner) {
-        s->owner = Ref<Component>(owner);
-        s->hasOwner = true;
-    }
+    // Both carry four bits of flags or step kind in their addresses' low bits.
+    assert((reinterpret_cast<uintptr_t>(s) & 15) == 0);
+    assert((reinterpret_cast<uintptr_t>(coroutine.address()) & 15) == 0);
+    coroutine.promise().SetState(s);
+    if (owner) s->owner = Ref<Component>(owner);
+    s->hasOwner = hasOwner;
+    coroutine.promise().Set(Routine::promise_type::kHasOwner, hasOwner);
     all_.push_back(s);
     return s;
 }
@@ -40,91 +46,142 @@ RoutineState* RoutineScheduler::Create(Routine::Handle coroutine, Component* own
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     if (!routine.IsValid()) return {};
     if (busy_ == 0 && endedSinceCollect_ >= kCollectFromStart) Collect();
-    RoutineState* s = Create(routine.Release(), owner);
+    RoutineState* s = Create(routine.Release(), owner, owner != nullptr);
     RoutineHandle handle(s);
+    Busy busy(busy_);
     Advance(s);
     return handle;
 }
 
+bool RoutineScheduler::OwnerGone(const RoutineState& s) const {
+    Component* owner = s.owner.Get();
+    SceneObject* object = owner ? owner->GetSceneObject() : nullptr;
+    return !object || !object->ActiveInHierarchy() || object->IsDestroying();
+}
+
+inline bool RoutineScheduler::Resume(RoutineState* s) {
+    if (s->done) return false;
+    auto& promise = s->coroutine.promise();
+    if (promise.Has(Promise::kStopRequested) || dying_ || (s->hasOwner && OwnerGone(*s))) [[unlikely]] {
+        Finish(s, true);
+        return false;
+    }
+    promise.Set(Promise::kRunning, true);
+    s->coroutine.resume();
+    promise.Set(Promise::kRunning, false);
+    return true;
+}
+
 void RoutineScheduler::Advance(RoutineState* s) {
-    Busy busy(busy_);
-    for (;;) {
-        if (s->done) return;
-        if (s->stopRequested || dying_) {
-            Finish(s, true);
-            return;
-        }
-        if (s->hasOwner) {
-            Component* owner = s->owner.Get();
-            SceneObject* object = owner ? owner->GetSceneObject() : nullptr;
-            if (!object || !object->ActiveInHierarchy() || object->IsDestroying()) {
-                Finish(s, true);
-                return;
-            }
-        }
-        s->running = true;
-        s->coroutine.resume();
-        s->running = false;
-        if (s->stopRequested || s->coroutine.done()) {
-            Finish(s, s->stopRequested);
-            return;
-        }
-        s->hasStep = true;
-        auto& promise = s->coroutine.promise();
-        if (promise.child) {
-            // A nested routine: it runs on this scheduler with the same owner, stops with this one,
-            // and this one goes on when it ends.
-            RoutineState* child = Create(std::exchange(promise.child, {}), s->owner.Get());
-            child->hasOwner = s->hasOwner;
-            RoutineHandle childHandle(child);
-            if (promise.awaitingChild) {
-                promise.childResult = childHandle;
-            } else {
-                promise.step = Step::For(childHandle);
-            }
-            child->AddRef();
-            s->nestedChild = child;
-            child->AddRef();
-            s->waitingOn = child;
-            child->waiters.push_back(s);
-            Advance(child);  // ending at once resumes this routine from Finish
-            return;
-        }
-        const Step& step = promise.step;
-        if (step.GetKind() == Step::Kind::Routine) {
-            RoutineState* other = step.Routine().State();
-            if (other && !other->done && other != s) {
-                other->AddRef();
-                s->waitingOn = other;
-                other->waiters.push_back(s);
-                return;
-            }
-            // Waiting for nothing, or for a routine that has ended: costs one frame, like any step.
-        }
-        Schedule(s);
+    if (Resume(s)) Suspended(s);
+}
+
+void RoutineScheduler::Suspended(RoutineState* s) {
+    auto& promise = s->coroutine.promise();
+    if (promise.Has(Promise::kStopRequested) || s->coroutine.done()) {
+        Finish(s, promise.Has(Promise::kStopRequested));
         return;
     }
+    s->hasStep = true;
+    if (promise.Has(Promise::kChildPending)) {
+        // A nested routine: it runs on this scheduler with the same owner, stops with this one,
+        // and this one goes on when it ends.
+        promise.Set(Promise::kChildPending, false);
+        RoutineState* child = Create(std::exchange(s->child, {}), s->owner.Get(), s->hasOwner);
+        RoutineHandle childHandle(child);
+        if (s->awaitingChild) {
+            s->childResult = childHandle;
+        } else {
+            promise.step = Step::For(childHandle);
+        }
+        child->AddRef();
+        s->nestedChild = child;
+        child->AddRef();
+        s->waitingOn = child;
+        child->waiters.push_back(s);
+        Advance(child);  // ending at once resumes this routine from Finish
+        return;
+    }
+    const Step& step = promise.step;
+    if (step.GetKind() == Step::Kind::Routine) {
+        RoutineState* other = step.Routine().State();
+        if (other && !other->done && other != s) {
+            other->AddRef();
+            s->waitingOn = other;
+            other->waiters.push_back(s);
+            return;
+        }
+        // Waiting for nothing, or for a routine that has ended: costs one frame, like any step.
+    }
+    Schedule(s);
+}
+
+RoutineScheduler::List& RoutineScheduler::ListOf(uint8_t queue) {
+    switch (queue) {
+        case kFixed: return fixed_;
+        case kEndOfFrame: return endOfFrame_;
+        default: return update_;
+    }
+}
+
+void RoutineScheduler::Unqueue(RoutineState& s) {
+    if (s.queue == kNone) return;
+    ListOf(s.queue).entries[s.slot] = Entry{0};
+    s.queue = kNone;
 }
 
 void RoutineScheduler::Schedule(RoutineState* s) {
     const Step& step = s->coroutine.promise().step;
-    s->seq = ++seqCounter_;
-    s->suspendFrame = time_.FrameCount();
-    s->suspendFixed = time_.FixedStepCount();
-    std::vector<Entry>* list = &update_;
-    switch (step.GetKind()) {
-        case Step::Kind::EndOfFrame: list = &endOfFrame_; break;
-        case Step::Kind::FixedStep: list = &fixed_; break;
+    const Step::Kind kind = step.GetKind();
+    uint8_t queue = kUpdate;
+    uint64_t when = time_.FrameCount();
+    switch (kind) {
+        case Step::Kind::EndOfFrame: queue = kEndOfFrame; break;
+        case Step::Kind::FixedStep:
+            queue = kFixed;
+            when = time_.FixedStepCount();
+            break;
         case Step::Kind::GameSeconds: s->resumeAt = time_.GameTimeExact() + step.Seconds(); break;
         case Step::Kind::RealSeconds: s->resumeAt = time_.RealTimeExact() + step.Seconds(); break;
         default: break;
     }
-    if (s == reuseState_ && list == reuseList_) {
-        (*list)[reuseIndex_] = {s, s->seq};  // already passed in this pass: it waits for the next
+    const Entry entry = Entry::Make(s->coroutine.address(), kind);
+    List& list = ListOf(queue);
+    Unqueue(*s);  // a routine has one live entry at most (none while it runs)
+    s->queue = queue;
+    if (s == reuseState_ && &list == reuseList_) {
+        list.entries[reuseIndex_] = entry;  // already passed in this pass: it waits for the next
+        s->slot = static_cast<uint32_t>(reuseIndex_);
         reuseState_ = nullptr;
         return;
     }
-    list->push_back({s, s->seq});
+    s->slot = static_cast<uint32_t>(list.entries.size());
+    list.Append(entry, when);
+}
+
+void RoutineScheduler::List::Append(Entry e, uint64_t stamp) {
+    if (stamp != freshStamp) {
+        freshStamp = stamp;
+        freshFrom = entries.size();
+    }
+    entries.push_back(e);
+}
+
+void RoutineScheduler::Compact(List& list) {
+    std::vector<Entry>& entries = list.entries;
+    size_t kept = 0, freshFrom = SIZE_MAX;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == list.freshFrom) freshFrom = kept;
+        if (!entries[i].bits) continue;
+        if (kept != i) {
+            entries[kept] = entries[i];
+            RoutineState* s = Routine::Handle::from_address(entries[kept].Frame()).promise().State();
+            s->slot = static_cast<uint32_t>(kept);
+        }
+        ++kept;
+    }
+    entries.resize(kept);
+    list.freshFrom = freshFrom == SIZE_MAX ? kept : freshFrom;
 }
 
 void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
@@ -133,12 +190,16 @@ void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
     s->done = true;
     ++endedSinceCollect_;
     s->stopped = stopped;
-    s->seq = 0;
+    Unqueue(*s);
     if (s->coroutine) {
         s->last = std::move(s->coroutine.promise().step);
         auto coroutine = std::exchange(s->coroutine, {});
         coroutine.destroy();  // releases the routine's locals now
     }
+    // A nested routine handed over by the last resume but never started (the parent was stopped
+    // in that same resume) is dropped with it.
+    if (auto child = std::exchange(s->child, {})) child.destroy();
+    s->childResult = RoutineHandle();
     if (RoutineState* other = std::exchange(s->waitingOn, nullptr)) other->Release();
     if (RoutineState* child = std::exchange(s->nestedChild, nullptr)) {
         StopState(child);
@@ -161,8 +222,8 @@ void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
 
 void RoutineScheduler::StopState(RoutineState* s) {
     if (!s || s->done) return;
-    if (s->running) {
-        s->stopRequested = true;  // finished by Advance when the routine suspends
+    if (s->coroutine && s->coroutine.promise().Has(Promise::kRunning)) {
+        s->coroutine.promise().Set(Promise::kStopRequested, true);  // finished when it suspends
         return;
     }
     Finish(s, true);
@@ -191,81 +252,125 @@ size_t RoutineScheduler::RunningCount() const {
     return n;
 }
 
-bool RoutineScheduler::ReadyInUpdate(RoutineState& s) {
-    if (time_.FrameCount() <= s.suspendFrame) return false;
-    const Step& step = s.coroutine.promise().step;
-    switch (step.GetKind()) {
+bool RoutineScheduler::ReadyInUpdate(RoutineState& s, Step::Kind kind) {
+    switch (kind) {
         // Frame times are floats: a wait of 0.1 s after five frames of 0.02 s must end.
         case Step::Kind::GameSeconds: return time_.GameTimeExact() + kTimeTolerance >= s.resumeAt;
         case Step::Kind::RealSeconds: return time_.RealTimeExact() + kTimeTolerance >= s.resumeAt;
         case Step::Kind::Until:
         case Step::Kind::While: {
-            const auto& predicate = step.Predicate();
+            auto& promise = s.coroutine.promise();
+            const auto& predicate = promise.step.Predicate();
             if (!predicate) return true;
             bool value = false;
             try {
                 value = predicate();
             } catch (...) {
                 Log::Error("A routine's wait condition threw; the routine is stopped");
-                s.stopRequested = true;
+                if (s.coroutine) s.coroutine.promise().Set(Promise::kStopRequested, true);
                 return true;
             }
-            return step.GetKind() == Step::Kind::Until ? value : !value;
+            return kind == Step::Kind::Until ? value : !value;
         }
         default: return true;
     }
 }
 
-template <class Ready>
-void RoutineScheduler::RunList(std::vector<Entry>& list, Ready ready) {
-    // Only entries present at the start are considered; a routine that suspends again during the
-    // pass appends a fresh entry and waits for the next pass.
+template <RoutineScheduler::Queue Q>
+void RoutineScheduler::RunList(List& list) {
+    // Only entries present at the start are considered, less those queued with the stamp of this
+    // pass (a routine started this frame waits for the next): a routine that suspends again during
+    // the pass appends a fresh entry, or takes its own slot back, and waits for the next pass.
     Busy busy(busy_);
-    const size_t n = list.size();
-    bool consumedAny = false;
+    std::vector<Entry>& entries = list.entries;
+    size_t n = entries.size();
+    if constexpr (Q != kEndOfFrame) {
+        const uint64_t now = Q == kFixed ? time_.FixedStepCount() : time_.FrameCount();
+        if (list.freshStamp == now) n = list.freshFrom;
+    }
+    bool dead = false;
     for (size_t i = 0; i < n; ++i) {
-        Entry e = list[i];
-        RoutineState* s = e.state;
-        if (s->done || s->seq != e.seq) {
-            consumedAny = true;
+        if (i + kPrefetchAhead < n) __builtin_prefetch(entries[i + kPrefetchAhead].Frame(), 1);
+        const Entry e = entries[i];
+        if (!e.bits) {
+            dead = true;
             continue;
         }
-        if (!ready(*s)) continue;
-        s->seq = 0;
+        const auto coroutine = Routine::Handle::from_address(e.Frame());
+        auto& promise = coroutine.promise();
+        if constexpr (Q == kUpdate) {
+            if (e.Kind() > Step::Kind::Value) {
+                if (!ReadyInUpdate(*promise.State(), e.Kind())) continue;
+                if (!entries[i].bits) {  // the wait condition stopped it
+                    dead = true;
+                    continue;
+                }
+            }
+        }
+        // No pass runs while the scheduler is being destroyed, so `dying_` needs no look here.
+        assert(!dying_);
+        if (promise.Has(Promise::kHasOwner) || promise.Has(Promise::kStopRequested)) [[unlikely]] {
+            if (!Resume(promise.State())) {  // finished instead: its entry is dead
+                dead = true;
+                continue;
+            }
+        } else {
+            promise.Set(Promise::kRunning, true);
+            coroutine.resume();
+            promise.Set(Promise::kRunning, false);
+        }
+        // The common case: it suspended again with a step of this same list. Its entry is reused
+        // in place (the state already points at it), and no other outcome needs a look.
+        const bool handedOver = promise.Has(Promise::kStopRequested) || promise.Has(Promise::kChildPending);
+        if (!handedOver && !coroutine.done()) [[likely]] {
+            const Step::Kind kind = promise.step.GetKind();
+            if constexpr (Q == kUpdate) {
+                if (kind <= Step::Kind::Value) [[likely]] {  // next frame: the commonest by far
+                    if (kind != e.Kind()) entries[i] = Entry::Make(e.Frame(), kind);
+                    continue;
+                }
+                if (kind <= Step::Kind::While) {
+                    if (kind == Step::Kind::GameSeconds) {
+                        promise.State()->resumeAt = time_.GameTimeExact() + promise.step.Seconds();
+                    } else if (kind == Step::Kind::RealSeconds) {
+                        promise.State()->resumeAt = time_.RealTimeExact() + promise.step.Seconds();
+                    }
+                    entries[i] = Entry::Make(e.Frame(), kind);
+                    continue;
+                }
+            } else if (kind == (Q == kFixed ? Step::Kind::FixedStep : Step::Kind::EndOfFrame)) [[likely]] {
+                continue;  // same list, same kind: the entry stays as it is
+            }
+        }
+        // Anything else goes the general way; if it comes back to this list, it takes this slot.
+        RoutineState* s = promise.State();
+        assert(s->queue == Q && s->slot == i);
+        Unqueue(*s);
         reuseState_ = s;
         reuseList_ = &list;
         reuseIndex_ = i;
-        Advance(s);
-        if (reuseState_ == s) consumedAny = true;  // it moved elsewhere or ended: its entry is stale
+        Suspended(s);
+        if (reuseState_ == s) dead = true;  // it moved elsewhere or ended: its entry is dead
         reuseState_ = nullptr;
     }
-    if (consumedAny) {
-        std::erase_if(list, [](const Entry& e) { return e.state->done || e.state->seq != e.seq; });
-    }
+    if (dead) Compact(list);
 }
 
-void RoutineScheduler::RunUpdatePhase() {
-    RunList(update_, [this](RoutineState& s) { return ReadyInUpdate(s); });
-}
+void RoutineScheduler::RunUpdatePhase() { RunList<kUpdate>(update_); }
 
-void RoutineScheduler::RunFixedPhase() {
-    RunList(fixed_, [this](RoutineState& s) { return time_.FixedStepCount() > s.suspendFixed; });
-}
+void RoutineScheduler::RunFixedPhase() { RunList<kFixed>(fixed_); }
 
-void RoutineScheduler::RunEndOfFramePhase() {
-    RunList(endOfFrame_, [](RoutineState&) { return true; });
-}
+void RoutineScheduler::RunEndOfFramePhase() { RunList<kEndOfFrame>(endOfFrame_); }
 
 void RoutineScheduler::Collect() {
-    // Entries go stale only when a routine ends (the passes compact their own list when a routine
+    // Entries die only when a routine ends (the passes compact their own list when a routine
     // moves to another one), and only ended routines are freed: with none, a steady frame of
-    // waiting routines skips the walks over every state.
+    // waiting routines skips the walks over every list and state.
     if (endedSinceCollect_ == 0) return;
     endedSinceCollect_ = 0;
-    auto stale = [](const Entry& e) { return e.state->done || e.state->seq != e.seq; };
-    std::erase_if(update_, stale);
-    std::erase_if(fixed_, stale);
-    std::erase_if(endOfFrame_, stale);
+    Compact(update_);
+    Compact(fixed_);
+    Compact(endOfFrame_);
     // Dropping the scheduler's reference may free the state; the vector only holds the pointer.
     std::erase_if(all_, [](RoutineState* s) {
         if (!s->done) return false;

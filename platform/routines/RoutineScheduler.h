@@ -41,27 +41,59 @@ public:
     void Collect();
 
 private:
+    /// A queued routine. Ending or moving a routine clears its entry at once (the state knows
+    /// where it is), so a pass trusts every live entry and never reads the state for it.
     struct Entry {
-        RoutineState* state;
-        uint64_t seq;
+        uintptr_t bits;  ///< the coroutine frame's address | the Step::Kind it suspended with; 0: dead
+        void* Frame() const { return reinterpret_cast<void*>(bits & ~uintptr_t{15}); }
+        Step::Kind Kind() const { return static_cast<Step::Kind>(bits & 15); }
+        static Entry Make(void* frame, Step::Kind kind) {
+            return {reinterpret_cast<uintptr_t>(frame) | static_cast<uintptr_t>(kind)};
+        }
     };
-    RoutineState* Create(Routine::Handle coroutine, Component* owner);
+    static_assert(static_cast<int>(Step::Kind::FixedStep) < 16, "a step kind fits an entry's low bits");
+    /// Entries in the order their routines suspended. Appends are stamped with the frame count
+    /// (the fixed step count for the fixed list); those carrying the stamp of the pass that reads
+    /// the list are a suffix of it, and wait for the next pass: a pass stops at `freshFrom`.
+    struct List {
+        std::vector<Entry> entries;
+        size_t freshFrom = 0;         ///< first entry appended with `freshStamp`
+        uint64_t freshStamp = ~0ull;  ///< stamp of the latest append
+        void Append(Entry e, uint64_t stamp);
+    };
+    /// The lists, as stored in RoutineState::queue.
+    enum Queue : uint8_t { kNone, kUpdate, kFixed, kEndOfFrame };
+
+    RoutineState* Create(Routine::Handle coroutine, Component* owner, bool hasOwner);
+    /// Resumes `s` up to its next suspension and queues it, or finishes it.
     void Advance(RoutineState* s);
+    /// Resumes `s` once if it may still run; false when it was finished instead.
+    bool Resume(RoutineState* s);
+    /// After a resume: finishes `s`, starts its nested routine, makes it wait for another, or queues it.
+    void Suspended(RoutineState* s);
     void Schedule(RoutineState* s);
+    /// Clears the live entry of `s`, if it has one.
+    void Unqueue(RoutineState& s);
+    /// Drops dead entries, keeping the order of the others and telling their states where they are.
+    void Compact(List& list);
+    List& ListOf(uint8_t queue);
+    bool OwnerGone(const RoutineState& s) const;
     void Finish(RoutineState* s, bool stopped);
     void StopState(RoutineState* s);
-    bool ReadyInUpdate(RoutineState& s);
-    template <class Ready>
-    void RunList(std::vector<Entry>& list, Ready ready);
+    /// Timed and predicate waits, once a frame has passed since the routine suspended.
+    bool ReadyInUpdate(RoutineState& s, Step::Kind kind);
+    template <Queue Q>
+    void RunList(List& list);
 
     // While RunList resumes a routine, its entry can be reused when it suspends into the same
     // list again, so a steady frame neither grows nor compacts the list.
     RoutineState* reuseState_ = nullptr;
-    std::vector<Entry>* reuseList_ = nullptr;
+    List* reuseList_ = nullptr;
     size_t reuseIndex_ = 0;
 
-    /// Counts the scheduler's own frames on the stack (a resume, a finish, a pass, a stop-all),
-    /// so that Start knows whether it may collect: only from outside all of them.
+    /// Counts the scheduler's own frames on the stack (a start, a finish, a pass, a stop-all),
+    /// so that Start knows whether it may collect: only from outside all of them. Every resume
+    /// happens inside one of them, so a resume needs no count of its own.
     struct Busy {
         int& depth;
         explicit Busy(int& d) : depth(d) { ++depth; }
@@ -70,8 +102,7 @@ private:
 
     const Time& time_;
     std::vector<RoutineState*> all_;
-    std::vector<Entry> update_, fixed_, endOfFrame_;
-    uint64_t seqCounter_ = 0;
+    List update_, fixed_, endOfFrame_;
     size_t endedSinceCollect_ = 0;  ///< routines ended since the last Collect
     int busy_ = 0;
     bool dying_ = false;

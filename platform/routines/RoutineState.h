@@ -17,7 +17,7 @@ namespace Engine {
 class Component;
 class RoutineScheduler;
 
-class RoutineState {
+class alignas(16) RoutineState {  // 16: the promise keeps flags in its address's low bits
 public:
     // States come from the block pool, so the states of routines started together sit together.
     static void* operator new(size_t size) { return BlockPool::Allocate(size); }
@@ -31,20 +31,18 @@ public:
     /// The current step while running, the final one once ended.
     const Step& LastStep() const { return coroutine ? coroutine.promise().step : last; }
 
-    // What the scheduler reads for every waiting routine on every frame comes first, so that it
-    // fits one cache line; the rest is read only when a routine ends or waits for another.
+    // A frame pass reads only its list entries and the coroutine frames; the state is read when a
+    // routine starts, ends, changes lists, waits on time or on another routine, or has an owner.
     Routine::Handle coroutine;
-    uint64_t seq = 0;             ///< the list entry that is live for this routine (0: none)
-    uint64_t suspendFrame = 0;    ///< frame count when it suspended
-    uint64_t suspendFixed = 0;    ///< fixed step count when it suspended
-    double resumeAt = 0.0;        ///< for timed waits: the time at which it may resume
-    Ref<Component> owner;
+    double resumeAt = 0.0;  ///< for timed waits: the time at which it may resume
+    uint32_t slot = 0;      ///< index of its live entry in the list named by `queue`
+    uint8_t queue = 0;      ///< which scheduler list holds its live entry (0: none)
     bool hasOwner = false;
-    bool hasStep = false;
     bool done = false;
     bool stopped = false;
-    bool running = false;
-    bool stopRequested = false;
+    bool hasStep = false;
+    bool awaitingChild = false;  ///< the nested routine in `child` was awaited: hand its result back
+    Ref<Component> owner;
 
 private:
     int refs_ = 0;
@@ -54,6 +52,8 @@ public:
     RoutineState* waitingOn = nullptr;     ///< holds a reference while waiting
     RoutineState* nestedChild = nullptr;   ///< a nested routine that stops with this one (reference held)
     std::vector<RoutineState*> waiters;    ///< routines to resume when this one ends
+    Routine::Handle child;                 ///< a nested routine yielded or awaited, not yet started
+    RoutineHandle childResult;             ///< the awaited nested routine, read back by `co_await`
 };
 
 }  // namespace Engine

@@ -29,15 +29,14 @@ const Step& RoutineHandle::LastStep() const {
     return state_->LastStep();
 }
 
-Step::Step(const Step& other) : kind_(other.kind_), integer_(other.integer_), seconds_(other.seconds_) {
+Step::Step(const Step& other) : kind_(other.kind_), bits_(other.bits_) {
     if (other.payload_) payload_ = std::make_unique<Payload>(*other.payload_);
 }
 
 Step& Step::operator=(const Step& other) {
     if (this != &other) {
         kind_ = other.kind_;
-        integer_ = other.integer_;
-        seconds_ = other.seconds_;
+        bits_ = other.bits_;
         payload_ = other.payload_ ? std::make_unique<Payload>(*other.payload_) : nullptr;
     }
     return *this;
@@ -55,12 +54,12 @@ Step Step::Produce(Engine::Value value) {
 }
 Step Step::GameSeconds(float seconds) {
     Step s(Kind::GameSeconds);
-    s.seconds_ = seconds;
+    s.bits_ = std::bit_cast<uint32_t>(seconds);
     return s;
 }
 Step Step::RealSeconds(float seconds) {
     Step s(Kind::RealSeconds);
-    s.seconds_ = seconds;
+    s.bits_ = std::bit_cast<uint32_t>(seconds);
     return s;
 }
 Step Step::Until(std::function<bool()> predicate) {

@@ -13,6 +13,7 @@
 ///   co_yield Wait::FixedStep();          // resume after the next physics step
 ///   Step last = co_await Child();        // run a nested routine; its last step value comes back
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,7 +69,7 @@ public:
 
     Step() = default;
     Step(std::nullptr_t) {}
-    Step(int value) : kind_(Kind::Integer), integer_(value) {}
+    Step(int value) : kind_(Kind::Integer), bits_(static_cast<uint32_t>(value)) {}
     Step(const Step& other);
     Step& operator=(const Step& other);
     Step(Step&&) noexcept = default;
@@ -83,11 +84,29 @@ public:
     static Step EndOfFrame() { return Step(Kind::EndOfFrame); }
     static Step FixedStep() { return Step(Kind::FixedStep); }
 
+    /// Makes this a one-frame step that produces null. Same as assigning `Step()`, but without
+    /// building and destroying a temporary: `co_yield nullptr` runs on every frame of a routine.
+    void SetNull() noexcept {
+        if (payload_) [[unlikely]] payload_.reset();
+        kind_ = Kind::Null;
+        bits_ = 0;
+    }
+    /// Makes this a one-frame step that produces `value` (same as assigning `Step(value)`).
+    void SetInteger(int32_t value) noexcept {
+        if (payload_) [[unlikely]] payload_.reset();
+        kind_ = Kind::Integer;
+        bits_ = static_cast<uint32_t>(value);
+    }
+
     Kind GetKind() const { return kind_; }
     bool IsNull() const { return kind_ == Kind::Null; }
     bool IsInteger() const { return kind_ == Kind::Integer; }
-    int32_t Integer() const { return integer_; }
-    float Seconds() const { return seconds_; }
+    /// The produced integer (0 for any other kind).
+    int32_t Integer() const { return kind_ == Kind::Integer ? static_cast<int32_t>(bits_) : 0; }
+    /// The wait in seconds for GameSeconds and RealSeconds (0 for any other kind).
+    float Seconds() const {
+        return kind_ == Kind::GameSeconds || kind_ == Kind::RealSeconds ? std::bit_cast<float>(bits_) : 0.0f;
+    }
     /// The produced value for Kind::Value (null otherwise).
     const Engine::Value& ProducedValue() const;
     const std::function<bool()>& Predicate() const;
@@ -102,9 +121,10 @@ private:
     };
     Payload& Heavy();
 
+    // The integer or the seconds, as the kind says: one field keeps a Step at 16 bytes, so the
+    // part of a routine's frame that every resume touches stays small.
     Kind kind_ = Kind::Null;
-    int32_t integer_ = 0;
-    float seconds_ = 0.0f;
+    uint32_t bits_ = 0;
     std::unique_ptr<Payload> payload_;  // only for values, predicates and routines
 };
 

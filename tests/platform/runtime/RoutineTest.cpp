@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,4 +211,109 @@ TEST_F(Routines, SteadyFrameAllocatesNothing) {
     RunFrames(50);
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_GT(counts[1], 0);
+}
+
+// Stopping routines — from outside between frames, and from inside a pass, ahead of and behind
+// the stopper — leaves the others running in the order they suspended; a stop aimed at a routine
+// whose place in its list moved since still ends that routine and no other.
+TEST_F(Routines, StopsHitTheirOwnRoutineAndTheOthersKeepTheirOrder) {
+    std::vector<RoutineHandle> h(7);
+    std::vector<int> ran;
+    auto tagged = [&](int id) -> Routine {
+        for (;;) {
+            ran.push_back(id);
+            if (id == 2 && world->GetTime().FrameCount() == 3) {
+                sched().Stop(h[5]);  // later in this pass: it must not run
+                sched().Stop(h[0]);  // already ran in this pass
+            }
+            co_yield nullptr;
+        }
+    };
+    for (int id = 0; id < 7; ++id) h[id] = sched().Start(tagged(id));
+    auto frame = [&] {
+        ran.clear();
+        RunFrames(1);
+        return ran;
+    };
+    EXPECT_EQ(frame(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    sched().Stop(h[1]);
+    sched().Stop(h[3]);
+    EXPECT_EQ(frame(), (std::vector<int>{0, 2, 4, 5, 6}));
+    EXPECT_EQ(frame(), (std::vector<int>{0, 2, 4, 6}));
+    // 4 and 6 moved down their list when the ended ones were dropped: stop them by handle.
+    sched().Stop(h[6]);
+    EXPECT_EQ(frame(), (std::vector<int>{2, 4}));
+    sched().Stop(h[4]);
+    EXPECT_EQ(frame(), (std::vector<int>{2}));
+    for (int id : {0, 1, 3, 4, 5, 6}) EXPECT_TRUE(h[id].WasStopped()) << id;
+    EXPECT_TRUE(h[2].IsRunning());
+    EXPECT_EQ(sched().RunningCount(), 1u);
+}
+
+// A routine that moves to another phase and back keeps resuming once per phase, and a nested
+// routine handed over in the same resume that stopped its parent never runs.
+TEST_F(Routines, MovingBetweenPhasesAndAStopBeforeANestedRoutineStarts) {
+    auto mover = [&]() -> Routine {
+        for (int i = 0; i < 2; ++i) {
+            co_yield nullptr;
+            Mark("update");
+            co_yield Wait::EndOfFrame();
+            Mark("end");
+        }
+    };
+    RoutineHandle m = sched().Start(mover());
+    int nested = 0;
+    RoutineHandle parent;
+    auto stopsThenNests = [&]() -> Routine {
+        co_yield nullptr;
+        sched().Stop(parent);
+        co_yield Counter(nested);
+    };
+    parent = sched().Start(stopsThenNests());
+    RunFrames(3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"1:update", "1:end", "2:update", "2:end"}));
+    EXPECT_TRUE(m.IsDone());
+    EXPECT_FALSE(m.WasStopped());
+    EXPECT_TRUE(parent.WasStopped());
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(sched().RunningCount(), 0u);
+}
+
+// A routine started during a frame, before that frame's pass of its list, waits for the next
+// pass; routines queued earlier in the same list still run in this one.
+TEST_F(Routines, StartedBeforeThisFramesPassWaitsForTheNext) {
+    struct Starter : Engine::Component {
+        std::function<void(const std::string&)> mark;
+        void Update() override {
+            if (GetWorld().GetTime().FrameCount() != 2) return;
+            StartRoutine([](std::function<void(const std::string&)> m) -> Routine {
+                m("update started");
+                co_yield nullptr;
+                m("update resumed");
+            }(mark));
+        }
+        void FixedUpdate() override {
+            if (GetWorld().GetTime().FixedStepCount() != 2) return;
+            StartRoutine([](std::function<void(const std::string&)> m) -> Routine {
+                m("fixed started");
+                co_yield Wait::FixedStep();
+                m("fixed resumed");
+            }(mark));
+        }
+    };
+    auto older = [&]() -> Routine {
+        for (;;) {
+            co_yield nullptr;
+            Mark("older");
+            co_yield Wait::FixedStep();
+            Mark("older fixed");
+        }
+    };
+    sched().Start(older());
+    Make("S")->AddComponent<Starter>()->mark = [this](const std::string& s) { Mark(s); };
+    RunFrames(3);
+    // FixedUpdate runs before the fixed pass; "older" suspended during frame 2's fixed pass, so its
+    // next frame step waits for frame 3 like the new routine's.
+    EXPECT_EQ(trace, (std::vector<std::string>{"1:older", "2:fixed started", "2:older fixed", "2:update started",
+                                                "3:fixed resumed", "3:older", "3:update resumed"}));
 }
