@@ -17,7 +17,7 @@ constexpr double kTimeTolerance = 1e-6;
 // between) are collected by Start once this many have ended, so they do not pile up.
 constexpr size_t kCollectFromStart = 64;
 using Promise = Routine::promise_type;
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 16;
 }  // namespace
 
 RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {}
