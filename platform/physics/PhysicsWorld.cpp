@@ -184,7 +184,8 @@ void PhysicsWorld::Impl::CollectGroup(const BodySlot& b, const SceneObject* o,
     // switched on or off its colliders come and go one by one, each rebuilding the group.
     if (o != b.object && BodyOf(o)) return;
     CollidersOn(o, out);
-    for (const Transform* child : o->GetTransform().Children()) CollectGroup(b, &child->GetSceneObject(), out);
+    for (const Transform* child : o->GetTransform().Children())
+        CollectGroup(b, &child->GetSceneObject(), out);
 }
 
 void PhysicsWorld::Impl::AddCollider(Collider& c) {
@@ -532,7 +533,8 @@ void PhysicsWorld::Impl::BuildBody(BodySlot& b) {
         body.setLinearVelocity(ToBt(PhysicsWorldAccess::StoredVelocity(rb)));
         body.setAngularVelocity(ToBt(PhysicsWorldAccess::StoredAngularVelocity(rb)));
     }
-    if (b.children.empty()) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.children.empty())
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     glm::vec3 lf(1.0f), af(1.0f);
     using namespace RigidbodyConstraints;
     if (rb.constraints & kFreezePositionX) lf.x = 0;
@@ -1033,9 +1035,12 @@ void PhysicsWorld::Impl::DeliverTo(SceneObject& o, Collider& other, int kind, bo
         if (!c->IsActiveAndEnabled()) continue;
         try {
             if (trigger) {
-                if (kind == kEnter) c->OnTriggerEnter(other);
-                else if (kind == kStay) c->OnTriggerStay(other);
-                else c->OnTriggerExit(other);
+                if (kind == kEnter)
+                    c->OnTriggerEnter(other);
+                else if (kind == kStay)
+                    c->OnTriggerStay(other);
+                else
+                    c->OnTriggerExit(other);
             } else {
                 if (kind == kEnter) c->OnCollisionEnter(collision);
                 else if (kind == kStay) c->OnCollisionStay(collision);

@@ -186,7 +186,8 @@ struct PhysicsWorld::Impl {
     void BuildOwn(ColliderSlot& c, BodySlot* rider);
     void BuildShape(ColliderSlot& s, bool forBody);
     /// Pose of a collider's object in its body's frame, from the local transforms between them.
-    void BodyLocalPose(const ColliderSlot& c, const BodySlot& b, glm::vec3& position, glm::quat& rotation) const;
+    void BodyLocalPose(const ColliderSlot& c, const BodySlot& b, glm::vec3& position,
+                       glm::quat& rotation) const;
     /// Mass (0 when kinematic) and inertia of a body, from its settings and its whole compound.
     void MassOf(const BodySlot& b, btScalar& mass, btVector3& inertia) const;
     /// Moves the compound children of bodies whose objects moved relative to their body.
@@ -205,7 +206,8 @@ struct PhysicsWorld::Impl {
     void FlushExits();
     /// Tells `self`'s object, then the object of its body when that is another, of an event.
     void Deliver(Collider* self, Collider* other, int kind, bool trigger, const struct ContactData* data);
-    void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger, const struct Collision& collision);
+    void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
+                   const struct Collision& collision);
 
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     bool Accepts(const btCollisionObject* object, uint32_t mask, QueryTriggerInteraction triggers) const;

@@ -63,8 +63,12 @@ const RestCase kRestCases[] = {
     {"child below the body", {0, -1, 0}, kNoTurn, {1, 1, 1}, {1, 1, 1}, 1.5f},
     {"child above the body", {0, 1, 0}, kNoTurn, {1, 1, 1}, {1, 1, 1}, -0.5f},
     // A tall slab turned on its side: lying 0.4 thick, not standing 2 tall.
-    {"turned child", {0, -0.5f, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)), {0.4f, 2, 2},
-     {1, 1, 1}, 0.7f},
+    {"turned child",
+     {0, -0.5f, 0},
+     glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)),
+     {0.4f, 2, 2},
+     {1, 1, 1},
+     0.7f},
     // The body's scale doubles both the child's offset and its size.
     {"scaled body", {0, -1, 0}, kNoTurn, {1, 1, 1}, {2, 2, 2}, 3.0f},
 };
@@ -85,13 +89,12 @@ TEST_P(BodyChildRest, ADynamicBodyLandsOnItsChildsShape) {
     EXPECT_EQ(child->GetAttachedRigidbody(), rb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BodyChildRest, ::testing::ValuesIn(kRestCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (ch == ' ') ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, BodyChildRest, ::testing::ValuesIn(kRestCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (ch == ' ') ch = '_';
+    return n;
+});
 
 TEST_F(BodyChildren, MassAndInertiaComeFromTheWholeCompound) {
     // Two equal bodies with a small box each; one also has a box far out on a child. The same
@@ -182,11 +185,12 @@ TEST_F(BodyChildren, AChildVolumeRidesWithItsBodyAndIgnoresIt) {
     SceneObject* o = Box("Body", {0, 0, 0}, {1, 1, 1});
     auto* rb = o->AddComponent<Rigidbody>();
     rb->isKinematic = true;
-    BoxCollider* sensor = ChildBox(o, "Sensor", {0, 0, 2}, {1, 1, 1}, true);
+    // The volume overlaps its own body's box.
+    BoxCollider* sensor = ChildBox(o, "Sensor", {0, 0, 0.75f}, {1, 1, 1}, true);
     sensor->GetSceneObject()->AddComponent<OrderLog>()->out = &order;
     o->AddComponent<OrderLog>()->out = &order;
     auto* bodyLog = o->AddComponent<PhysicsRecorder>();
-    SceneObject* post = Box("Post", {6, 0, 2}, {1, 1, 1});
+    SceneObject* post = Box("Post", {6, 0, 1.5f}, {1, 1, 1});
     auto* postLog = post->AddComponent<PhysicsRecorder>();
     RunFrames(5);
     EXPECT_EQ(bodyLog->triggerEnter, 0) << "the volume does not report its own body";
@@ -217,10 +221,18 @@ TEST_P(BodyChildRemoval, TheBodyLosesAndGainsChildColliders) {
 
     SceneObject* legObject = leg->GetSceneObject();
     switch (GetParam()) {
-        case Removal::DestroyObject: world->Destroy(legObject); break;
-        case Removal::DestroyCollider: world->Destroy(leg); break;
-        case Removal::DisableCollider: leg->SetEnabled(false); break;
-        case Removal::DeactivateObject: legObject->SetActive(false); break;
+        case Removal::DestroyObject:
+            world->Destroy(legObject);
+            break;
+        case Removal::DestroyCollider:
+            world->Destroy(leg);
+            break;
+        case Removal::DisableCollider:
+            leg->SetEnabled(false);
+            break;
+        case Removal::DeactivateObject:
+            legObject->SetActive(false);
+            break;
     }
     rb->WakeUp();
     RunSeconds(2.0f);
