@@ -23,7 +23,7 @@ const ObjectInfo* InfoOf(const btCollisionObject* o) {
 // What the mover collides with: solid colliders of layers that collide with its own, not itself.
 bool Solid(const PhysicsWorld::Impl& impl, const ColliderSlot& self, const btCollisionObject* o) {
     const ObjectInfo* info = InfoOf(o);
-    if (!info || info->trigger || info->object == self.object) return false;
+    if (!info || info->trigger || info->group == self.info.group) return false;
     if (info->body && info->body->children.empty()) return false;
     return (impl.MaskFor(self.layer) & LayerMask::Of(info->layer)) != 0;
 }

@@ -4,8 +4,10 @@
 /// enabled and its object active; disabling, deactivating or destroying takes it out (volumes it
 /// was in get their exit callback at the next fixed step).
 ///
-/// A collider on an object with a Rigidbody moves with that body; otherwise it is static (or
-/// moved by its transform). With `isTrigger` it is a volume: it raises OnTriggerEnter/Stay/Exit
+/// A collider on an object with a Rigidbody, or below one (down to an object with a Rigidbody of
+/// its own), is part of that body: its shape sits in the body at its object's pose relative to the
+/// body's object, and follows that pose when it changes. Otherwise it is static (or moved by its
+/// transform). With `isTrigger` it is a volume: it raises OnTriggerEnter/Stay/Exit
 /// instead of colliding, and only against pairs where at least one side has a rigid body
 /// (kinematic counts) or a character mover.
 ///
@@ -50,7 +52,7 @@ public:
 
     virtual ColliderShape Shape() const = 0;
 
-    /// The rigid body on the same object this collider moves with, or null.
+    /// The rigid body this collider is part of (on its object or the nearest above it), or null.
     Rigidbody* GetAttachedRigidbody() const;
     /// True while it takes part in the physics world.
     bool IsInPhysicsWorld() const { return slot_ != nullptr; }

@@ -52,7 +52,7 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const ObjectInfo* a = InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const ObjectInfo* b = InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b || a->object == b->object) return false;
+        if (!a || !b || a->group == b->group) return false;
         if (!(impl_.MaskFor(a->layer) & LayerMask::Of(b->layer))) return false;
         if (a->trigger || b->trigger) return a->hasBody || b->hasBody;
         return a->dynamic || b->dynamic;
@@ -160,10 +160,32 @@ size_t PhysicsWorld::RigidbodyCount() const { return impl_->bodies.size(); }
 // ---------------------------------------------------------------------------------------------
 // Registration
 
-BodySlot* PhysicsWorld::Impl::BodyOf(SceneObject* o) const {
-    for (auto& b : bodies)
-        if (b->object == o) return b.get();
+BodySlot* PhysicsWorld::Impl::BodyOf(const SceneObject* o) const {
+    auto it = bodyByObject.find(o);
+    return it == bodyByObject.end() ? nullptr : it->second;
+}
+
+BodySlot* PhysicsWorld::Impl::OwnerOf(const SceneObject* o) const {
+    if (bodyByObject.empty()) return nullptr;
+    for (const Transform* t = &o->GetTransform(); t; t = t->Parent())
+        if (BodySlot* b = BodyOf(&t->GetSceneObject())) return b;
     return nullptr;
+}
+
+void PhysicsWorld::Impl::CollidersOn(const SceneObject* o, std::vector<ColliderSlot*>& out) const {
+    for (size_t i = 0; i < o->ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<Collider*>(o->ComponentAt(i)))
+            if (auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*c))) out.push_back(slot);
+}
+
+void PhysicsWorld::Impl::CollectGroup(const BodySlot& b, const SceneObject* o,
+                                      std::vector<ColliderSlot*>& out) const {
+    // Registration is the test of taking part, not the active flag: while a hierarchy is being
+    // switched on or off its colliders come and go one by one, each rebuilding the group.
+    if (o != b.object && BodyOf(o)) return;
+    CollidersOn(o, out);
+    for (const Transform* child : o->GetTransform().Children())
+        CollectGroup(b, &child->GetSceneObject(), out);
 }
 
 void PhysicsWorld::Impl::AddCollider(Collider& c) {
@@ -201,14 +223,18 @@ void PhysicsWorld::Impl::EndPairsWhere(Pred ends) {
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(c));
     if (!slot) return;
-    SceneObject* object = slot->object;
     // Its pairs end now; the other side hears of it at the next flush.
     EndPairsWhere([&c](const Pair& p) { return p.rawA == &c || p.rawB == &c; });
-    DestroyObjectPieces(object);
+    BodySlot* group = slot->body;
+    if (group) {
+        DestroyBody(*group);
+    } else {
+        DestroyOwn(*slot);
+    }
     auto it = std::find_if(colliders.begin(), colliders.end(), [&](auto& s) { return s.get() == slot; });
     PhysicsWorldAccess::Slot(c) = nullptr;
     if (it != colliders.end()) colliders.erase(it);
-    BuildObjectPieces(object);
+    if (group) BuildBody(*group);
 }
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
@@ -221,21 +247,27 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     slot->impl = this;
     slot->rb = &rb;
     slot->object = rb.GetSceneObject();
-    PhysicsWorldAccess::Slot(rb) = slot.get();
+    BodySlot* b = slot.get();
+    PhysicsWorldAccess::Slot(rb) = b;
+    bodyByObject[b->object] = b;
     bodies.push_back(std::move(slot));
-    RebuildObject(rb.GetSceneObject());
+    // The colliders of its subtree leave the group (or the own objects) they were in.
+    std::vector<ColliderSlot*> group;
+    CollectGroup(*b, b->object, group);
+    Rebuild({b}, group);
 }
 
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     auto* slot = static_cast<BodySlot*>(PhysicsWorldAccess::Slot(rb));
     if (!slot) return;
-    SceneObject* object = slot->object;
-    DestroyObjectPieces(object);
-    // Keep what the body was doing, for when it comes back.
+    std::vector<ColliderSlot*> members = slot->members;
+    DestroyBody(*slot);
+    bodyByObject.erase(slot->object);
     auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& s) { return s.get() == slot; });
     PhysicsWorldAccess::Slot(rb) = nullptr;
     if (it != bodies.end()) bodies.erase(it);
-    BuildObjectPieces(object);
+    // Its colliders join the body above it, or become colliders of their own again.
+    Rebuild({}, members);
 }
 
 void PhysicsWorld::Impl::AddJoint(Joint& j) {
@@ -271,32 +303,55 @@ void PhysicsWorld::Impl::RemoveJointsOf(btRigidBody* body) {
 }
 
 void PhysicsWorld::Impl::RebuildObject(SceneObject* o) {
-    DestroyObjectPieces(o);
-    BuildObjectPieces(o);
+    std::vector<BodySlot*> groups;
+    if (BodySlot* b = OwnerOf(o)) groups.push_back(b);
+    std::vector<ColliderSlot*> loose;
+    CollidersOn(o, loose);
+    Rebuild(std::move(groups), loose);
 }
 
-void PhysicsWorld::Impl::DestroyObjectPieces(SceneObject* o) {
-    if (BodySlot* b = BodyOf(o); b && b->body) {
-        Rigidbody& rb = *b->rb;
-        PhysicsWorldAccess::StoredVelocity(rb) = ToGlm(b->body->getLinearVelocity());
-        PhysicsWorldAccess::StoredAngularVelocity(rb) = ToGlm(b->body->getAngularVelocity());
-        RemoveJointsOf(b->body.get());
-        world->removeRigidBody(b->body.get());
-        b->body.reset();
-        b->compound.reset();
-        b->children.clear();
+void PhysicsWorld::Impl::Rebuild(std::vector<BodySlot*> groups, const std::vector<ColliderSlot*>& loose) {
+    for (ColliderSlot* c : loose) {
+        if (c->body) groups.push_back(c->body);
+        if (BodySlot* b = OwnerOf(c->object)) groups.push_back(b);
     }
-    for (auto& c : colliders) {
-        if (c->object != o) continue;
-        if (c->own) {
-            world->removeCollisionObject(c->own.get());
-            c->own.reset();
-        }
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    // Every piece goes before any is made: a compound must not keep a shape that a collider
+    // moving to another group is about to remake.
+    for (BodySlot* b : groups) DestroyBody(*b);
+    for (ColliderSlot* c : loose) DestroyOwn(*c);
+    for (BodySlot* b : groups) BuildBody(*b);
+    for (ColliderSlot* c : loose)
+        if (!c->body) BuildOwn(*c, nullptr);
+}
+
+void PhysicsWorld::Impl::DestroyBody(BodySlot& b) {
+    if (b.body) {
+        Rigidbody& rb = *b.rb;
+        PhysicsWorldAccess::StoredVelocity(rb) = ToGlm(b.body->getLinearVelocity());
+        PhysicsWorldAccess::StoredAngularVelocity(rb) = ToGlm(b.body->getAngularVelocity());
+        RemoveJointsOf(b.body.get());
+        world->removeRigidBody(b.body.get());
+        b.body.reset();
+    }
+    b.compound.reset();
+    for (ColliderSlot* c : b.members) {
+        DestroyOwn(*c);
         c->body = nullptr;
         c->childIndex = -1;
-        c->btShape.reset();
-        c->meshArray.reset();
     }
+    b.children.clear();
+    b.members.clear();
+}
+
+void PhysicsWorld::Impl::DestroyOwn(ColliderSlot& c) {
+    if (c.own) {
+        world->removeCollisionObject(c.own.get());
+        c.own.reset();
+    }
+    c.btShape.reset();
+    c.meshArray.reset();
 }
 
 void PhysicsWorld::Impl::BuildShape(ColliderSlot& s, bool forBody) {
@@ -393,103 +448,171 @@ void PhysicsWorld::Impl::PlaceOwn(ColliderSlot& s, bool force) {
     world->updateSingleAabb(s.own.get());
 }
 
-void PhysicsWorld::Impl::BuildObjectPieces(SceneObject* o) {
-    BodySlot* b = BodyOf(o);
-    if (b) {
-        Rigidbody& rb = *b->rb;
-        b->mass = rb.mass;
-        b->kinematic = rb.isKinematic;
-        b->gravity = rb.useGravity;
-        b->constraints = rb.constraints;
-        b->layer = o->layer;
-        b->compound = std::make_unique<btCompoundShape>();
-        for (auto& c : colliders) {
-            if (c->object != o || c->mover || c->collider->isTrigger) continue;
-            BuildShape(*c, !rb.isKinematic);
-            if (!c->btShape) continue;
-            btTransform local(btQuaternion::getIdentity(), ToBt(c->center * c->scale));
-            c->body = b;
-            c->childIndex = b->compound->getNumChildShapes();
-            b->compound->addChildShape(local, c->btShape.get());
-            b->children.push_back(c.get());
-        }
-        float mass = rb.isKinematic ? 0.0f : std::max(rb.mass, 1e-7f);
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0.0f) {
-            if (b->children.empty()) {
-                inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
-            } else {
-                b->compound->calculateLocalInertia(mass, inertia);
-            }
-        }
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b->compound.get(), inertia);
-        Transform& t = o->GetTransform();
-        info.m_startWorldTransform = btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
-        b->lastPosition = t.Position();
-        b->lastRotation = t.Rotation();
-        b->body = std::make_unique<btRigidBody>(info);
-        btRigidBody& body = *b->body;
-        b->info = ObjectInfo{};
-        b->info.object = o;
-        b->info.body = b;
-        b->info.layer = o->layer;
-        b->info.hasBody = true;
-        b->info.dynamic = !rb.isKinematic;
-        body.setUserPointer(&b->info);
-        if (rb.isKinematic) {
-            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            body.setActivationState(DISABLE_DEACTIVATION);
-        } else {
-            body.setLinearVelocity(ToBt(PhysicsWorldAccess::StoredVelocity(rb)));
-            body.setAngularVelocity(ToBt(PhysicsWorldAccess::StoredAngularVelocity(rb)));
-        }
-        if (b->children.empty()) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        glm::vec3 lf(1.0f), af(1.0f);
-        using namespace RigidbodyConstraints;
-        if (rb.constraints & kFreezePositionX) lf.x = 0;
-        if (rb.constraints & kFreezePositionY) lf.y = 0;
-        if (rb.constraints & kFreezePositionZ) lf.z = 0;
-        if (rb.constraints & kFreezeRotationX) af.x = 0;
-        if (rb.constraints & kFreezeRotationY) af.y = 0;
-        if (rb.constraints & kFreezeRotationZ) af.z = 0;
-        body.setLinearFactor(ToBt(lf));
-        body.setAngularFactor(ToBt(af));
-        // A body with no shape is left out of every pair.
-        int mask = b->children.empty() ? 0 : btBroadphaseProxy::AllFilter;
-        world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, mask);
-        // Gravity is set by addRigidBody from the world; override after.
-        body.setGravity(rb.useGravity && !rb.isKinematic ? world->getGravity() : btVector3(0, 0, 0));
-        syncNeeded = true;
+void PhysicsWorld::Impl::BodyLocalPose(const ColliderSlot& c, const BodySlot& b, glm::vec3& position,
+                                       glm::quat& rotation) const {
+    position = glm::vec3(0.0f);
+    rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    // Composed from the local values up to the body's object, not from world poses: those change
+    // with the body every step and would wobble in the last bits.
+    const Transform* top = &b.object->GetTransform();
+    for (const Transform* t = &c.object->GetTransform(); t && t != top; t = t->Parent()) {
+        position = t->LocalPosition() + t->LocalRotation() * (t->LocalScale() * position);
+        rotation = t->LocalRotation() * rotation;
     }
-    for (auto& c : colliders) {
-        if (c->object != o || c->body) continue;
-        BuildShape(*c, false);
-        if (!c->btShape) continue;
-        c->own = std::make_unique<btCollisionObject>();
-        btCollisionObject& obj = *c->own;
-        obj.setCollisionShape(c->btShape.get());
-        c->info = ObjectInfo{};
-        c->info.object = o;
-        c->info.collider = c.get();
-        c->info.layer = o->layer;
-        c->info.trigger = c->trigger;
-        c->info.mover = c->mover != nullptr;
-        c->info.hasBody = b != nullptr || c->mover != nullptr;
-        if (b) c->body = b;  // a volume that rides on the body of its object
-        obj.setUserPointer(&c->info);
-        int flags = obj.getCollisionFlags();
-        if (c->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        if (c->mover || b) {
-            flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
-            obj.setActivationState(DISABLE_DEACTIVATION);
+    // The body's frame has the object's position and rotation but not its scale.
+    if (c.object != b.object) position *= top->LossyScale();
+}
+
+namespace {
+btTransform ChildTransform(const ColliderSlot& c) {
+    return btTransform(ToBt(c.bodyRotation), ToBt(c.bodyPosition + c.bodyRotation * (c.center * c.scale)));
+}
+}  // namespace
+
+void PhysicsWorld::Impl::MassOf(const BodySlot& b, btScalar& mass, btVector3& inertia) const {
+    const Rigidbody& rb = *b.rb;
+    mass = rb.isKinematic ? 0.0f : std::max(rb.mass, 1e-7f);
+    inertia = btVector3(0, 0, 0);
+    if (mass <= 0.0f) return;
+    if (b.children.empty()) {
+        inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+    } else {
+        b.compound->calculateLocalInertia(mass, inertia);
+    }
+}
+
+void PhysicsWorld::Impl::BuildBody(BodySlot& b) {
+    SceneObject* o = b.object;
+    Rigidbody& rb = *b.rb;
+    b.mass = rb.mass;
+    b.kinematic = rb.isKinematic;
+    b.gravity = rb.useGravity;
+    b.constraints = rb.constraints;
+    b.layer = o->layer;
+    b.compound = std::make_unique<btCompoundShape>();
+    b.children.clear();
+    b.members.clear();
+    CollectGroup(b, o, b.members);
+    std::vector<ColliderSlot*> riders;
+    for (ColliderSlot* c : b.members) {
+        c->body = &b;
+        c->childIndex = -1;
+        if (c->mover || c->collider->isTrigger) {
+            riders.push_back(c);
+            continue;
         }
-        obj.setCollisionFlags(flags);
-        btTransform pose = OwnTransform(*c);
-        obj.setWorldTransform(pose);
-        obj.setInterpolationWorldTransform(pose);
-        c->lastPosition = o->GetTransform().Position();
-        c->lastRotation = o->GetTransform().Rotation();
-        world->addCollisionObject(&obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        BuildShape(*c, !rb.isKinematic);
+        if (!c->btShape) continue;
+        BodyLocalPose(*c, b, c->bodyPosition, c->bodyRotation);
+        c->childIndex = b.compound->getNumChildShapes();
+        b.compound->addChildShape(ChildTransform(*c), c->btShape.get());
+        b.children.push_back(c);
+    }
+    btScalar mass = 0.0f;
+    btVector3 inertia;
+    MassOf(b, mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get(), inertia);
+    Transform& t = o->GetTransform();
+    info.m_startWorldTransform = btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
+    b.lastPosition = t.Position();
+    b.lastRotation = t.Rotation();
+    b.body = std::make_unique<btRigidBody>(info);
+    btRigidBody& body = *b.body;
+    b.info = ObjectInfo{};
+    b.info.object = o;
+    b.info.group = o;
+    b.info.body = &b;
+    b.info.layer = o->layer;
+    b.info.hasBody = true;
+    b.info.dynamic = !rb.isKinematic;
+    body.setUserPointer(&b.info);
+    if (rb.isKinematic) {
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.setLinearVelocity(ToBt(PhysicsWorldAccess::StoredVelocity(rb)));
+        body.setAngularVelocity(ToBt(PhysicsWorldAccess::StoredAngularVelocity(rb)));
+    }
+    if (b.children.empty())
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    glm::vec3 lf(1.0f), af(1.0f);
+    using namespace RigidbodyConstraints;
+    if (rb.constraints & kFreezePositionX) lf.x = 0;
+    if (rb.constraints & kFreezePositionY) lf.y = 0;
+    if (rb.constraints & kFreezePositionZ) lf.z = 0;
+    if (rb.constraints & kFreezeRotationX) af.x = 0;
+    if (rb.constraints & kFreezeRotationY) af.y = 0;
+    if (rb.constraints & kFreezeRotationZ) af.z = 0;
+    body.setLinearFactor(ToBt(lf));
+    body.setAngularFactor(ToBt(af));
+    // A body with no shape is left out of every pair.
+    int mask = b.children.empty() ? 0 : btBroadphaseProxy::AllFilter;
+    world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, mask);
+    // Gravity is set by addRigidBody from the world; override after.
+    body.setGravity(rb.useGravity && !rb.isKinematic ? world->getGravity() : btVector3(0, 0, 0));
+    for (ColliderSlot* c : riders) BuildOwn(*c, &b);
+    syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::BuildOwn(ColliderSlot& c, BodySlot* rider) {
+    SceneObject* o = c.object;
+    c.body = rider;
+    c.childIndex = -1;
+    BuildShape(c, false);
+    if (!c.btShape) return;
+    c.own = std::make_unique<btCollisionObject>();
+    btCollisionObject& obj = *c.own;
+    obj.setCollisionShape(c.btShape.get());
+    c.info = ObjectInfo{};
+    c.info.object = o;
+    c.info.group = rider ? rider->object : o;
+    c.info.collider = &c;
+    c.info.layer = o->layer;
+    c.info.trigger = c.trigger;
+    c.info.mover = c.mover != nullptr;
+    c.info.hasBody = rider != nullptr || c.mover != nullptr;
+    obj.setUserPointer(&c.info);
+    int flags = obj.getCollisionFlags();
+    if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (c.mover || rider) {
+        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+        obj.setActivationState(DISABLE_DEACTIVATION);
+    }
+    obj.setCollisionFlags(flags);
+    btTransform pose = OwnTransform(c);
+    obj.setWorldTransform(pose);
+    obj.setInterpolationWorldTransform(pose);
+    c.lastPosition = o->GetTransform().Position();
+    c.lastRotation = o->GetTransform().Rotation();
+    world->addCollisionObject(&obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::Impl::UpdateChildPoses() {
+    for (auto& b : bodies) {
+        if (!b->body) continue;
+        bool moved = false;
+        for (ColliderSlot* c : b->children) {
+            if (c->object == b->object) continue;
+            glm::vec3 p;
+            glm::quat q;
+            BodyLocalPose(*c, *b, p, q);
+            if (p == c->bodyPosition && q == c->bodyRotation) continue;
+            c->bodyPosition = p;
+            c->bodyRotation = q;
+            b->compound->updateChildTransform(c->childIndex, ChildTransform(*c), false);
+            moved = true;
+        }
+        if (!moved) continue;
+        b->compound->recalculateLocalAabb();
+        btScalar mass = 0.0f;
+        btVector3 inertia;
+        MassOf(*b, mass, inertia);
+        if (mass > 0.0f) {
+            b->body->setMassProps(mass, inertia);
+            b->body->updateInertiaTensor();
+        }
+        b->body->activate(true);
+        world->updateSingleAabb(b->body.get());
     }
 }
 
@@ -584,13 +707,14 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
 
 void PhysicsWorld::Impl::Sync() {
     syncNeeded = false;
-    // Settings first: a changed shape, trigger flag, layer or body kind rebuilds its object.
-    std::vector<SceneObject*> dirty;
+    // Settings first: a changed shape, trigger flag, layer or body kind rebuilds its group.
+    std::vector<BodySlot*> groups;
+    std::vector<ColliderSlot*> loose;
     for (auto& b : bodies) {
         Rigidbody& rb = *b->rb;
         if (rb.isKinematic != b->kinematic || b->object->layer != b->layer ||
             (!b->kinematic && rb.mass != b->mass) || rb.constraints != b->constraints) {
-            dirty.push_back(b->object);
+            groups.push_back(b.get());
         } else if (rb.useGravity != b->gravity && b->body) {
             b->gravity = rb.useGravity;
             b->body->setGravity(rb.useGravity && !rb.isKinematic ? world->getGravity() : btVector3(0, 0, 0));
@@ -600,15 +724,20 @@ void PhysicsWorld::Impl::Sync() {
     for (auto& c : colliders) {
         Collider& col = *c->collider;
         bool trigger = col.isTrigger && !c->mover;
+        Transform& t = c->object->GetTransform();
         if (trigger != c->trigger || c->object->layer != c->layer || col.center != c->center ||
-            !(col.Shape() == c->shape) || glm::abs(c->object->GetTransform().LossyScale()) != c->scale)
-            dirty.push_back(c->object);
+            !(col.Shape() == c->shape) || glm::abs(t.LossyScale()) != c->scale) {
+            loose.push_back(c.get());
+            continue;
+        }
+        // Re-parenting moves a collider into or out of a body's group. A body on the collider's
+        // own object always holds it, and adding or removing a body regroups its subtree at once,
+        // so only colliders below another object need the walk up their parents.
+        BodySlot* built = c->body;
+        if (built ? built->object == c->object : !t.Parent()) continue;
+        if (OwnerOf(c->object) != built) loose.push_back(c.get());
     }
-    if (!dirty.empty()) {
-        std::sort(dirty.begin(), dirty.end());
-        dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-        for (SceneObject* o : dirty) RebuildObject(o);
-    }
+    if (!groups.empty() || !loose.empty()) Rebuild(std::move(groups), loose);
     // Poses.
     for (auto& b : bodies) {
         if (!b->body) continue;
@@ -644,6 +773,7 @@ void PhysicsWorld::Impl::Sync() {
             }
         }
     }
+    UpdateChildPoses();
     for (auto& c : colliders) PlaceOwn(*c);
     for (auto& j : joints)
         if (!PhysicsWorldAccess::Built(*j->joint)) BuildJoint(*j);
@@ -708,6 +838,18 @@ void PhysicsWorld::Impl::ForgetVolumeContacts() {
     }
 }
 
+namespace {
+// Writes a dynamic body's simulated pose to its transform.
+void WritePose(BodySlot& b) {
+    Transform& t = b.object->GetTransform();
+    const btTransform& pose = b.body->getWorldTransform();
+    t.SetPositionAndRotation(ToGlm(pose.getOrigin()), glm::normalize(ToGlm(pose.getRotation())));
+    // Read back what the transform holds, so that the next sync sees no outside change.
+    b.lastPosition = t.Position();
+    b.lastRotation = t.Rotation();
+}
+}  // namespace
+
 void PhysicsWorld::Impl::Step(float dt) {
     Sync();
     for (auto& b : bodies)
@@ -722,6 +864,9 @@ void PhysicsWorld::Impl::Step(float dt) {
     }
     ForgetVolumeContacts();
     world->stepSimulation(dt, 0);
+    // Bodies below another object are written again once every body is written: one whose parent
+    // body was written after it would otherwise have been carried along by that parent.
+    std::vector<BodySlot*> below;
     for (auto& b : bodies) {
         if (!b->body) continue;
         Transform& t = b->object->GetTransform();
@@ -739,13 +884,19 @@ void PhysicsWorld::Impl::Step(float dt) {
         if (rb.drag > 0.0f) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.drag * dt));
         if (rb.angularDrag > 0.0f)
             body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.angularDrag * dt));
-        const btTransform& pose = body.getWorldTransform();
-        glm::vec3 p = ToGlm(pose.getOrigin());
-        glm::quat q = glm::normalize(ToGlm(pose.getRotation()));
-        t.SetPositionAndRotation(p, q);
-        // Read back what the transform holds, so that the next sync sees no outside change.
-        b->lastPosition = t.Position();
-        b->lastRotation = t.Rotation();
+        WritePose(*b);
+        if (t.Parent()) below.push_back(b.get());
+    }
+    if (!below.empty()) {
+        // Parents before children.
+        auto depth = [](const BodySlot* b) {
+            int d = 0;
+            for (const Transform* t = b->object->GetTransform().Parent(); t; t = t->Parent()) ++d;
+            return d;
+        };
+        std::stable_sort(below.begin(), below.end(),
+                         [&](const BodySlot* x, const BodySlot* y) { return depth(x) < depth(y); });
+        for (BodySlot* b : below) WritePose(*b);
     }
     // Volumes that ride on bodies follow them now.
     for (auto& c : colliders)
@@ -866,17 +1017,30 @@ void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool
                 }
         }
     }
+    // The object holding the collider hears first, then the object of the body it belongs to.
+    DeliverTo(*o, *other, kind, trigger, collision);
+    Rigidbody* rb = self->IsAlive() && !self->IsDestroying() ? self->GetAttachedRigidbody() : nullptr;
+    SceneObject* bodyObject = rb ? rb->GetSceneObject() : nullptr;
+    if (bodyObject && bodyObject != o && rb->IsActiveAndEnabled() && !bodyObject->IsDestroying())
+        DeliverTo(*bodyObject, *other, kind, trigger, collision);
+}
+
+void PhysicsWorld::Impl::DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
+                                   const Collision& collision) {
     // Listeners may add, disable or destroy components: walk a snapshot and re-check each one.
     std::vector<Component*> receivers;
-    receivers.reserve(o->ComponentCount());
-    for (size_t i = 0; i < o->ComponentCount(); ++i) receivers.push_back(o->ComponentAt(i));
+    receivers.reserve(o.ComponentCount());
+    for (size_t i = 0; i < o.ComponentCount(); ++i) receivers.push_back(o.ComponentAt(i));
     for (Component* c : receivers) {
         if (!c->IsActiveAndEnabled()) continue;
         try {
             if (trigger) {
-                if (kind == kEnter) c->OnTriggerEnter(*other);
-                else if (kind == kStay) c->OnTriggerStay(*other);
-                else c->OnTriggerExit(*other);
+                if (kind == kEnter)
+                    c->OnTriggerEnter(other);
+                else if (kind == kStay)
+                    c->OnTriggerStay(other);
+                else
+                    c->OnTriggerExit(other);
             } else {
                 if (kind == kEnter) c->OnCollisionEnter(collision);
                 else if (kind == kStay) c->OnCollisionStay(collision);
@@ -885,7 +1049,7 @@ void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool
         } catch (const std::exception& e) {
             Log::Error(std::string("physics callback threw: ") + e.what(), c);
         }
-        if (!o->ActiveInHierarchy() || o->IsDestroying()) break;
+        if (!o.ActiveInHierarchy() || o.IsDestroying()) break;
     }
 }
 
@@ -936,9 +1100,10 @@ Collider::~Collider() = default;
 Rigidbody* Collider::GetAttachedRigidbody() const {
     SceneObject* o = GetSceneObject();
     if (!o) return nullptr;
-    if (auto* slot = static_cast<ColliderSlot*>(slot_); slot && slot->body) return slot->body->rb;
+    // In the world: the body of its group. Out of it: the body it would join.
+    if (auto* slot = static_cast<ColliderSlot*>(slot_)) return slot->body ? slot->body->rb : nullptr;
     if (dynamic_cast<const CharacterMover*>(this)) return nullptr;
-    return o->GetComponent<Rigidbody>();
+    return o->GetComponentInParent<Rigidbody>();
 }
 
 void Collider::OnEnable() { PhysicsWorld::Of(GetWorld()).GetImpl().AddCollider(*this); }

@@ -1,8 +1,10 @@
 #pragma once
-/// A rigid body: the colliders on its object (not triggers) become one body that the simulation
-/// moves (dynamic) or that follows the transform and pushes others (kinematic). A dynamic body
-/// writes its pose back to the transform after each physics step; setting the transform moves
-/// (teleports) it. Without a collider the body still moves but touches nothing.
+/// A rigid body: the colliders (not triggers) on its object and on its descendants, down to any
+/// descendant with a Rigidbody of its own, become one body that the simulation moves (dynamic) or
+/// that follows the transform and pushes others (kinematic). Mass and inertia come from all of
+/// them; the centre of mass stays at the object's position. Volumes in the same subtree ride
+/// along. A dynamic body writes its pose back to the transform after each physics step; setting
+/// the transform moves (teleports) it. Without a collider the body still moves but touches nothing.
 ///
 /// Units: kg, world units, seconds, degrees only where named. Settings are public fields, noticed
 /// before each physics step; velocities and forces go straight to the body.

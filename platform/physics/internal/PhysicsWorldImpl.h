@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -33,6 +34,8 @@ struct BodySlot;
 /// What a Bullet collision object stands for; its user pointer points here.
 struct ObjectInfo {
     SceneObject* object = nullptr;
+    /// The object of the body it belongs to or rides on, else its own: pieces of one group never pair.
+    SceneObject* group = nullptr;
     struct ColliderSlot* collider = nullptr;  ///< an object of its own (static, trigger, mover)
     BodySlot* body = nullptr;                 ///< a rigid body (colliders are compound children)
     int layer = 0;
@@ -60,8 +63,12 @@ struct ColliderSlot {
     std::vector<btScalar> meshVertices;
     std::unique_ptr<btCollisionObject> own;  ///< when not a child of a body's compound
     ObjectInfo info;
-    BodySlot* body = nullptr;  ///< the body it is a child of (or follows, for a trigger)
-    int childIndex = -1;
+    BodySlot* body = nullptr;  ///< the body whose group it is in: a compound child, or riding on it
+    int childIndex = -1;       ///< index in the body's compound, -1 when not a child of it
+    // Pose of its object in the body's frame, as last given to the compound (children on other
+    // objects than the body's).
+    glm::vec3 bodyPosition{0.0f};
+    glm::quat bodyRotation{1.0f, 0.0f, 0.0f, 0.0f};
     // Pose last given to Bullet (own objects).
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -74,7 +81,10 @@ struct BodySlot {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     ObjectInfo info;
-    std::vector<ColliderSlot*> children;
+    std::vector<ColliderSlot*> children;  ///< compound children, by child index
+    /// Every collider of its group: compound children, volumes and movers riding on it, and
+    /// colliders whose shape could not be made.
+    std::vector<ColliderSlot*> members;
     // Settings as last read.
     float mass = 1.0f;
     bool kinematic = false;
@@ -120,6 +130,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<std::unique_ptr<JointSlot>> joints;
+    std::unordered_map<const SceneObject*, BodySlot*> bodyByObject;
     std::array<uint32_t, 32> layerMasks;
     bool syncNeeded = true;
 
@@ -154,11 +165,33 @@ struct PhysicsWorld::Impl {
     void AddJoint(Joint& j);
     void RemoveJoint(Joint& j);
 
-    BodySlot* BodyOf(SceneObject* o) const;
+    /// The body on `o` itself, or null.
+    BodySlot* BodyOf(const SceneObject* o) const;
+    /// The body whose group `o` is in: the nearest body on `o` or above it, or null.
+    BodySlot* OwnerOf(const SceneObject* o) const;
+    /// Registered colliders on `o`, in component order.
+    void CollidersOn(const SceneObject* o, std::vector<ColliderSlot*>& out) const;
+    /// Registered colliders of the group of `b`: on its object and on descendants, not below a
+    /// descendant with a body of its own.
+    void CollectGroup(const BodySlot& b, const SceneObject* o, std::vector<ColliderSlot*>& out) const;
+    /// Remakes the Bullet pieces of the colliders of `o` and of the group they are in.
     void RebuildObject(SceneObject* o);
+    /// Remakes `groups` and `loose`, together with the groups the loose colliders were in and
+    /// are in now; loose colliders in no group become objects of their own.
+    void Rebuild(std::vector<BodySlot*> groups, const std::vector<ColliderSlot*>& loose);
+    void DestroyBody(BodySlot& b);
+    void BuildBody(BodySlot& b);
+    void DestroyOwn(ColliderSlot& c);
+    /// Makes a collider's own Bullet object; with `rider` it rides on that body.
+    void BuildOwn(ColliderSlot& c, BodySlot* rider);
     void BuildShape(ColliderSlot& s, bool forBody);
-    void DestroyObjectPieces(SceneObject* o);
-    void BuildObjectPieces(SceneObject* o);
+    /// Pose of a collider's object in its body's frame, from the local transforms between them.
+    void BodyLocalPose(const ColliderSlot& c, const BodySlot& b, glm::vec3& position,
+                       glm::quat& rotation) const;
+    /// Mass (0 when kinematic) and inertia of a body, from its settings and its whole compound.
+    void MassOf(const BodySlot& b, btScalar& mass, btVector3& inertia) const;
+    /// Moves the compound children of bodies whose objects moved relative to their body.
+    void UpdateChildPoses();
     void RemoveJointsOf(btRigidBody* body);
     void BuildJoint(JointSlot& j);
 
@@ -171,7 +204,10 @@ struct PhysicsWorld::Impl {
     void ForgetVolumeContacts();
     void CollectPairs(std::vector<struct PairEvent>& events);
     void FlushExits();
+    /// Tells `self`'s object, then the object of its body when that is another, of an event.
     void Deliver(Collider* self, Collider* other, int kind, bool trigger, const struct ContactData* data);
+    void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
+                   const struct Collision& collision);
 
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     bool Accepts(const btCollisionObject* object, uint32_t mask, QueryTriggerInteraction triggers) const;
