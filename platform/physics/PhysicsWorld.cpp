@@ -721,6 +721,9 @@ void PhysicsWorld::Impl::Sync() {
             b->body->activate(true);
         }
     }
+    const uint64_t hierarchy = owner.GetWorld().HierarchyVersion();
+    const bool reparented = hierarchy != seenHierarchy;
+    seenHierarchy = hierarchy;
     for (auto& c : colliders) {
         Collider& col = *c->collider;
         bool trigger = col.isTrigger && !c->mover;
@@ -732,7 +735,9 @@ void PhysicsWorld::Impl::Sync() {
         }
         // Re-parenting moves a collider into or out of a body's group. A body on the collider's
         // own object always holds it, and adding or removing a body regroups its subtree at once,
-        // so only colliders below another object need the walk up their parents.
+        // so only colliders below another object need the walk up their parents, and only when
+        // something was re-parented since the last look.
+        if (!reparented) continue;
         BodySlot* built = c->body;
         if (built ? built->object == c->object : !t.Parent()) continue;
         if (OwnerOf(c->object) != built) loose.push_back(c.get());

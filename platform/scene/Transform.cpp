@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/world/World.h"
 
 namespace Engine {
 
@@ -139,6 +140,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     DetachFromParent();
     parent_ = parent;
+    owner_.GetWorld().NoteHierarchyChange();
     if (parent) {
         parent->children_.push_back(this);
         if (parent->owner_.GetScene() != owner_.GetScene()) owner_.SetSceneRecursive(parent->owner_.GetScene());

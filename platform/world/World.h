@@ -122,6 +122,12 @@ public:
     std::mt19937& Random() { return random_; }
     void SetRandomSeed(uint32_t seed) { random_.seed(seed); }
 
+    /// Counts re-parentings (Transform::SetParent) in this World. Systems that cache something
+    /// derived from the hierarchy (physics groups a body's child colliders) look again only when
+    /// it has moved on.
+    uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+    void NoteHierarchyChange() { ++hierarchyVersion_; }
+
     // Frame.
     /// Runs one frame of `dt` real seconds (negative or NaN counts as 0).
     void Step(float dt);
@@ -198,6 +204,7 @@ private:
     std::vector<std::unique_ptr<IWorldSystem>> systems_;
     std::vector<std::unique_ptr<LocalBase>> locals_;  ///< by LocalSlot<T>()
     std::mt19937 random_{0u};
+    uint64_t hierarchyVersion_ = 0;
 
     std::vector<Component*> startQueue_;
     std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
