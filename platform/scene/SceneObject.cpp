@@ -53,9 +53,9 @@ bool SceneObject::AttachComponent(Keep<Component> component) {
 }
 
 Keep<Component> SceneObject::KeepAlive(Component* component) const {
-    for (auto& c : components_)
-        if (c.get() == component) return c;
-    return nullptr;
+    // The count is in the component: a share is taken without looking through the list.
+    if (!component || component->owner_ != this) return nullptr;
+    return Keep<Component>(component);
 }
 
 void SceneObject::SetActive(bool active) {
