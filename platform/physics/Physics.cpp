@@ -62,7 +62,9 @@ struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        int hitChild = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if (!impl.Reports(r.m_collisionObject, hitChild, mask)) return m_closestHitFraction;
+        child = hitChild;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
     const PhysicsWorld::Impl& impl;
@@ -81,7 +83,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = impl.ColliderOf(r.m_collisionObject, child);
+        Collider* c = impl.Reports(r.m_collisionObject, child, mask);
         if (!c) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -111,7 +113,7 @@ struct Sweep final : btCollisionWorld::ConvexResultCallback {
         // Colliders already overlapping the shape at its start are not hits of the sweep.
         if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = impl.ColliderOf(r.m_hitCollisionObject, child);
+        Collider* c = impl.Reports(r.m_hitCollisionObject, child, mask);
         if (!c) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace
                           ? r.m_hitNormalLocal
@@ -152,7 +154,7 @@ struct Overlap final : btCollisionWorld::ContactResultCallback {
         bool probeIs0 = w0->getCollisionObject() == &probe;
         const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
         int child = probeIs0 ? index1 : index0;
-        if (Collider* c = impl.ColliderOf(other, child)) found.push_back(c);
+        if (Collider* c = impl.Reports(other, child, mask)) found.push_back(c);
         return 0.0f;
     }
     const PhysicsWorld::Impl& impl;

@@ -815,12 +815,28 @@ Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int ch
     return children[static_cast<size_t>(childIndex)]->collider;
 }
 
+Collider* PhysicsWorld::Impl::Reports(const btCollisionObject* object, int childIndex, uint32_t mask) const {
+    const ObjectInfo* info = InfoOf(object);
+    if (!info) return nullptr;
+    if (info->collider) return info->collider->collider;  // its layer passed the broad phase
+    if (!info->body || info->body->children.empty()) return nullptr;
+    const auto& children = info->body->children;
+    if (childIndex < 0 || childIndex >= static_cast<int>(children.size())) childIndex = 0;
+    const ColliderSlot* c = children[static_cast<size_t>(childIndex)];
+    return mask & LayerMask::Of(c->layer) ? c->collider : nullptr;
+}
+
 bool PhysicsWorld::Impl::Accepts(const btCollisionObject* object, uint32_t mask,
                                  QueryTriggerInteraction triggers) const {
     const ObjectInfo* info = InfoOf(object);
     if (!info) return false;
-    if (!(mask & LayerMask::Of(info->layer))) return false;
-    if (info->body && info->body->children.empty()) return false;
+    if (info->body) {
+        uint32_t layers = 0;
+        for (const ColliderSlot* c : info->body->children) layers |= LayerMask::Of(c->layer);
+        if (!(mask & layers)) return false;  // also a body with no collider
+    } else if (!(mask & LayerMask::Of(info->layer))) {
+        return false;
+    }
     if (info->trigger) {
         if (triggers == QueryTriggerInteraction::Ignore) return false;
         if (triggers == QueryTriggerInteraction::UseGlobal && !owner.queriesHitTriggers) return false;

@@ -211,7 +211,13 @@ struct PhysicsWorld::Impl {
                    const struct Collision& collision);
 
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    /// Broad phase of a query: whether `object` may hold a hit. A body passes when any of its
+    /// colliders' layers is in `mask`; each hit is then checked with `Reports`.
     bool Accepts(const btCollisionObject* object, uint32_t mask, QueryTriggerInteraction triggers) const;
+    /// The collider a query hit on `object` (compound child `childIndex`) stands for, or null
+    /// when there is none or its own layer is not in `mask` (a body's colliders go by their own
+    /// objects' layers in queries).
+    Collider* Reports(const btCollisionObject* object, int childIndex, uint32_t mask) const;
     uint32_t MaskFor(int layer) const { return layer >= 0 && layer < 32 ? layerMasks[layer] : 0u; }
 
     // Pose of a collider's own object, from its scene object's transform.

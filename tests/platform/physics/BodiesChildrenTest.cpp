@@ -143,6 +143,30 @@ TEST_F(BodyChildren, QueriesReportTheChildCollider) {
     EXPECT_EQ(physics.RigidbodyCount(), 1u);
 }
 
+// A body's colliders go by their own objects' layers in queries: a hitbox on its own layer is
+// found by a mask of that layer, and the body's other pieces neither hide it nor answer for it.
+TEST_F(BodyChildren, QueriesFilterABodysCollidersByTheirOwnLayers) {
+    SceneObject* o = Sphere("Body", {0, 0, 0}, 0.5f);
+    o->AddComponent<Rigidbody>()->isKinematic = true;
+    BoxCollider* shell = ChildBox(o, "Shell", {0, 2, 0}, {2, 0.2f, 2});   // above the hitbox
+    BoxCollider* hitbox = ChildBox(o, "Hitbox", {0, 1, 0}, {1, 1, 1});
+    hitbox->GetSceneObject()->layer = 9;
+    const uint32_t hitboxes = LayerMask::Of(9);
+
+    auto hit = physics.Raycast({{0, 10, 0}, {0, -1, 0}}, 50.0f, hitboxes);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, hitbox) << "the nearer shell is on another layer";
+    EXPECT_EQ(HitBelow({0, 10, 0}), shell) << "the default mask finds the nearest piece";
+    auto all = physics.RaycastAll({{0, 10, 0}, {0, -1, 0}}, 50.0f, hitboxes);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].collider, hitbox);
+    EXPECT_EQ(physics.OverlapSphere({0, 2, 0}, 0.05f, hitboxes).size(), 0u);
+    auto found = physics.OverlapSphere({0, 1, 0}, 0.05f, hitboxes);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], hitbox);
+    EXPECT_FALSE(physics.Raycast({{0, 10, 0}, {0, -1, 0}}, 50.0f, LayerMask::Of(12))) << "no piece on that layer";
+}
+
 TEST_F(BodyChildren, CollisionCallbacksReachTheChildAndTheBodyObject) {
     std::vector<std::string> order;
     SceneObject* floor = Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
