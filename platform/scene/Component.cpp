@@ -17,7 +17,7 @@ void* Component::operator new(size_t size) { return BlockPool::Allocate(size); }
 void Component::operator delete(void* p, size_t size) noexcept { BlockPool::Free(p, size); }
 void* Component::operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
 void Component::operator delete(void* p, size_t size, std::align_val_t align) noexcept {
-    ::operator delete(p, size, align);
+    ::operator delete(p, align);  // the unsized form: not every compiler declares the sized one
 }
 
 World& Component::GetWorld() const { return owner_ ? owner_->GetWorld() : *World::Current(); }
