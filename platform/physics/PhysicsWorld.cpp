@@ -310,7 +310,27 @@ void PhysicsWorld::Impl::RebuildObject(SceneObject* o) {
     Rebuild(std::move(groups), loose);
 }
 
-void PhysicsWorld::Impl::Rebuild(std::vector<BodySlot*> groups, const std::vector<ColliderSlot*>& loose) {
+void PhysicsWorld::Impl::CollectRegrouped(std::vector<ColliderSlot*>& out) {
+    const uint64_t hierarchy = owner.GetWorld().HierarchyVersion();
+    if (hierarchy == seenHierarchy) return;
+    seenHierarchy = hierarchy;
+    // Re-parenting moves a collider into or out of a body's group. A body on the collider's own
+    // object always holds it, and adding or removing a body regroups its subtree at once, so only
+    // colliders below another object need the walk up their parents.
+    for (auto& c : colliders) {
+        BodySlot* built = c->body;
+        if (built ? built->object == c->object : !c->object->GetTransform().Parent()) continue;
+        if (OwnerOf(c->object) != built) out.push_back(c.get());
+    }
+}
+
+void PhysicsWorld::Impl::Rebuild(std::vector<BodySlot*> groups, std::vector<ColliderSlot*> loose) {
+    // A group is rebuilt from the hierarchy as it is now: every collider that was re-parented
+    // since the last look goes along, whichever change brought the rebuild (a collider added in
+    // the same frame as an object was re-parented into or out of the body).
+    CollectRegrouped(loose);
+    std::sort(loose.begin(), loose.end());
+    loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
     for (ColliderSlot* c : loose) {
         if (c->body) groups.push_back(c->body);
         if (BodySlot* b = OwnerOf(c->object)) groups.push_back(b);
@@ -556,6 +576,7 @@ void PhysicsWorld::Impl::BuildBody(BodySlot& b) {
 
 void PhysicsWorld::Impl::BuildOwn(ColliderSlot& c, BodySlot* rider) {
     SceneObject* o = c.object;
+    if (c.own) DestroyOwn(c);  // never leave an object in the world with a shape remade under it
     c.body = rider;
     c.childIndex = -1;
     BuildShape(c, false);
@@ -721,9 +742,6 @@ void PhysicsWorld::Impl::Sync() {
             b->body->activate(true);
         }
     }
-    const uint64_t hierarchy = owner.GetWorld().HierarchyVersion();
-    const bool reparented = hierarchy != seenHierarchy;
-    seenHierarchy = hierarchy;
     for (auto& c : colliders) {
         Collider& col = *c->collider;
         bool trigger = col.isTrigger && !c->mover;
@@ -733,15 +751,8 @@ void PhysicsWorld::Impl::Sync() {
             loose.push_back(c.get());
             continue;
         }
-        // Re-parenting moves a collider into or out of a body's group. A body on the collider's
-        // own object always holds it, and adding or removing a body regroups its subtree at once,
-        // so only colliders below another object need the walk up their parents, and only when
-        // something was re-parented since the last look.
-        if (!reparented) continue;
-        BodySlot* built = c->body;
-        if (built ? built->object == c->object : !t.Parent()) continue;
-        if (OwnerOf(c->object) != built) loose.push_back(c.get());
     }
+    CollectRegrouped(loose);
     if (!groups.empty() || !loose.empty()) Rebuild(std::move(groups), loose);
     // Poses.
     for (auto& b : bodies) {

@@ -179,7 +179,10 @@ struct PhysicsWorld::Impl {
     void RebuildObject(SceneObject* o);
     /// Remakes `groups` and `loose`, together with the groups the loose colliders were in and
     /// are in now; loose colliders in no group become objects of their own.
-    void Rebuild(std::vector<BodySlot*> groups, const std::vector<ColliderSlot*>& loose);
+    void Rebuild(std::vector<BodySlot*> groups, std::vector<ColliderSlot*> loose);
+    /// Adds to `out` the colliders whose group the hierarchy no longer matches, once per
+    /// re-parenting (the World's hierarchy version).
+    void CollectRegrouped(std::vector<ColliderSlot*>& out);
     void DestroyBody(BodySlot& b);
     void BuildBody(BodySlot& b);
     void DestroyOwn(ColliderSlot& c);

@@ -397,3 +397,34 @@ TEST_F(BodyChildren, RemovingTheBodyLeavesItsChildrenStaticAndTheBodyAboveTakesT
 }
 
 }  // namespace
+
+// A re-parenting and another change to the same body in one frame, before any physics sync: the
+// body is rebuilt from the hierarchy as it is, with the moved collider in or out of it (this
+// once left a freed shape in the physics world, or a collider in nothing at all).
+TEST_F(BodyChildren, ReparentingAndAnotherChangeToTheBodyInOneFrame) {
+    for (bool into : {true, false}) {
+        SCOPED_TRACE(into ? "into the body" : "out of the body");
+        SceneObject* b = Box("B", {0, 5, 0}, {1, 1, 1});
+        auto* rb = b->AddComponent<Rigidbody>();
+        rb->useGravity = false;
+        SceneObject* x = into ? Box("X", {3, 5, 0}, {1, 1, 1}) : Make("X", &b->GetTransform());
+        if (!into) {
+            x->GetTransform().SetLocalPosition({3, 0, 0});
+            x->AddComponent<BoxCollider>();
+        }
+        auto* xc = x->GetComponent<BoxCollider>();
+        RunFrames(2);
+        x->GetTransform().SetParent(into ? &b->GetTransform() : nullptr, true);
+        b->AddComponent<SphereCollider>()->radius = 0.25f;
+        rb->SetVelocity({0, -1, 0});
+        RunFrames(10);
+        auto hit = physics.Raycast({x->GetTransform().Position() + glm::vec3(0, 5, 0), {0, -1, 0}}, 20.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, xc);
+        EXPECT_EQ(hit->GetRigidbody(), into ? rb : nullptr);
+        EXPECT_NEAR(x->GetTransform().Position().y, into ? b->GetTransform().Position().y : 5.0f, 1e-3f);
+        EXPECT_LT(b->GetTransform().Position().y, 4.9f) << "the body moves on";
+        world->DestroyImmediate(b);
+        if (!into) world->DestroyImmediate(x);
+    }
+}
