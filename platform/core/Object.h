@@ -27,6 +27,8 @@ public:
     /// Unique among all objects of this run (never reused), positive.
     int GetInstanceID() const { return instanceId_; }
     ObjectHandle Handle() const { return handle_; }
+    /// Id of the object table it was registered in (its World's), also after it is destroyed.
+    uint32_t TableId() const { return tableId_; }
     /// False once the object is destroyed (its handle released), even if its memory is still held.
     bool IsAlive() const { return !handle_.IsNull(); }
 

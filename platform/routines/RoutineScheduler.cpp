@@ -32,6 +32,7 @@ RoutineState* RoutineScheduler::Create(Routine::Handle coroutine, Component* own
     auto* s = new RoutineState();
     s->AddRef();  // the scheduler's reference, dropped by Collect once the routine has ended
     s->coroutine = coroutine;
+    s->scheduler = this;
     // Both carry four bits of flags or step kind in their addresses' low bits.
     assert((reinterpret_cast<uintptr_t>(s) & 15) == 0);
     assert((reinterpret_cast<uintptr_t>(coroutine.address()) & 15) == 0);
@@ -229,7 +230,12 @@ void RoutineScheduler::StopState(RoutineState* s) {
     Finish(s, true);
 }
 
-void RoutineScheduler::Stop(const RoutineHandle& handle) { StopState(handle.State()); }
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    RoutineState* s = handle.State();
+    if (!s || s->done) return;
+    // A routine of another World's scheduler is stopped there, never through this one's lists.
+    (s->scheduler ? s->scheduler : this)->StopState(s);
+}
 
 void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
     if (!owner) return;

@@ -34,6 +34,7 @@ public:
     // A frame pass reads only its list entries and the coroutine frames; the state is read when a
     // routine starts, ends, changes lists, waits on time or on another routine, or has an owner.
     Routine::Handle coroutine;
+    RoutineScheduler* scheduler = nullptr;  ///< the one that runs it (live while it is not done)
     double resumeAt = 0.0;  ///< for timed waits: the time at which it may resume
     uint32_t slot = 0;      ///< index of its live entry in the list named by `queue`
     uint8_t queue = 0;      ///< which scheduler list holds its live entry (0: none)

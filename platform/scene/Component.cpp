@@ -20,7 +20,14 @@ void Component::operator delete(void* p, size_t size, std::align_val_t align) no
     ::operator delete(p, align);  // the unsized form: not every compiler declares the sized one
 }
 
-World& Component::GetWorld() const { return owner_ ? owner_->GetWorld() : *World::Current(); }
+World* Component::FindWorld() const {
+    if (owner_) return &owner_->GetWorld();
+    // Destroyed (or never added): the World it was made in, while that lives, else the current one.
+    if (World* own = World::WithTable(TableId())) return own;
+    return World::Current();
+}
+
+World& Component::GetWorld() const { return *FindWorld(); }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -75,11 +82,11 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {
-    if (World* world = owner_ ? &owner_->GetWorld() : World::Current()) world->Routines().Stop(handle);
+    if (World* world = FindWorld()) world->Routines().Stop(handle);
 }
 
 void Component::StopAllRoutines() {
-    if (World* world = owner_ ? &owner_->GetWorld() : World::Current()) world->Routines().StopAllOwnedBy(this);
+    if (World* world = FindWorld()) world->Routines().StopAllOwnedBy(this);
 }
 
 void Component::FixedUpdate() { callbacks_ &= ~kFixedUpdate; }

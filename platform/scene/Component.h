@@ -45,7 +45,8 @@ public:
     SceneObject* GetSceneObject() const { return owner_; }
     /// The owner's transform. Only valid while the component is alive.
     Transform& GetTransform() const;
-    /// The world that owns this component (the current World before it is added and once destroyed).
+    /// The world that owns this component; once destroyed, the World it was made in while that
+    /// lives. Only a component made outside every World and never added has none: do not ask then.
     World& GetWorld() const;
 
     bool Enabled() const { return enabled_; }
@@ -112,6 +113,7 @@ private:
     /// Set in `callbacks_` while IsActiveAndEnabled() holds: the frame passes then decide with one
     /// byte per component whether to call it. Refreshed wherever one of its inputs changes.
     static constexpr uint8_t kRunnable = 0x80;
+    World* FindWorld() const;
     void RefreshRunnable() {
         callbacks_ = IsActiveAndEnabled() ? (callbacks_ | kRunnable) : (callbacks_ & ~kRunnable);
     }

@@ -13,6 +13,13 @@ World* g_current = nullptr;
 
 World* World::Current() { return g_current; }
 
+World* World::WithTable(uint32_t tableId) {
+    // Worlds are few and nest: walk the chain of those made before the current one.
+    for (World* w = g_current; w; w = w->previous_)
+        if (w->table_.Id() == tableId) return w;
+    return nullptr;
+}
+
 size_t World::NextLocalSlot() {
     static size_t next = 0;
     return next++;

@@ -43,6 +43,8 @@ public:
 
     /// The current World, or null.
     static World* Current();
+    /// The live World whose object table has this id (see Object::TableId), or null.
+    static World* WithTable(uint32_t tableId);
 
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }

@@ -317,3 +317,28 @@ TEST_F(Routines, StartedBeforeThisFramesPassWaitsForTheNext) {
     EXPECT_EQ(trace, (std::vector<std::string>{"1:older", "2:fixed started", "2:older fixed", "2:update started",
                                                 "3:fixed resumed", "3:older", "3:update resumed"}));
 }
+
+// A component kept in memory past its destruction still belongs to the World it was made in: with
+// another World current, its StopRoutine stops the routine where it runs and leaves the other
+// World's routines alone.
+TEST_F(Routines, ADestroyedComponentStopsRoutinesInItsOwnWorld) {
+    int here = 0, there = 0;
+    Engine::SceneObject* o = world->CreateObject("Holder");
+    Host* host = o->AddComponent<Host>();
+    Engine::Keep<Engine::Component> keep = o->KeepAlive(host);
+    RoutineHandle mine = sched().Start(Counter(here));
+    world->DestroyImmediate(o);
+    {
+        Engine::World other;
+        other.GetLogger().echoToStderr = false;
+        RoutineHandle theirs = other.Routines().Start(Counter(there));
+        EXPECT_EQ(&host->GetWorld(), world.get());
+        host->StopRoutine(mine);
+        EXPECT_TRUE(mine.WasStopped());
+        EXPECT_TRUE(theirs.IsRunning());
+        other.Step(0.02f);
+        EXPECT_EQ(there, 2);
+    }
+    RunFrames(2);
+    EXPECT_EQ(here, 1);
+}
