@@ -17,6 +17,8 @@ static_assert(sizeof(Engine::Ref<IAction>) == sizeof(Engine::ObjectHandle) &&
               std::has_unique_object_representations_v<Engine::ObjectHandle>);
 
 constexpr const char* kNoStepValue = "An action's routine ended without a step value; the list stops here";
+constexpr const char* kNoRoutines =
+    "The routines service is gone (the application is quitting): the list stops at this action, which waits";
 
 }  // namespace
 
@@ -51,11 +53,16 @@ void IActionsList::Execute(Engine::SceneObject* target, Callback callback,
             // An action needs its routine: the rest of the run goes on there, started now (which
             // runs it at once up to its first suspension, so the order is that of one routine).
             if (RoutinesManager::Instance()) {
+                // Starting runs the routine at once; one refused or stopped before it began (its
+                // service going away) never runs its end, so the run is closed here instead.
+                bool entered = false;
+                Callback keep = callback;
                 RoutinesManager::Run(Continue(Engine::Ref<Engine::SceneObject>(target), std::move(callback),
-                                              parameters, i, true, std::move(self)));
-                return;
+                                              parameters, i, true, std::move(self), &entered));
+                if (entered) return;
+                callback = std::move(keep);
             }
-            Engine::Log::Warning(kNoStepValue, heldRaw_[static_cast<size_t>(i)]);
+            Engine::Log::Warning(kNoRoutines, heldRaw_[static_cast<size_t>(i)]);
         }
     }
     Close(callback);
@@ -63,7 +70,7 @@ void IActionsList::Execute(Engine::SceneObject* target, Callback callback,
 
 Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> target, Callback callback,
                                              Engine::Parameters parameters) {
-    return Continue(std::move(target), std::move(callback), std::move(parameters), 0, false, HoldSelf());
+    return Continue(std::move(target), std::move(callback), std::move(parameters), 0, false, HoldSelf(), nullptr);
 }
 
 void IActionsList::Close(const Callback& callback) {
@@ -161,7 +168,9 @@ bool IActionsList::RunInstantStretch(int64_t& index, Engine::SceneObject* target
 }
 
 Engine::Routine IActionsList::Continue(Engine::Ref<Engine::SceneObject> target, Callback callback,
-                                       Engine::Parameters parameters, int64_t i, bool started, Holder self) {
+                                       Engine::Parameters parameters, int64_t i, bool started, Holder self,
+                                       bool* entered) {
+    if (entered) *entered = true;
     RunCount run(activeRuns_);
     if (!started) {
         // The run walks the actions as they were when it started (a second run of the same list,

@@ -83,9 +83,11 @@ private:
                            Engine::World* world);
     /// The part of a run that spans frames. With `started` the run is already under way and
     /// `index` is the action that needs its routine; otherwise it is a fresh run from the first
-    /// action. `self` keeps the list in memory until the routine's frame is gone.
+    /// action. `self` keeps the list in memory until the routine's frame is gone; `entered`, when
+    /// given, is set as the body begins (a routine stopped before it starts never runs it).
     Engine::Routine Continue(Engine::Ref<Engine::SceneObject> target, Callback callback,
-                             Engine::Parameters parameters, int64_t index, bool started, Holder self);
+                             Engine::Parameters parameters, int64_t index, bool started, Holder self,
+                             bool* entered);
 
     std::vector<Holder> held_;
     std::vector<IAction*> heldRaw_;

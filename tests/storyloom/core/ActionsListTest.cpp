@@ -5,6 +5,7 @@
 
 #include "TestActions.h"
 #include "support/AllocationCounter.h"
+#include "storyloom/core/services/RoutinesManager.h"
 #include "support/world/TestWorld.h"
 
 using namespace Storyloom::Core;
@@ -322,4 +323,26 @@ TEST_F(ActionsTest, EachRunSeesTheActionsAsTheyAreWhenItStarts) {
 
     list->actions.clear();
     EXPECT_EQ(runOnce(), Journal{});
+}
+
+// The routines service refuses the run's routine (its object switched off while quitting): the
+// run is closed at the action that waits, with its callback and onFinish, and can start again.
+TEST_F(ActionsTest, ARefusedRoutineStillClosesTheRun) {
+    Actions* a = Make("A");
+    AddAction<RecordAction>(*a, journal, "first");
+    AddAction<StepAction>(*a, journal, "waits", std::vector<std::optional<int64_t>>{0}, 2);
+    int finishes = 0;
+    a->onFinish.Subscribe([&] { ++finishes; });
+    RoutinesManager::Instance()->GetSceneObject()->SetActive(false);
+    a->Execute();
+    EXPECT_EQ(journal, Journal{"first"});
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(a->GetList()->isExecuting);
+    EXPECT_EQ(a->GetList()->executingIndex, -1);
+    EXPECT_TRUE(log.Contains("the list stops at this action"));
+    EXPECT_FALSE(Actions::IS_BLOCKING_ACTION_RUNNING());
+    RoutinesManager::Instance()->GetSceneObject()->SetActive(true);
+    a->Execute();
+    Run(3);
+    EXPECT_EQ(finishes, 2);
 }
