@@ -13,6 +13,10 @@
 
 namespace Engine {
 
+// Blocks are 16-byte aligned because chunks (and blocks too large for the pool, and every block
+// in sanitizer builds) come from the global new; routines keep flags in their low address bits.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "the block pool needs a global new aligned to 16 bytes");
+
 #ifndef SL_POOL_USES_HEAP
 namespace {
 
