@@ -15,14 +15,17 @@
 namespace Engine {
 
 class Component;
+class SceneObject;
+template <class T>
+class Keep;
+template <class T, class... Args>
+Keep<T> MakeComponent(Args&&... args);
 
 template <class T>
 class Keep {
 public:
     Keep() = default;
     Keep(std::nullptr_t) {}
-    /// Takes a share of `object` (which must come from `new`; its first Keep adopts it).
-    explicit Keep(T* object) : object_(object) { Acquire(); }
     Keep(const Keep& other) : object_(other.object_) { Acquire(); }
     Keep(Keep&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     template <class U>
@@ -47,6 +50,13 @@ public:
 private:
     template <class>
     friend class Keep;
+    // Shares are made only where the pointer is known to be a component from `new` (the first
+    // share adopts it) or one already held: by MakeComponent and SceneObject::KeepAlive.
+    template <class U, class... Args>
+    friend Keep<U> MakeComponent(Args&&... args);
+    friend class SceneObject;
+    explicit Keep(T* object) : object_(object) { Acquire(); }
+
     /// Hands the share over without touching the count.
     T* Release() { return std::exchange(object_, nullptr); }
     void Acquire() {
