@@ -28,8 +28,6 @@ namespace {
 // Contacts closer than this count as touching for collision events (world units). Bullet keeps
 // points up to its breaking threshold (0.02) apart; those are near misses, not contacts.
 constexpr float kContactDistance = 0.005f;
-// Queries with an infinite length are cut here: Bullet's sweeps lose precision far beyond it.
-constexpr float kLongestQuery = 1.0e5f;
 
 enum EventKind : int { kEnter = 0, kStay = 1, kExit = 2 };
 

@@ -135,7 +135,6 @@ void SceneManager::UnloadScene(Scene& scene) {
 std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene& scene) {
     auto op = std::make_shared<SceneOperation>();
     op->scene_ = &scene;
-    Ref<Object> none;
     auto run = [](SceneManager* self, std::shared_ptr<SceneOperation> o, int handle) -> Routine {
         co_yield nullptr;
         for (Scene* s : self->world_.LoadedScenes()) {
