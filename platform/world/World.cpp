@@ -4,18 +4,23 @@
 #include <cassert>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace Engine {
 
 namespace {
 World* g_current = nullptr;
+// Every live World, in the order they were made (a handful at most).
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 }
 
 World* World::Current() { return g_current; }
 
 World* World::WithTable(uint32_t tableId) {
-    // Worlds are few and nest: walk the chain of those made before the current one.
-    for (World* w = g_current; w; w = w->previous_)
+    for (World* w : LiveWorlds())
         if (w->table_.Id() == tableId) return w;
     return nullptr;
 }
@@ -30,6 +35,7 @@ World::World() {
     previousLogger_ = Logger::SetCurrent(&logger_);
     previous_ = g_current;
     g_current = this;
+    LiveWorlds().push_back(this);
     routines_ = std::make_unique<RoutineScheduler>(time_);
     sceneManager_ = std::make_unique<SceneManager>(*this);
 
@@ -57,6 +63,7 @@ World::~World() {
     systems_.clear();
     locals_.clear();
 
+    std::erase(LiveWorlds(), this);
     g_current = previous_;
     Logger::SetCurrent(previousLogger_);
     ObjectTable::SetCurrent(previousTable_);
