@@ -347,6 +347,17 @@ bool IsPerMille(std::string_view f, size_t i) {
     return f.substr(i, 3) == "\u2030";
 }
 
+// Steps `src` past the literal that `ch` (just read at f[src - 1]) opens: a quoted run up to the
+// matching quote, or the one character after a backslash.
+void SkipLiteral(std::string_view f, size_t& src, char ch) {
+    if (ch == '\\') {
+        if (src < f.size()) src++;
+        return;
+    }
+    while (src < f.size() && f[src++] != ch) {
+    }
+}
+
 // Start of the section for a positive (0), negative (1) or zero (2) value; 0 when it is missing
 // or empty, so that the first section serves.
 size_t FindSection(std::string_view f, int section) {
@@ -357,11 +368,8 @@ size_t FindSection(std::string_view f, int section) {
         switch (ch) {
             case '\'':
             case '"':
-                while (src < f.size() && f[src++] != ch) {
-                }
-                break;
             case '\\':
-                if (src < f.size()) src++;
+                SkipLiteral(f, src, ch);
                 break;
             case ';':
                 if (--section != 0) break;
@@ -423,11 +431,8 @@ std::string FormatCustom(Number& n, std::string_view f, const Culture& c) {
                     break;
                 case '\'':
                 case '"':
-                    while (src < f.size() && f[src++] != ch) {
-                    }
-                    break;
                 case '\\':
-                    if (src < f.size()) src++;
+                    SkipLiteral(f, src, ch);
                     break;
                 case 'E':
                 case 'e':
