@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RawSqlite.h"
 #include "TempDatabase.h"
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,42 +55,19 @@ struct SavingWorld {
 };
 
 /// What one save wrote: every key and value, read back from the file.
-std::vector<std::pair<std::string, std::string>> WrittenBy(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> out;
+Bench::Rows WrittenBy(const std::string& path) {
+    Bench::Rows out;
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* all = nullptr;
     sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &all, nullptr);
-    while (sqlite3_step(all) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)),
-                         reinterpret_cast<const char*>(sqlite3_column_text(all, 1)));
+    while (sqlite3_step(all) == SQLITE_ROW) {
+        out.keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+        out.values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 1)));
+    }
     sqlite3_finalize(all);
     sqlite3_close_v2(db);
     return out;
-}
-
-sqlite3* OpenRaw(const std::string& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
-                 "WITHOUT ROWID",
-                 nullptr, nullptr, nullptr);
-    return db;
-}
-
-void InsertRaw(sqlite3* db, sqlite3_stmt* insert, const std::vector<std::pair<std::string, std::string>>& rows) {
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (const auto& [key, value] : rows) {
-        sqlite3_bind_text64(insert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_bind_int(insert, 2, 0);
-        sqlite3_bind_text64(insert, 3, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void BM_SaveRecords(benchmark::State& state) {
@@ -104,17 +81,17 @@ void BM_SaveRecords(benchmark::State& state) {
 
 void BM_SaveRecords_Baseline(benchmark::State& state) {
     Bench::TempDatabase source("save-source");
-    std::vector<std::pair<std::string, std::string>> rows;
+    Bench::Rows rows;
     {
         SavingWorld saving(source.Path(), static_cast<int>(state.range(0)));
         SaveLoadManager::Instance()->Save(1);
         rows = WrittenBy(source.Path());
     }
     Bench::TempDatabase file("save-baseline");
-    sqlite3* db = OpenRaw(file.Path());
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert, nullptr);
-    for (auto _ : state) InsertRaw(db, insert, rows);
+    sqlite3* db = Bench::OpenRaw(state, file.Path());
+    if (!db) return;
+    sqlite3_stmt* insert = Bench::PrepareInsert(db);
+    for (auto _ : state) Bench::InsertRaw(db, insert, rows);
     sqlite3_finalize(insert);
     sqlite3_close_v2(db);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -141,7 +118,8 @@ void BM_LoadRecords_Baseline(benchmark::State& state) {
         for (auto& r : saving.records) keys.push_back(SaveLoadManager::GetKeyName(1, r->name));
         keys.push_back(SaveLoadManager::GetKeyName(1, "scenes-data"));
     }
-    sqlite3* db = OpenRaw(file.Path());
+    sqlite3* db = Bench::OpenRaw(state, file.Path());
+    if (!db) return;
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "SELECT type, value FROM kv WHERE key = ?1", -1, &select, nullptr);
     std::vector<std::string> loaded(keys.size());

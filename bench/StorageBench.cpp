@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RawSqlite.h"
 #include "TempDatabase.h"
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,12 +17,9 @@
 
 namespace {
 
-// Save-like data: profile-scoped keys and JSON records of 60 to 250 bytes.
-struct Records {
-    std::vector<std::string> keys;
-    std::vector<std::string> values;
-};
+using Records = Bench::Rows;
 
+// Save-like data: profile-scoped keys and JSON records of 60 to 250 bytes.
 Records MakeRecords(int count) {
     Records records;
     records.keys.reserve(count);
@@ -80,47 +77,13 @@ void BM_StoreRead(benchmark::State& state) {
 
 // --- raw SQLite ----------------------------------------------------------------------------------
 
-// The same file setup as SqliteKeyValueStore::Open.
-sqlite3* OpenRaw(benchmark::State& state, const std::string& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db,
-                     "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-                     "value) WITHOUT ROWID",
-                     nullptr, nullptr, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    return db;
-}
-
-void InsertRaw(sqlite3* db, sqlite3_stmt* insert, const Records& records) {
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (std::size_t i = 0; i < records.keys.size(); ++i) {
-        const std::string& key = records.keys[i];
-        const std::string& value = records.values[i];
-        sqlite3_bind_text64(insert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_bind_int(insert, 2, 0);
-        sqlite3_bind_text64(insert, 3, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-}
-
 void BM_StoreBatchWrite_Baseline(benchmark::State& state) {
     const Records records = MakeRecords(static_cast<int>(state.range(0)));
     Bench::TempDatabase file("raw-write");
-    sqlite3* db = OpenRaw(state, file.Path());
+    sqlite3* db = Bench::OpenRaw(state, file.Path());
     if (!db) return;
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
-                       nullptr);
-    for (auto _ : state) InsertRaw(db, insert, records);
+    sqlite3_stmt* insert = Bench::PrepareInsert(db);
+    for (auto _ : state) Bench::InsertRaw(db, insert, records);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     sqlite3_finalize(insert);
     sqlite3_close_v2(db);
@@ -129,14 +92,12 @@ void BM_StoreBatchWrite_Baseline(benchmark::State& state) {
 void BM_StoreRead_Baseline(benchmark::State& state) {
     const Records records = MakeRecords(static_cast<int>(state.range(0)));
     Bench::TempDatabase file("raw-read");
-    sqlite3* db = OpenRaw(state, file.Path());
+    sqlite3* db = Bench::OpenRaw(state, file.Path());
     if (!db) return;
-    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* insert = Bench::PrepareInsert(db);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
-                       nullptr);
     sqlite3_prepare_v2(db, "SELECT type, value FROM kv WHERE key = ?1", -1, &select, nullptr);
-    InsertRaw(db, insert, records);
+    Bench::InsertRaw(db, insert, records);
     for (auto _ : state) {
         std::size_t bytes = 0;
         for (const std::string& key : records.keys) {
