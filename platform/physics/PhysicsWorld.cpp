@@ -360,6 +360,7 @@ void PhysicsWorld::Impl::DestroyBody(BodySlot& b) {
         c->childIndex = -1;
     }
     b.children.clear();
+    b.childLayers = 0;
     b.members.clear();
 }
 
@@ -509,6 +510,7 @@ void PhysicsWorld::Impl::BuildBody(BodySlot& b) {
     b.layer = o->layer;
     b.compound = std::make_unique<btCompoundShape>();
     b.children.clear();
+    b.childLayers = 0;
     b.members.clear();
     CollectGroup(b, o, b.members);
     std::vector<ColliderSlot*> riders;
@@ -525,6 +527,7 @@ void PhysicsWorld::Impl::BuildBody(BodySlot& b) {
         c->childIndex = b.compound->getNumChildShapes();
         b.compound->addChildShape(ChildTransform(*c), c->btShape.get());
         b.children.push_back(c);
+        b.childLayers |= LayerMask::Of(c->layer);
     }
     btScalar mass = 0.0f;
     btVector3 inertia;
@@ -840,9 +843,7 @@ bool PhysicsWorld::Impl::Accepts(const btCollisionObject* object, uint32_t mask,
     const ObjectInfo* info = InfoOf(object);
     if (!info) return false;
     if (info->body) {
-        uint32_t layers = 0;
-        for (const ColliderSlot* c : info->body->children) layers |= LayerMask::Of(c->layer);
-        if (!(mask & layers)) return false;  // also a body with no collider
+        if (!(mask & info->body->childLayers)) return false;  // also a body with no collider
     } else if (!(mask & LayerMask::Of(info->layer))) {
         return false;
     }

@@ -82,6 +82,7 @@ struct BodySlot {
     std::unique_ptr<btRigidBody> body;
     ObjectInfo info;
     std::vector<ColliderSlot*> children;  ///< compound children, by child index
+    uint32_t childLayers = 0;             ///< layer mask of `children` (queries' broad phase)
     /// Every collider of its group: compound children, volumes and movers riding on it, and
     /// colliders whose shape could not be made.
     std::vector<ColliderSlot*> members;
