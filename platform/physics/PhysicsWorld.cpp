@@ -817,25 +817,26 @@ glm::vec3 PreStepVelocity(const ColliderSlot* s) {
 }
 }  // namespace
 
-Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int childIndex) const {
+const ColliderSlot* PhysicsWorld::Impl::SlotOf(const btCollisionObject* object, int childIndex) const {
     const ObjectInfo* info = InfoOf(object);
     if (!info) return nullptr;
-    if (info->collider) return info->collider->collider;
+    if (info->collider) return info->collider;
     if (!info->body || info->body->children.empty()) return nullptr;
     const auto& children = info->body->children;
     if (childIndex < 0 || childIndex >= static_cast<int>(children.size())) childIndex = 0;
-    return children[static_cast<size_t>(childIndex)]->collider;
+    return children[static_cast<size_t>(childIndex)];
+}
+
+Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int childIndex) const {
+    const ColliderSlot* c = SlotOf(object, childIndex);
+    return c ? c->collider : nullptr;
 }
 
 Collider* PhysicsWorld::Impl::Reports(const btCollisionObject* object, int childIndex, uint32_t mask) const {
-    const ObjectInfo* info = InfoOf(object);
-    if (!info) return nullptr;
-    if (info->collider) return info->collider->collider;  // its layer passed the broad phase
-    if (!info->body || info->body->children.empty()) return nullptr;
-    const auto& children = info->body->children;
-    if (childIndex < 0 || childIndex >= static_cast<int>(children.size())) childIndex = 0;
-    const ColliderSlot* c = children[static_cast<size_t>(childIndex)];
-    return mask & LayerMask::Of(c->layer) ? c->collider : nullptr;
+    const ColliderSlot* c = SlotOf(object, childIndex);
+    // An object of its own passed the broad phase on its layer; a body's piece goes by its own.
+    if (!c || (c->body && c->childIndex >= 0 && !(mask & LayerMask::Of(c->layer)))) return nullptr;
+    return c->collider;
 }
 
 bool PhysicsWorld::Impl::Accepts(const btCollisionObject* object, uint32_t mask,

@@ -233,8 +233,9 @@ void RoutineScheduler::StopState(RoutineState* s) {
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
     RoutineState* s = handle.State();
     if (!s || s->done) return;
-    // A routine of another World's scheduler is stopped there, never through this one's lists.
-    (s->scheduler ? s->scheduler : this)->StopState(s);
+    // A routine of another World's scheduler is stopped there, never through this one's lists
+    // (a routine that has not ended always has its live scheduler).
+    s->scheduler->StopState(s);
 }
 
 void RoutineScheduler::StopAllOwnedBy(const Component* owner) {

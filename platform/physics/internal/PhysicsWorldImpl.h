@@ -214,6 +214,8 @@ struct PhysicsWorld::Impl {
     void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
                    const struct Collision& collision);
 
+    /// The collider slot a hit on `object` (compound child `childIndex`) stands for, or null.
+    const ColliderSlot* SlotOf(const btCollisionObject* object, int childIndex) const;
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     /// Broad phase of a query: whether `object` may hold a hit. A body passes when any of its
     /// colliders' layers is in `mask`; each hit is then checked with `Reports`.
