@@ -1,7 +1,9 @@
 #include "SceneRun.h"
 
+#include <cstdio>
 #include <filesystem>
 
+#include "Printable.h"
 #include "platform/assets/SceneFileSource.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "storyloom/variables/GlobalVariablesManager.h"
@@ -9,6 +11,15 @@
 namespace Runner {
 
 namespace fs = std::filesystem;
+
+void EchoToStderr(const Engine::LogEntry& entry) {
+    std::string line = Engine::ToString(entry.level);
+    line += ": ";
+    if (!entry.object.empty()) line += "[" + Printable(entry.object) + "] ";
+    line += Printable(entry.message);
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
 
 std::string DefaultResourcesFor(const std::string& sceneFile) {
     fs::path folder = fs::path(sceneFile).parent_path();
@@ -22,10 +33,12 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
                           bool echoLog) {
     LoadedScene loaded;
     loaded.world = std::make_unique<Engine::World>();
-    loaded.world->GetLogger().echoToStderr = echoLog;
+    // The log goes to the terminal through a sink that escapes control characters in names.
+    loaded.world->GetLogger().echoToStderr = false;
+    if (echoLog) loaded.world->GetLogger().AddSink(&EchoToStderr);
     loaded.world->SetRandomSeed(seed);
-    loaded.resources = std::make_unique<Engine::Resources>(resourcesDir.empty() ? DefaultResourcesFor(sceneFile)
-                                                                               : resourcesDir);
+    loaded.resources = std::make_unique<Engine::Resources>(
+        resourcesDir.empty() ? DefaultResourcesFor(sceneFile) : resourcesDir);
     Engine::World& world = *loaded.world;
     // The global variables exist from the start of a run, before any scene asks for them.
     Storyloom::Variables::GlobalVariablesManager::WakeUp();

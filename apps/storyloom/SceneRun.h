@@ -31,6 +31,10 @@ std::string DefaultResourcesFor(const std::string& sceneFile);
 LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resourcesDir, uint32_t seed = 0,
                           bool echoLog = true);
 
+/// Writes a log line to standard error as the logger's own echo does ("warning: [Door] ..."),
+/// with control characters escaped.
+void EchoToStderr(const Engine::LogEntry& entry);
+
 /// Writes every registered type (kind, base, fields with their types and defaults) and every
 /// enumeration, sorted by name.
 void WriteCatalogue(std::ostream& out);

@@ -1,0 +1,19 @@
+#pragma once
+// `storyloom tree`: the object tree of every loaded scene as indented text, one object a line with
+// its non-default properties, and under it its components with the fields that differ from
+// their type's defaults.
+//
+//   scene porch
+//     Player  position=[0,1,0]
+//       + Engine.CapsuleCollider  radius=0.4
+//       Camera  (inactive)
+
+#include <ostream>
+
+#include "platform/world/World.h"
+
+namespace Runner {
+
+void WriteTree(const Engine::World& world, std::ostream& out);
+
+}  // namespace Runner
