@@ -193,3 +193,85 @@ TEST(CommandLine, HelpAndTheRunnerDocNameTheSameFlags) {
     std::set<std::string> doc = flags(ReadFile("docs/runner.md"));
     EXPECT_EQ(help, doc);
 }
+
+// Two runs of the example whose door waits 0.5 s and 1 s: the traces agree until frame 31, where
+// only the first has the door opening; diff names that frame and shows both sides.
+TEST(CommandLine, DiffNamesTheFrameWhereTwoTracesPart) {
+    Testing::TempDir dir;
+    std::string slow = ReadFile(kFirst);
+    ASSERT_NE(slow.find(R"("delay": 0.5)"), std::string::npos);
+    slow.replace(slow.find(R"("delay": 0.5)"), 12, R"("delay": 1.0)");
+    WriteFile(dir.File("slow.scene.json"), slow);
+    const std::string a = dir.File("a.jsonl"), b = dir.File("b.jsonl");
+    ASSERT_EQ(RunStoryloom({"run", kFirst, "--frames", "60", "--trace", a}).status, 0);
+    ASSERT_EQ(RunStoryloom({"run", dir.File("slow.scene.json"), "--frames", "60", "--trace", b}).status, 0);
+
+    ProgramRun same = RunStoryloom({"diff", a, a});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, "the traces are equal: 4 lines in 3 frames\n");
+
+    ProgramRun parted = RunStoryloom({"diff", a, b});
+    EXPECT_EQ(parted.status, 1);
+    EXPECT_EQ(parted.OutLines(),
+              (std::vector<std::string>{
+                  "the traces part at frame 31",
+                  a + ", frame 31 (from line 2):",
+                  R"x(  {"frame":31,"time":0.5166667,"kind":"door.opening","object":"Door (Demo.Door)"})x",
+                  R"x(  {"frame":31,"time":0.5166667,"kind":"lamp.off","object":"Lamp (Demo.Lamp)"})x",
+                  b + ", frame 31 (from line 2):",
+                  R"x(  {"frame":31,"time":0.5166667,"kind":"lamp.off","object":"Lamp (Demo.Lamp)"})x",
+              }));
+
+    // A trace cut short parts where the longer one goes on.
+    ASSERT_EQ(RunStoryloom({"run", kFirst, "--frames", "20", "--trace", b}).status, 0);
+    ProgramRun shorter = RunStoryloom({"diff", a, b});
+    EXPECT_EQ(shorter.status, 1);
+    EXPECT_NE(shorter.out.find("the traces part at frame 31\n"), std::string::npos) << shorter.out;
+    EXPECT_NE(shorter.out.find(b + ", frame 31: no events\n"), std::string::npos) << shorter.out;
+
+    WriteFile(b, "{\"frame\":1}\nnot json\n");
+    ProgramRun broken = RunStoryloom({"diff", a, b});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.err.find(b + ": line 2: not a trace line"), std::string::npos) << broken.err;
+}
+
+// --watch follows the visitor walking to the door at 2 m/s: every 30 frames at 0.02 s a frame
+// it has gone 1.2 m further along z (to float precision).
+TEST(CommandLine, WatchTracesAnObjectsPositionEveryNFrames) {
+    ProgramRun run = RunStoryloom({"run", kFirst, "--frames", "60", "--dt", "0.02", "--watch", "Visitor",
+                                   "--watch-every", "30", "--trace", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> watched;
+    for (const std::string& line : run.OutLines())
+        if (line.find(R"("kind":"watch")") != std::string::npos) watched.push_back(line);
+    EXPECT_EQ(
+        watched,
+        (std::vector<std::string>{
+            R"({"frame":30,"time":0.59999996,"kind":"watch","object":"Visitor","position":[0.0,0.0,1.1999999],"rotation":[0.0,0.0,0.0]})",
+            R"({"frame":60,"time":1.1999999,"kind":"watch","object":"Visitor","position":[0.0,0.0,2.399999],"rotation":[0.0,0.0,0.0]})",
+        }));
+}
+
+// tree shows each object with what differs from a new one, and each component's non-default
+// fields, after the load or after some frames.
+TEST(CommandLine, TreeShowsObjectsAndNonDefaultFields) {
+    ProgramRun loaded = RunStoryloom({"tree", kFirst});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.OutLines(), (std::vector<std::string>{
+                                     "scene first",
+                                     "  Door #1  position=[0,0,5]",
+                                     "    + Demo.Door",
+                                     "  Lamp  position=[2,3,5]",
+                                     "    + Demo.Lamp",
+                                     "    Bulb  (inactive)",
+                                     "  Visitor",
+                                     "    + Demo.Visitor  target=\"1\"",
+                                 }));
+    ProgramRun later = RunStoryloom({"tree", kFirst, "--frames", "50", "--dt", "0.02"});
+    ASSERT_EQ(later.status, 0) << later.err;
+    // One second in: the door has begun to swing, the bulb is lit, the visitor has walked 2 m.
+    EXPECT_NE(later.out.find("  Door #1  position=[0,0,5]  rotation=[0,45.000015,0]\n"), std::string::npos)
+        << later.out;
+    EXPECT_NE(later.out.find("    Bulb\n"), std::string::npos) << later.out;
+    EXPECT_NE(later.out.find("  Visitor  position=[0,0,1.9999992]\n"), std::string::npos) << later.out;
+}
