@@ -311,3 +311,20 @@ bool CharacterMover::SimpleMove(const glm::vec3& speed) {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<CharacterMover, Collider> kMover("Engine.CharacterMover", [](auto& t) {
+    t.Field("radius", &CharacterMover::radius);
+    t.Field("height", &CharacterMover::height);
+    t.Field("slopeLimit", &CharacterMover::slopeLimit);
+    t.Field("stepOffset", &CharacterMover::stepOffset);
+    t.Field("skinWidth", &CharacterMover::skinWidth);
+    t.Field("minMoveDistance", &CharacterMover::minMoveDistance);
+});
+
+}  // namespace
+}  // namespace Engine

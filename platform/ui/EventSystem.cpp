@@ -93,3 +93,15 @@ bool EventSystem::IsPointerOverUI(int pointerId) const {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<EventSystem, Component> kEventSystem("Engine.EventSystem", [](auto& t) {
+    t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
+});
+
+}  // namespace
+}  // namespace Engine
