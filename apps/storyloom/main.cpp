@@ -126,7 +126,7 @@ int RunDemo(RunArgs& args) {
 
 // The save file a run keeps: the one given, else the default store's.
 std::string SaveFileOf(const Storyloom::Core::RunSaveOptions& save) {
-    return save.saveDb.empty() ? Storyloom::Core::DataProviderDefault::DefaultStorePath() : save.saveDb;
+    return save.saveDb ? *save.saveDb : Storyloom::Core::DataProviderDefault::DefaultStorePath();
 }
 
 int RunScene(const std::string& scene, const std::string& resources, uint32_t seed, RunArgs& args,
@@ -137,8 +137,8 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
     if (!loaded.result.parsed) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
-    std::string saveError;
-    if (!Storyloom::Core::ApplySaveStore(*loaded.world, save, saveError)) return Refuse("run", saveError);
+    if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied)
+        return Refuse("run", applied.Error());
     int status = Finish(*loaded.world, args, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
     return loaded.result.problems.empty() ? status : std::max(status, 1);
 }

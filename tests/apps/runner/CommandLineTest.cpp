@@ -61,7 +61,7 @@ TEST(CommandLine, BadInputGetsAMessageAndTheDocumentedStatus) {
          "storyloom run: --show filters the readable lines, which --trace FILE replaces; give one of them"},
         {{"run", kFirst, "--input", "examples/nope.input.json"},
          2,
-         "storyloom run: examples/nope.input.json: cannot open the input file"},
+         "storyloom run: examples/nope.input.json: the input file does not exist"},
         {{"run", kFirst, "--profile", "-1"}, 2, "storyloom run: --profile must be 0 or more, not -1"},
         {{"tree", kFirst, "--frames", "-1"}, 2, "storyloom tree: --frames must be 0 or more, not -1"},
         {{"diff", "nope-a.jsonl", "nope-b.jsonl"}, 2, "storyloom diff: nope-a.jsonl: no such trace file"},

@@ -79,7 +79,7 @@ TEST(DocsAndExamples, EveryJsonBlockInTheDocsLoads) {
             const std::string name = "block" + std::to_string(checked++);
             if (json.is_array() || json.contains("events")) {
                 Engine::InputScriptResult input = Engine::ScriptedInputSource::Parse(block.text, block.where);
-                EXPECT_TRUE(input.source) << input.error;
+                EXPECT_TRUE(input.Ok()) << input.Error();
             } else if (json.contains("type")) {  // a data asset or a template
                 Testing::WriteFile((dir.Path() / "Resources" / "Docs" / (name + ".json")).string(),
                                    block.text);

@@ -21,8 +21,9 @@ std::vector<std::string> Play(const std::string& saveDb, int frames, std::option
     Storyloom::Core::RunSaveOptions save;
     save.saveDb = saveDb;
     save.load = load;
+    auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save);
+    EXPECT_TRUE(applied) << applied.Error();
     std::string error;
-    EXPECT_TRUE(Storyloom::Core::ApplySaveStore(*loaded.world, save, error)) << error;
     if (withInput) {
         EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, Example("porch.input.json"), error)) << error;
     }
