@@ -2,6 +2,7 @@
 // exit status; output files that would destroy an input; names that hold control characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -168,7 +169,7 @@ TEST(CommandLine, ControlCharactersInNamesArePrintedEscaped) {
         EXPECT_TRUE(line.starts_with("frame ") || line.starts_with("ran ")) << line;
 }
 
-// --help of every command names the same flags as docs/runner.md.
+// --help of every command names the same flags as docs/runner.md, and the doc names every command.
 TEST(CommandLine, HelpAndTheRunnerDocNameTheSameFlags) {
     auto flags = [](const std::string& text) {
         std::set<std::string> found;
@@ -183,15 +184,26 @@ TEST(CommandLine, HelpAndTheRunnerDocNameTheSameFlags) {
         }
         return found;
     };
-    std::set<std::string> help;
-    for (const char* command : {"run", "validate", "types", "tree", "diff", "demo"}) {
+    ProgramRun top = RunStoryloom({"--help"});
+    ASSERT_EQ(top.status, 0);
+    std::set<std::string> help = flags(top.out);
+    const std::string doc = ReadFile("docs/runner.md");
+    // The commands are the lines under "Subcommands:", each a name and its description.
+    std::vector<std::string> lines = top.OutLines();
+    auto list = std::find(lines.begin(), lines.end(), "Subcommands:");
+    ASSERT_NE(list, lines.end()) << top.out;
+    int commands = 0;
+    for (auto it = list + 1; it != lines.end() && it->starts_with("  "); ++it) {
+        const std::string command = it->substr(2, it->find(' ', 2) - 2);
+        ++commands;
+        EXPECT_NE(doc.find("\n- `" + command + "` "), std::string::npos)
+            << command << " is not described in runner.md";
         ProgramRun run = RunStoryloom({command, "--help"});
         ASSERT_EQ(run.status, 0) << command;
         help.merge(flags(run.out));
     }
-    help.merge(flags(RunStoryloom({"--help"}).out));
-    std::set<std::string> doc = flags(ReadFile("docs/runner.md"));
-    EXPECT_EQ(help, doc);
+    EXPECT_GE(commands, 6);
+    EXPECT_EQ(help, flags(doc));
 }
 
 // Two runs of the example whose door waits 0.5 s and 1 s: the traces agree until frame 31, where
