@@ -67,30 +67,49 @@ private:
         out_ << "+ " << Printable(type);
         Id(c);
         if (c.value("enabled", true) == false) out_ << "  (disabled)";
-        const std::map<std::string, std::string>& defaults = DefaultsOf(type);
+        const Json& defaults = DefaultsOf(type);
         if (auto fs = c.find("fields"); fs != c.end()) {
             for (const auto& [name, value] : fs->items()) {
-                std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-                if (auto d = defaults.find(name); d != defaults.end() && d->second == text) continue;
-                out_ << "  " << Printable(name) << "=" << Printable(text);
+                auto d = defaults.find(name);
+                Json changed = d == defaults.end() ? value : Changed(value, *d);
+                if (changed.is_discarded()) continue;
+                out_ << "  " << Printable(name) << "="
+                     << Printable(changed.dump(-1, ' ', false, Json::error_handler_t::replace));
             }
         }
         out_ << '\n';
     }
 
-    const std::map<std::string, std::string>& DefaultsOf(const std::string& typeName) {
-        auto [it, added] = defaults_.try_emplace(typeName);
+    // What of `value` differs from `fallback`: discarded when nothing does; of a record (an
+    // object on both sides) only the members that differ, so a variable shows its name and type
+    // and not every default beside them.
+    static Json Changed(const Json& value, const Json& fallback) {
+        if (value == fallback) return Json(Json::value_t::discarded);
+        if (!value.is_object() || !fallback.is_object()) return value;
+        Json out = Json::object();
+        for (const auto& [key, member] : value.items()) {
+            auto d = fallback.find(key);
+            Json changed = d == fallback.end() ? member : Changed(member, *d);
+            if (!changed.is_discarded()) out[key] = std::move(changed);
+        }
+        return out;
+    }
+
+    // The type's defaults as an object of fields (empty for a type the registry does not know).
+    const Json& DefaultsOf(const std::string& typeName) {
+        auto [it, added] = defaults_.try_emplace(typeName, Json::object());
         if (!added) return it->second;
         if (const Engine::TypeInfo* type = Engine::TypeRegistry::Find(typeName)) {
             std::vector<std::string> values = Engine::TypeRegistry::DefaultValues(*type);
             for (size_t i = 0; i < values.size() && i < type->FieldCount(); ++i)
-                it->second.emplace(type->FieldAt(i).name, values[i]);
+                it->second[type->FieldAt(i).name] =
+                    Json::parse(values[i], nullptr, /*allow_exceptions=*/false);
         }
         return it->second;
     }
 
     std::ostream& out_;
-    std::map<std::string, std::map<std::string, std::string>> defaults_;
+    std::map<std::string, Json> defaults_;
 };
 
 }  // namespace

@@ -5,8 +5,11 @@
 //
 //   scene porch
 //     Player  position=[0,1,0]
-//       + Engine.CapsuleCollider  radius=0.4
+//       + Engine.CharacterMover  radius=0.4  height=1.8
 //       Camera  (inactive)
+//
+// Of a record field only the members that differ are shown; objects and components that are
+// referred to carry the id ("#4") the scene writer gave them, which the referring field names.
 
 #include <ostream>
 

@@ -286,4 +286,10 @@ TEST(CommandLine, TreeShowsObjectsAndNonDefaultFields) {
         << later.out;
     EXPECT_NE(later.out.find("    Bulb\n"), std::string::npos) << later.out;
     EXPECT_NE(later.out.find("  Visitor  position=[0,0,1.9999992]\n"), std::string::npos) << later.out;
+    // Of a record field, only the members that differ from the record's defaults.
+    ProgramRun porch = RunStoryloom({"tree", "examples/porch.scene.json"});
+    EXPECT_NE(porch.out.find("\n    + Storyloom.Variables.MBVariable #1  "
+                             "variable={\"name\":\"visits\",\"type\":\"Number\"}\n"),
+              std::string::npos)
+        << porch.out;
 }
