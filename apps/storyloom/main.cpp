@@ -88,9 +88,8 @@ bool Prepare(const char* command, RunArgs& args, std::vector<Runner::NamedFile> 
         if (args.frames->count()) return Refuse(command, "give --frames or --seconds, not both"), false;
         args.options.seconds = args.seconds;
     }
-    if (!args.options.show.empty() && !args.trace.path.empty() && args.trace.path != "-")
-        return Refuse(command,
-                      "--show filters the readable lines, which --trace FILE replaces; give one of them"),
+    if (!args.options.show.empty() && !args.trace.path.empty())
+        return Refuse(command, "--show filters the readable lines, which --trace replaces; give one of them"),
                false;
     if (args.options.watchEvery < 1)
         return Refuse(command,
