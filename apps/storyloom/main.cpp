@@ -217,6 +217,8 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
 int Runner::Main(int argc, char** argv) {
     CLI::App app{"storyloom: runs Storyloom scenes headless at a fixed frame time and reports what happened"};
     app.require_subcommand(1);
+    app.footer("Exit status: 0 done; 1 the scene or the run had problems (or the traces differ); 2 bad command\n"
+               "line or a file that cannot be read. Every option and trace event: docs/runner.md");
 
     RunArgs runArgs;
     runArgs.options.frames = 600;
