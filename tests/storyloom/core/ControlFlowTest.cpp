@@ -285,6 +285,13 @@ TEST_F(ControlFlow, WaitingForItsOwnListWarnsAndGoesOn) {
             run->waitToFinish = true;
         }
         AddAction<RecordAction>(*self, journal, "after");
+        // Found before any run, as validate finds it, naming the action and its field.
+        const Engine::Problems found = FindWaitsOnOwnList(*world);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].rfind(self->GetSceneObject()->name + " (Storyloom.Core.Action", 0), 0u) << found[0];
+        EXPECT_NE(found[0].find(conditions ? ": conditions: can choose its own list" : ": actions: waits for its own list"),
+                  std::string::npos)
+            << found[0];
         self->Execute();
         EXPECT_LE(RunUntilIdle(self), 3);
         EXPECT_EQ(journal, (Journal{"after", self->GetSceneObject()->name + " finished"}));
@@ -293,5 +300,13 @@ TEST_F(ControlFlow, WaitingForItsOwnListWarnsAndGoesOn) {
         EXPECT_NE(log.Warnings()[0].find(self->GetSceneObject()->name), std::string::npos);
         EXPECT_NE(log.Entries()[0].object.find(conditions ? "ActionConditions" : "ActionActions"),
                   std::string::npos);
+        world->Destroy(self->GetSceneObject());
+        RunFrames(1);
     }
+    // Waiting for another list is no problem.
+    Actions* other = List("other");
+    auto* run = AddAction<ActionActions>(*List("waits for other"));
+    run->actions = other;
+    run->waitToFinish = true;
+    EXPECT_TRUE(FindWaitsOnOwnList(*world).empty());
 }
