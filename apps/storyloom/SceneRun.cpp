@@ -59,6 +59,7 @@ void WriteCatalogue(std::ostream& out) {
             const Engine::FieldInfo& f = type->FieldAt(i);
             out << "    " << f.name << ": " << Engine::TypeRegistry::TypeNameOf(*f.type);
             if (i < defaults.size()) out << " = " << defaults[i];
+            if (std::string hints = f.hints.Describe(); !hints.empty()) out << "  (" << hints << ")";
             out << '\n';
         }
         for (const Engine::MessageInfo& m : type->OwnMessages()) out << "    message " << m.name << '\n';

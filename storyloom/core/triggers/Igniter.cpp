@@ -45,7 +45,7 @@ using Engine::TypeRegistrar;
 
 const TypeRegistrar<Igniter, Component> kIgniter("Storyloom.Core.Igniter", [](auto& t) {
     t.Field("trigger", &Igniter::trigger);
-    t.Field("isExitingApplication", &Igniter::isExitingApplication);
+    t.State("isExitingApplication", &Igniter::isExitingApplication);
 });
 
 }  // namespace

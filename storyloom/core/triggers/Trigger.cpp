@@ -126,7 +126,7 @@ const TypeRegistrar<Trigger, Component> kTrigger("Storyloom.Core.Trigger", [](au
     t.Field("igniters", &Trigger::igniters);
     t.Field("items", &Trigger::items);
     t.Field("minDistance", &Trigger::minDistance);
-    t.Field("minDistanceToPlayer", &Trigger::minDistanceToPlayer);
+    t.Field("minDistanceToPlayer", &Trigger::minDistanceToPlayer).Unit("world units").Min(0);
     t.Message("Execute", static_cast<void (Trigger::*)()>(&Trigger::Execute));
 });
 
