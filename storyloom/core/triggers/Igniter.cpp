@@ -1,5 +1,6 @@
 #include "storyloom/core/triggers/Igniter.h"
 
+#include "platform/core/Check.h"
 #include "platform/physics/Collider.h"
 #include "platform/world/World.h"
 #include "storyloom/core/hooks/IHook.h"
@@ -13,6 +14,14 @@ const Engine::Parameters& Igniter::NO_OBJECT() {
 }
 
 void Igniter::Setup(Trigger* owner) { trigger = owner; }
+
+void Igniter::Awake() {
+    const Trigger* t = trigger.Get();
+    SL_CHECK(!t || t->Lists(this),
+             "its trigger (" + Engine::LogNameOf(t) +
+                 ") does not list it among its igniters, so it never enables it",
+             this);
+}
 
 void Igniter::ExecuteTrigger(Engine::SceneObject* target, const Engine::Parameters& parameters) {
     if (!target) target = GetSceneObject();
