@@ -224,8 +224,8 @@ const TypeRegistrar<ActionActions, IAction> kActionActions("Storyloom.Core.Actio
     t.Field("actions", &ActionActions::actions);
     t.Field("variable", &ActionActions::variable);
     t.Field("waitToFinish", &ActionActions::waitToFinish);
-    t.Field("actionsComplete", &ActionActions::actionsComplete);
-    t.Field("forceStop", &ActionActions::forceStop);
+    t.State("actionsComplete", &ActionActions::actionsComplete);
+    t.State("forceStop", &ActionActions::forceStop);
 });
 const TypeRegistrar<ActionConditions, IAction> kActionConditions(
     "Storyloom.Core.ActionConditions", [](auto& t) {
@@ -244,8 +244,8 @@ const TypeRegistrar<ActionCancelActions, IAction> kActionCancelActions(
 const TypeRegistrar<ActionRestartActions, IAction> kActionRestartActions(
     "Storyloom.Core.ActionRestartActions", [](auto&) {});
 const TypeRegistrar<ActionWait, IAction> kActionWait("Storyloom.Core.ActionWait", [](auto& t) {
-    t.Field("waitTime", &ActionWait::waitTime);
-    t.Field("forceStop", &ActionWait::forceStop);
+    t.Field("waitTime", &ActionWait::waitTime).Unit("seconds").Min(0);
+    t.State("forceStop", &ActionWait::forceStop);
 });
 }  // namespace
 

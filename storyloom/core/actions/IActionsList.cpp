@@ -243,9 +243,9 @@ using Engine::TypeRegistrar;
 
 const TypeRegistrar<IActionsList, Component> kIActionsList("Storyloom.Core.IActionsList", [](auto& t) {
     t.Field("actions", &IActionsList::actions);
-    t.Field("executingIndex", &IActionsList::executingIndex);
-    t.Field("isExecuting", &IActionsList::isExecuting);
-    t.Field("cancelExecution", &IActionsList::cancelExecution);
+    t.State("executingIndex", &IActionsList::executingIndex);
+    t.State("isExecuting", &IActionsList::isExecuting);
+    t.State("cancelExecution", &IActionsList::cancelExecution);
 });
 
 }  // namespace
