@@ -132,7 +132,9 @@ void ActionConditions::Stop() {
 
 namespace {
 
-bool IsList(const Actions* actions, const IActionsList& list) { return actions && actions->actionsList.Get() == &list; }
+bool IsList(const Actions* actions, const IActionsList& list) {
+    return actions && actions->actionsList.Get() == &list;
+}
 
 /// True when one of the lists `conditions` can choose is `list`.
 bool CanChoose(const Conditions* conditions, const IActionsList& list) {
@@ -154,14 +156,15 @@ Engine::Problems FindWaitsOnOwnList(const Engine::World& world) {
         for (IActionsList* list : object->GetComponents<IActionsList>()) {
             for (const auto& entry : list->actions) {
                 IAction* action = entry.Get();
-                if (auto* run = dynamic_cast<ActionActions*>(action); run && run->waitToFinish &&
-                                                                       run->source == ActionActions::Source::Actions &&
-                                                                       IsList(run->actions.Get(), *list)) {
+                if (auto* run = dynamic_cast<ActionActions*>(action);
+                    run && run->waitToFinish && run->source == ActionActions::Source::Actions &&
+                    IsList(run->actions.Get(), *list)) {
                     report(*run, "actions", "waits for its own list, which can never finish while it waits");
                 } else if (auto* ask = dynamic_cast<ActionConditions*>(action);
                            ask && ask->waitToFinish && ask->source == ActionConditions::Source::Conditions &&
                            CanChoose(ask->conditions.Get(), *list)) {
-                    report(*ask, "conditions", "can choose its own list and wait for it, which can never finish");
+                    report(*ask, "conditions",
+                           "can choose its own list and wait for it, which can never finish");
                 }
             }
         }

@@ -288,8 +288,10 @@ TEST_F(ControlFlow, WaitingForItsOwnListWarnsAndGoesOn) {
         // Found before any run, as validate finds it, naming the action and its field.
         const Engine::Problems found = FindWaitsOnOwnList(*world);
         ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0].rfind(self->GetSceneObject()->name + " (Storyloom.Core.Action", 0), 0u) << found[0];
-        EXPECT_NE(found[0].find(conditions ? ": conditions: can choose its own list" : ": actions: waits for its own list"),
+        EXPECT_EQ(found[0].rfind(self->GetSceneObject()->name + " (Storyloom.Core.Action", 0), 0u)
+            << found[0];
+        EXPECT_NE(found[0].find(conditions ? ": conditions: can choose its own list"
+                                           : ": actions: waits for its own list"),
                   std::string::npos)
             << found[0];
         self->Execute();
