@@ -249,10 +249,10 @@ TEST_F(Triggers, EventReceiveHandsOnTheInvokerAndUnsubscribesWhenDestroyed) {
     auto* bus = EventDispatchManager::Instance();
     bus->Dispatch("door-open", Make("Guard"));
     EXPECT_EQ(journal, (Journal{"heard@Guard"}));
-    EXPECT_EQ(bus->events["door-open"].Count(), 1u);
+    EXPECT_EQ(bus->ListenerCount("door-open"), 1u);
     world->Destroy(t->GetSceneObject());
     RunFrames(1);
-    EXPECT_EQ(bus->events["door-open"].Count(), 0u);
+    EXPECT_EQ(bus->ListenerCount("door-open"), 0u);
 }
 
 TEST_F(Triggers, NoUnsubscriptionAttemptWhileQuitting) {
