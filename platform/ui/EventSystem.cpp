@@ -96,3 +96,15 @@ bool EventSystem::IsPointerOverUI(int pointerId) const {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<EventSystem, Component> kEventSystem("Engine.EventSystem", [](auto& t) {
+    t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold).Unit("pixels").Min(0);
+});
+
+}  // namespace
+}  // namespace Engine

@@ -9,15 +9,16 @@
 namespace Engine {
 
 namespace {
-World* g_current = nullptr;
 // Every live World, in the order they were made (a handful at most).
 std::vector<World*>& LiveWorlds() {
     static std::vector<World*> worlds;
     return worlds;
 }
-}
+}  // namespace
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+    return Context::Current().GetWorld();
+}
 
 World* World::WithTable(uint32_t tableId) {
     for (World* w : LiveWorlds())
@@ -31,10 +32,6 @@ size_t World::NextLocalSlot() {
 }
 
 World::World() {
-    previousTable_ = ObjectTable::SetCurrent(&table_);
-    previousLogger_ = Logger::SetCurrent(&logger_);
-    previous_ = g_current;
-    g_current = this;
     LiveWorlds().push_back(this);
     routines_ = std::make_unique<RoutineScheduler>(time_);
     sceneManager_ = std::make_unique<SceneManager>(*this);
@@ -47,6 +44,8 @@ World::World() {
 }
 
 World::~World() {
+    // Its objects' last calls resolve handles and log in this World, even while a newer one lives.
+    context_.MakeCurrent();
     if (!quitting_) Quit();
     tornDown_ = true;
     for (auto& scene : scenes_) scene->clearing_ = true;
@@ -64,9 +63,6 @@ World::~World() {
     locals_.clear();
 
     std::erase(LiveWorlds(), this);
-    g_current = previous_;
-    Logger::SetCurrent(previousLogger_);
-    ObjectTable::SetCurrent(previousTable_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,7 +165,8 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
 SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
     // A scene that is still loading takes objects; one that was unloaded does not.
     bool known = std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
-    if (!known || (!scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying())) {
+    if (!known ||
+        (!scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying())) {
         Log::Warning("CreateObjectInScene: the scene '" + scene.Name() + "' is not loaded");
         return nullptr;
     }
@@ -243,7 +240,8 @@ void World::DontDestroyOnLoad(SceneObject* object) {
         return;
     }
     SceneObject* root = &object->GetTransform().Root().GetSceneObject();
-    if (root != object) Log::Warning("DontDestroyOnLoad: only root objects can be kept; keeping its root", object);
+    if (root != object)
+        Log::Warning("DontDestroyOnLoad: only root objects can be kept; keeping its root", object);
     if (root->scene_ == persistent_) return;
     if (root->scene_) root->scene_->RemoveRoot(root);
     persistent_->AddRoot(root);
@@ -251,10 +249,20 @@ void World::DontDestroyOnLoad(SceneObject* object) {
 }
 
 void World::TeardownComponent(Component* c) {
-    if (!c->IsAlive()) return;
+    SceneObject* owner = c->owner_;
+    if (!EndComponent(c) || !owner) return;
+    auto& list = owner->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        graveyard_.push_back(std::move(*it));
+        list.erase(it);
+    }
+}
+
+bool World::EndComponent(Component* c) {
+    if (!c->IsAlive()) return false;
     c->destroying_ = true;
     c->RefreshRunnable();
-    SceneObject* owner = c->owner_;
     auto guard = [&](const char* what, auto&& call) {
         try {
             call();
@@ -270,15 +278,24 @@ void World::TeardownComponent(Component* c) {
     routines_->StopAllOwnedBy(c);
     c->ReleaseHandle();
     listsDirty_ = true;
-    if (owner) {
-        auto& list = owner->components_;
-        auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-        if (it != list.end()) {
-            graveyard_.push_back(std::move(*it));
-            list.erase(it);
+    c->owner_ = nullptr;
+    return true;
+}
+
+void World::BuryEndedComponents(SceneObject& o) {
+    // One pass keeps the live ones in order and moves the ended ones to the graveyard: removing
+    // them one by one would search and shift the list once per component.
+    auto& list = o.components_;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->IsAlive()) {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        } else {
+            graveyard_.push_back(std::move(list[i]));
         }
     }
-    c->owner_ = nullptr;
+    list.resize(kept);
 }
 
 void World::TeardownObject(SceneObject* o) {
@@ -286,10 +303,11 @@ void World::TeardownObject(SceneObject* o) {
     MarkDestroying(o);
     // Components first, in order, then children; the object is detached from the hierarchy last.
     std::vector<Component*> comps;
+    comps.reserve(o->components_.size());
     for (auto& c : o->components_) comps.push_back(c.get());
-    for (Component* c : comps) TeardownComponent(c);
-    std::vector<Transform*> children = o->transform_.Children();
-    for (Transform* child : children) TeardownObject(&child->GetSceneObject());
+    for (Component* c : comps) EndComponent(c);
+    BuryEndedComponents(*o);
+    o->transform_.ReleaseChildren([&](Transform& child) { TeardownObject(&child.GetSceneObject()); });
     o->transform_.DetachFromParent();
     o->ReleaseHandle();
     deadObjects_ = true;
@@ -300,7 +318,15 @@ void World::ProcessDestroyQueue() {
     while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
         std::vector<Component*> comps;
         comps.swap(destroyComponents_);
-        for (Component* c : comps) TeardownComponent(c);
+        // Each owner's list is cleaned once, however many of its components went.
+        std::vector<SceneObject*> owners;
+        for (Component* c : comps) {
+            SceneObject* owner = c->owner_;
+            if (EndComponent(c) && owner) owners.push_back(owner);
+        }
+        std::sort(owners.begin(), owners.end());
+        owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+        for (SceneObject* owner : owners) BuryEndedComponents(*owner);
         std::vector<SceneObject*> objs;
         objs.swap(destroyObjects_);
         for (SceneObject* o : objs) TeardownObject(o);
@@ -431,7 +457,8 @@ void World::RunFixedSteps() {
         time_.fixedTime_ += fixed;
         ++time_.fixedStepCount_;
         time_.inFixedStep_ = true;
-        RunCallbacks(fixedUpdates_, Component::kFixedUpdate, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        RunCallbacks(fixedUpdates_, Component::kFixedUpdate, "FixedUpdate",
+                     [](Component* c) { c->FixedUpdate(); });
         ForEachSystem([&](IWorldSystem& s) { s.FixedStep(*this, time_.fixedDeltaTime_); });
         routines_->RunFixedPhase();
         time_.inFixedStep_ = false;
