@@ -303,11 +303,11 @@ std::string SaveRecords(std::string_view input) {
 std::string InputFile(std::string_view text) {
     Engine::InputScriptResult result = Engine::ScriptedInputSource::Parse(text, "fuzz.input.json");
     if (!result) {
-        if (result.error.empty()) return "a file that did not load gave no message";
+        if (result.Error().empty()) return "a file that did not load gave no message";
         return {};
     }
     auto world = QuietWorld();
-    Engine::Input::Of(*world).SetSource(std::move(result.source));
+    Engine::Input::Of(*world).SetSource(std::move(*result));
     for (int i = 0; i < 8; ++i) world->Step(0.25f);
     world.reset();
     return {};

@@ -18,9 +18,13 @@ bool SceneLoadJob::Step(size_t budget) {
     return done;
 }
 
-float SceneLoadJob::Progress() const { return builder_ ? builder_->Progress() : 1.0f; }
+float SceneLoadJob::Progress() const {
+    return builder_ ? builder_->Progress() : 1.0f;
+}
 
-bool SceneLoadJob::IsDone() const { return !builder_ || builder_->IsDone(); }
+bool SceneLoadJob::IsDone() const {
+    return !builder_ || builder_->IsDone();
+}
 
 void SceneLoadJob::Activate() {
     if (activated_) return;
@@ -32,6 +36,7 @@ void SceneLoadJob::Activate() {
         for (SceneObject* root : builder_->Roots()) result_.roots.emplace_back(root);
         builder_->Activate();
     }
+    CapRepeatedProblems(result_.problems, result_.file);
     for (const std::string& p : result_.problems) {
         if (result_.parsed)
             Log::Warning(p);
@@ -42,7 +47,7 @@ void SceneLoadJob::Activate() {
 
 std::unique_ptr<SceneLoadJob> SceneLoader::Begin(World& world, Scene& scene, const std::string& file) const {
     std::string text, error;
-    if (!ReadTextFile(file, text, error)) {
+    if (!ReadTextFile(file, text, error, kMaxSceneFileBytes)) {
         std::unique_ptr<SceneLoadJob> job(new SceneLoadJob());
         job->result_.file = file;
         job->result_.problems.push_back(file + ": the scene file " + error);
@@ -65,10 +70,21 @@ std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene,
     const Json* objects = nullptr;
     if (document->is_object()) {
         for (auto it = document->begin(); it != document->end(); ++it) {
-            if (it.key() == "objects")
+            if (it.key() == "objects") {
                 objects = &it.value();
-            else if (it.key() != "format" && it.key() != "name")
+            } else if (it.key() == "format") {
+                // A newer format may mean something else by the same members: refuse to guess.
+                const Json& format = it.value();
+                if (!format.is_number_integer() || format.get<int64_t>() < 1 ||
+                    format.get<int64_t>() > kSceneFormat) {
+                    r.problems.push_back(fileName + ": format: this build reads scene format " +
+                                         std::to_string(kSceneFormat) + ", not " +
+                                         (format.is_number() ? format.dump() : DescribeJson(format)));
+                    return job;
+                }
+            } else if (it.key() != "name") {
                 r.problems.push_back(fileName + ": " + it.key() + ": unknown scene file property (skipped)");
+            }
         }
     }
     if (!objects) {
@@ -77,8 +93,9 @@ std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene,
     }
     r.parsed = true;
     job->document_ = document;
-    job->builder_ = std::make_unique<ObjectTreeBuilder>(world, &scene, nullptr, *objects, fileName,
-                                                         resources_ ? resources_->state_.get() : nullptr, r.problems);
+    job->builder_ =
+        std::make_unique<ObjectTreeBuilder>(world, &scene, nullptr, *objects, fileName,
+                                            resources_ ? resources_->state_.get() : nullptr, r.problems);
     return job;
 }
 
