@@ -226,8 +226,10 @@ Result<std::unique_ptr<SqliteKeyValueStore>> SqliteKeyValueStore::Open(const std
         statements.reset();
         return fail(message);
     }
-    return std::unique_ptr<SqliteKeyValueStore>(
+    std::unique_ptr<SqliteKeyValueStore> store(
         new SqliteKeyValueStore(path, db, std::move(statements), chosen));
+    store->schemaVersion_ = chosen.readOnly ? layout.version : SCHEMA_VERSION;
+    return store;
 }
 
 SqliteKeyValueStore::SqliteKeyValueStore(std::string path, sqlite3* db,
