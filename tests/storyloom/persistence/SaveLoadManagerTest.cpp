@@ -10,6 +10,7 @@
 #include "PersistenceFixture.h"
 #include "platform/assets/SceneFileSource.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/world/SceneManager.h"
 #include "storyloom/persistence/KeysData.h"
 #include "storyloom/persistence/SavesData.h"
@@ -537,6 +538,39 @@ TEST_F(SceneRecords, ScenesListedManyTimesAreRestoredOnce) {
     EXPECT_EQ(logCapture->Warnings(),
               (std::vector<std::string>{"Restoring saved scenes: the record lists 999 scene(s) more than "
                                         "once; each scene is loaded once"}));
+}
+
+// A save file opened read-only (a shipped or write-protected file) still loads; a save fails with
+// a message and the file keeps the saved game.
+TEST_F(Persistence, ReadOnlySaveFileLoadsAndRefusesSaves) {
+    Testing::TempDir dir;
+    const std::string path = dir.File("shipped.sqlite");
+    Counter c("c", 0);
+    {
+        auto writable = Engine::SqliteKeyValueStore::Open(path);
+        ASSERT_TRUE(writable) << writable.Error();
+        DataProviderDefault::SetStore(*world, std::shared_ptr<Engine::IKeyValueStore>(std::move(*writable)));
+        Manager().Initialize(&c);
+        c.value = 6;
+        ASSERT_TRUE(Manager().Save(1));
+    }
+    Engine::SqliteStoreOptions options;
+    options.readOnly = true;
+    auto readOnly = Engine::SqliteKeyValueStore::Open(path, options);
+    ASSERT_TRUE(readOnly) << readOnly.Error();
+    DataProviderDefault::SetStore(*world, std::shared_ptr<Engine::IKeyValueStore>(std::move(*readOnly)));
+    c.value = 0;
+    LoadNow(1);
+    EXPECT_EQ(c.value, 6);
+    c.value = 7;
+    EXPECT_FALSE(Manager().Save(1));
+    EXPECT_EQ(
+        logCapture->Errors(),
+        (std::vector<std::string>{"Save to profile 1 failed: key-value store '" + path +
+                                  "': batch of 3 writes failed: the file is open read-only; nothing was "
+                                  "written; the previous save is kept"}));
+    LoadNow(1);
+    EXPECT_EQ(c.value, 6);
 }
 
 }  // namespace
