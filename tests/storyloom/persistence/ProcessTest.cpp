@@ -71,14 +71,21 @@ int InChild(F body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/// One runner run as `storyloom run scene --save-db db [--load N] --frames F --trace trace`.
-int RunnerProcess(const std::string& scene, const std::string& db, std::optional<int> load, int frames,
-                  const std::string& trace) {
+/// One runner run as `storyloom run scene [--save-db db] [--load N] --frames F --trace trace`, in a
+/// child; with `home` set, the child's home folder is `home` and no other data folder is set, so
+/// the default store is `home`/.local/share/storyloom/saves.sqlite.
+int RunnerProcess(const std::string& scene, std::optional<std::string> db, std::optional<int> load,
+                  int frames, const std::string& trace, const std::string& home = {}) {
     return InChild([&] {
+        if (!home.empty()) {
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("STORYLOOM_DATA_DIR");
+            unsetenv("XDG_DATA_HOME");
+        }
         Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
         if (!loaded.result.parsed) return 3;
         RunSaveOptions save;
-        save.saveDb = db;
+        save.saveDb = std::move(db);
         save.load = load;
         if (!ApplySaveStore(*loaded.world, save)) return 4;
         StartRunLoad(*loaded.world, save);
@@ -222,30 +229,6 @@ std::vector<int> ListedProfiles(const std::string& db) {
     return listed;
 }
 
-/// A runner run in a child whose home folder is `home` (and no other data folder is set), so the
-/// default store is `home`/.local/share/storyloom/saves.sqlite.
-int RunnerAtHome(const std::string& home, const std::string& scene, std::optional<std::string> db, int frames,
-                 const std::string& trace) {
-    return InChild([&] {
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("STORYLOOM_DATA_DIR");
-        unsetenv("XDG_DATA_HOME");
-        Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
-        if (!loaded.result.parsed) return 3;
-        RunSaveOptions save;
-        save.saveDb = db;
-        if (!ApplySaveStore(*loaded.world, save)) return 4;
-        Runner::RunOptions options;
-        options.frames = frames;
-        options.readable = false;
-        std::ofstream traceFile(trace);
-        std::ostringstream out;
-        Runner::RunSummary summary = Runner::Run(*loaded.world, options, &traceFile, out);
-        loaded.world->Quit();
-        return summary.errors == 0 ? 0 : 1;
-    });
-}
-
 // The default store holds profile 5; a run pointed at another file saves profile 1 there: the
 // file lists only its own profile, and the default store is neither read into it nor changed. A
 // home without a data folder gets none.
@@ -266,19 +249,20 @@ TEST(SaveAcrossProcesses, SaveDbFileNeverSeesOrTouchesTheDefaultStore) {
     };
 
     writeScene(5);
-    ASSERT_EQ(RunnerAtHome(home, scene, std::nullopt, 3, trace), 0);
+    ASSERT_EQ(RunnerProcess(scene, std::nullopt, std::nullopt, 3, trace, home), 0);
     ASSERT_EQ(ListedProfiles(defaultDb), (std::vector<int>{5}));
     const std::string before = FileBytes(defaultDb);
 
     writeScene(1);
     const std::string given = (dir.Path() / "given.sqlite").string();
-    ASSERT_EQ(RunnerAtHome(home, scene, given, 3, trace), 0);
+    ASSERT_EQ(RunnerProcess(scene, given, std::nullopt, 3, trace, home), 0);
     EXPECT_EQ(Events(trace, "save").size(), 1u);
     EXPECT_EQ(ListedProfiles(given), (std::vector<int>{1}));
     EXPECT_EQ(FileBytes(defaultDb), before);
     EXPECT_EQ(ListedProfiles(defaultDb), (std::vector<int>{5}));
 
-    ASSERT_EQ(RunnerAtHome(freshHome, scene, (dir.Path() / "other.sqlite").string(), 3, trace), 0);
+    ASSERT_EQ(RunnerProcess(scene, (dir.Path() / "other.sqlite").string(), std::nullopt, 3, trace, freshHome),
+              0);
     EXPECT_FALSE(std::filesystem::exists(freshHome + "/.local"));
 }
 
