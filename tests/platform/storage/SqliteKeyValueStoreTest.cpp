@@ -239,7 +239,8 @@ TEST(SqliteKeyValueStore, ReportsUnknownTypesBlobsAndOversizedValuesByKey) {
     RawSql(path,
            "INSERT INTO kv VALUES ('future', 7, 'x'); INSERT INTO kv VALUES ('blob', 0, x'00ff');"
            "INSERT INTO kv VALUES ('big', 0, '" +
-               std::string(5000, 'b') + "');");
+               std::string(5000, 'b') + "');" + "INSERT INTO kv VALUES ('huge', 0, '" +
+               std::string(200 * 1024, 'h') + "');");
     Engine::SqliteStoreOptions options;
     options.maxValueBytes = 1000;
     auto opened = SqliteKeyValueStore::Open(path, options);
@@ -250,13 +251,15 @@ TEST(SqliteKeyValueStore, ReportsUnknownTypesBlobsAndOversizedValuesByKey) {
     EXPECT_EQ(store.GetString("future", "dflt"), "dflt");
     EXPECT_EQ(store.GetString("blob", "dflt"), "dflt");
     EXPECT_EQ(store.GetString("big", "dflt"), "dflt");
+    EXPECT_EQ(store.GetString("huge", "dflt"), "dflt");  // far over: SQLite refuses to read it at all
     const std::string name = "key-value store '" + path + "': ";
     EXPECT_EQ(log.Warnings(),
               (std::vector<std::string>{name + "'future' holds a value of unknown type 7; read as missing",
                                         name + "'blob' holds a BLOB value; read as missing"}));
     EXPECT_EQ(log.Errors(),
               (std::vector<std::string>{
-                  name + "cannot read 'big': the value is larger than the limit of 1000 bytes"}));
+                  name + "cannot read 'big': the value is larger than the limit of 1000 bytes",
+                  name + "cannot read 'huge': the value is larger than the limit of 1000 bytes"}));
 
     auto write = store.SetString("big2", std::string(1001, 'c'));
     EXPECT_EQ(write.Error(),
