@@ -141,6 +141,11 @@ int Check(const std::string& db, const SaveFile& file, std::ostream& out) {
             else if (!present.count(key))
                 problem(listKey, "lists \"" + key + "\", which is not in the file");
         }
+        // A record no save of this profile wrote: another program's, or a newer build's.
+        const std::set<std::string> listed(keys.keys.begin(), keys.keys.end());
+        for (const std::string& key : file.Records(number)) {
+            if (!listed.count(key)) problem(key, "not in the key list of profile " + std::to_string(number));
+        }
     }
     for (const std::string& p : problems) out << p << '\n';
     out << (problems.empty() ? std::string("no problems") : std::to_string(problems.size()) + " problem(s)")

@@ -94,6 +94,8 @@ TEST(SavesCommand, CheckNamesTheBrokenRecord) {
          "gamedata:01:a: a BLOB value, which no record is"},
         {"an unknown type", "UPDATE kv SET type = 9 WHERE key = 'gamedata:01:a'",
          "gamedata:01:a: a value of unknown type 9"},
+        {"a record no save wrote", "INSERT INTO kv VALUES ('gamedata:01:stray', 0, '{}')",
+         "gamedata:01:stray: not in the key list of profile 1"},
     };
     for (const Case& c : cases) {
         Testing::TempDir dir;
