@@ -12,6 +12,7 @@
 #include "Printable.h"
 #include "RunFiles.h"
 #include "Runner.h"
+#include "SavesCommand.h"
 #include "SceneRun.h"
 #include "SceneTree.h"
 #include "TraceDiff.h"
@@ -128,12 +129,23 @@ std::string SaveFileOf(const Storyloom::Core::RunSaveOptions& save) {
     return save.saveDb ? *save.saveDb : Storyloom::Core::DataProviderDefault::DefaultStorePath();
 }
 
+// The platform named on the command line (Desktop when none is); a message and nothing for a bad name.
+std::optional<Storyloom::Core::Platforms> ParsePlatform(const char* command, const std::string& name) {
+    if (name.empty()) return Storyloom::Core::Platforms::Desktop;
+    if (auto platform = Storyloom::Core::PlatformFromName(name)) return platform;
+    Refuse(command, "--platform must be one of " + Storyloom::Core::PlatformNames() + ", not '" +
+                        Runner::Printable(name) + "'");
+    return std::nullopt;
+}
+
 int RunScene(const std::string& scene, const std::string& resources, uint32_t seed, RunArgs& args,
-             const Storyloom::Core::RunSaveOptions& save) {
+             const Storyloom::Core::RunSaveOptions& save, const std::string& platformName) {
     if (auto file = Runner::CheckSceneFile(scene); !file) return Refuse("run", file.Error());
+    auto platform = ParsePlatform("run", platformName);
+    if (!platform) return 2;
     if (!Prepare("run", args, {{"the scene file", scene}, {"the save file (--save-db)", SaveFileOf(save)}}))
         return 2;
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed, true, *platform);
     if (!loaded.result.parsed) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
     if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied)
@@ -142,14 +154,18 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     return loaded.result.problems.empty() ? status : std::max(status, 1);
 }
 
-int Validate(const std::string& scene, const std::string& resources) {
+int Validate(const std::string& scene, const std::string& resources, const std::string& platformName) {
     if (auto file = Runner::CheckSceneFile(scene); !file) return Refuse("validate", file.Error());
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false);
+    auto platform = ParsePlatform("validate", platformName);
+    if (!platform) return 2;
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false, *platform);
     for (auto& p : loaded.result.problems) std::cout << Runner::Printable(p) << '\n';
     if (!loaded.result.parsed) return 2;
+    for (auto& w : loaded.warnings) std::cout << "warning: " << Runner::Printable(w) << '\n';
     if (loaded.result.problems.empty()) {
-        std::cout << Runner::Printable(scene) << ": " << loaded.result.objectCount
-                  << " objects, no problems\n";
+        std::cout << Runner::Printable(scene) << ": " << loaded.result.objectCount << " objects, no problems";
+        if (!loaded.warnings.empty()) std::cout << ", " << loaded.warnings.size() << " warning(s)";
+        std::cout << '\n';
         return 0;
     }
     std::cout << loaded.result.problems.size() << " problem(s)\n";
@@ -217,8 +233,9 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
 int Runner::Main(int argc, char** argv) {
     CLI::App app{"storyloom: runs Storyloom scenes headless at a fixed frame time and reports what happened"};
     app.require_subcommand(1);
-    app.footer("Exit status: 0 done; 1 the scene or the run had problems (or the traces differ); 2 bad command\n"
-               "line or a file that cannot be read. Every option and trace event: docs/runner.md");
+    app.footer(
+        "Exit status: 0 done; 1 the scene or the run had problems (or the traces differ); 2 bad command\n"
+        "line or a file that cannot be read. Every option and trace event: docs/runner.md");
 
     RunArgs runArgs;
     runArgs.options.frames = 600;
@@ -228,6 +245,10 @@ int Runner::Main(int argc, char** argv) {
     run->add_option("scene", scene, "the scene file (JSON)")->required();
     run->add_option("--resources", resources, "the resources folder (default: Resources beside the scene)");
     run->add_option("--seed", seed, "seed of the World's random numbers (default 0)");
+    std::string platform;
+    const std::string platformHelp = "the platform the run is on, which picks each trigger's igniter (" +
+                                     Storyloom::Core::PlatformNames() + "; default Desktop)";
+    run->add_option("--platform", platform, platformHelp);
     AddRunOptions(*run, runArgs);
     Storyloom::Core::RunSaveOptions saveOptions;
     int profileArg = 0, loadArg = 0;
@@ -241,6 +262,7 @@ int Runner::Main(int argc, char** argv) {
     auto* validate = app.add_subcommand("validate", "load a scene file only and print every problem");
     validate->add_option("scene", validateScene, "the scene file (JSON)")->required();
     validate->add_option("--resources", validateResources, "the resources folder");
+    validate->add_option("--platform", platform, platformHelp);
 
     auto* types = app.add_subcommand("types", "list every registered type with its fields and defaults");
 
@@ -264,11 +286,20 @@ int Runner::Main(int argc, char** argv) {
     auto* demo = app.add_subcommand("demo", "run the built-in demo world (a door, a lamp, a visitor)");
     AddRunOptions(*demo, demoArgs);
 
+    std::string savesAction, savesDb;
+    std::optional<int> savesProfile;
+    auto* saves =
+        app.add_subcommand("saves", "inspect a save file without changing it: list, show PROFILE, check");
+    saves->add_option("action", savesAction, "list | show | check")->required();
+    saves->add_option("db", savesDb, "the SQLite save file")->required();
+    saves->add_option("profile", savesProfile, "the profile to show");
+
     if (auto status = Parse(app, argc, argv)) return *status;
+    if (*saves) return Runner::Saves(savesAction, savesDb, savesProfile, std::cout, std::cerr);
     if (profileOpt->count()) saveOptions.profile = profileArg;
     if (loadOpt->count()) saveOptions.load = loadArg;
-    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions);
-    if (*validate) return Validate(validateScene, validateResources);
+    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions, platform);
+    if (*validate) return Validate(validateScene, validateResources, platform);
     if (*types) {
         Runner::WriteCatalogue(std::cout);
         return 0;

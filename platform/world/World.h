@@ -137,6 +137,8 @@ public:
     /// Sends OnApplicationQuit and sets the quitting flag (services are not recreated after).
     void Quit();
     bool IsQuitting() const { return quitting_; }
+    /// True while the World is being destroyed: systems may drop their state whole.
+    bool IsTearingDown() const { return tornDown_; }
     void SetPaused(bool paused);
 
     // Engine subsystems, called in the order they were added.
@@ -175,6 +177,10 @@ private:
     void ProcessDestroyQueue();
     void TeardownObject(SceneObject* o);
     void TeardownComponent(Component* c);
+    /// OnDisable, OnDestroy, routines stopped, handle released; the owner's list keeps it until
+    /// BuryEndedComponents. False when it had ended already.
+    bool EndComponent(Component* c);
+    void BuryEndedComponents(SceneObject& o);
     void ReleaseDeadObjects();
     void MarkDestroying(SceneObject* o);
 
