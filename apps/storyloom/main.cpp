@@ -125,8 +125,9 @@ int RunDemo(RunArgs& args) {
 }
 
 // The save file a run keeps: the one given, else the default store's.
-std::string SaveFileOf(const Storyloom::Core::RunSaveOptions& save) {
-    return save.saveDb ? *save.saveDb : Storyloom::Core::DataProviderDefault::DefaultStorePath();
+Runner::NamedFile SaveFileOf(const Storyloom::Core::RunSaveOptions& save) {
+    if (save.saveDb) return {"the save file (--save-db)", *save.saveDb};
+    return {"the default save file", Storyloom::Core::DataProviderDefault::DefaultStorePath()};
 }
 
 // The platform named on the command line (Desktop when none is); a message and nothing for a bad name.
@@ -143,8 +144,7 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     if (auto file = Runner::CheckSceneFile(scene); !file) return Refuse("run", file.Error());
     auto platform = ParsePlatform("run", platformName);
     if (!platform) return 2;
-    if (!Prepare("run", args, {{"the scene file", scene}, {"the save file (--save-db)", SaveFileOf(save)}}))
-        return 2;
+    if (!Prepare("run", args, {{"the scene file", scene}, SaveFileOf(save)})) return 2;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed, true, *platform);
     if (!loaded.result.parsed) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -139,6 +140,15 @@ TEST(CommandLine, TheTraceMayNotOverwriteAnInputOrTheSaveFile) {
             << run.err;
         EXPECT_EQ(ReadFile(c.file), before) << c.trace;
     }
+    // Without --save-db, the default save file is kept the same way.
+    ::setenv("STORYLOOM_DATA_DIR", dir.Path().c_str(), 1);
+    const std::string before = ReadFile(save);
+    ProgramRun byDefault = RunStoryloom({"run", scene, "--frames", "2", "--trace", save});
+    ::unsetenv("STORYLOOM_DATA_DIR");
+    EXPECT_EQ(byDefault.status, 2);
+    EXPECT_NE(byDefault.err.find("--trace '" + save + "' is the default save file;"), std::string::npos)
+        << byDefault.err;
+    EXPECT_EQ(ReadFile(save), before);
     // The saved game still loads.
     ProgramRun load = RunStoryloom({"run", scene, "--frames", "2", "--save-db", save, "--load", "1"});
     EXPECT_EQ(load.status, 0) << load.err;
