@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
-#include "platform/world/World.h"
+#include "platform/world/internal/WorldAccess.h"
 
 namespace Engine {
 
@@ -46,7 +46,7 @@ bool SceneObject::AttachComponent(Keep<Component> component) {
         if (c->enabled_ && !c->destroying_ && c->IsAlive() && activeInHierarchy_ && !c->enabledCalled_) {
             c->enabledCalled_ = true;
             c->OnEnable();
-            if (!c->started_) world_.QueueStart(c);
+            if (!c->started_) WorldAccess::QueueStart(world_, c);
         }
     }
     return true;
@@ -106,7 +106,7 @@ void SceneObject::ActivateComponents() {
         if (c->enabled_ && !c->enabledCalled_ && activeInHierarchy_ && c->IsAlive()) {
             c->enabledCalled_ = true;
             c->OnEnable();
-            if (!c->started_) world_.QueueStart(c);
+            if (!c->started_) WorldAccess::QueueStart(world_, c);
         }
     }
 }
@@ -136,7 +136,8 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 
 std::string SceneObject::Path() const {
     std::string path = name;
-    for (const Transform* t = transform_.Parent(); t; t = t->Parent()) path = t->GetSceneObject().name + "/" + path;
+    for (const Transform* t = transform_.Parent(); t; t = t->Parent())
+        path = t->GetSceneObject().name + "/" + path;
     return path;
 }
 

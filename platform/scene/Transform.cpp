@@ -5,8 +5,8 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/internal/SceneAccess.h"
 #include "platform/world/World.h"
 
 namespace Engine {
@@ -134,7 +134,7 @@ void Transform::DetachFromParent() {
         if (!parent_->releasingChildren_) std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* scene = owner_.GetScene()) {
-        scene->RemoveRoot(&owner_);
+        SceneAccess::RemoveRoot(*scene, &owner_);
     }
 }
 
@@ -164,7 +164,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
         if (parent->owner_.GetScene() != owner_.GetScene())
             owner_.SetSceneRecursive(parent->owner_.GetScene());
     } else if (Scene* scene = owner_.GetScene()) {
-        scene->AddRoot(&owner_);
+        SceneAccess::AddRoot(*scene, &owner_);
     }
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -219,7 +219,7 @@ void Transform::SetSiblingIndex(size_t index) {
     if (parent_) {
         move(parent_->children_, this);
     } else if (Scene* scene = owner_.GetScene()) {
-        move(scene->roots_, &owner_);
+        move(SceneAccess::Roots(*scene), &owner_);
     }
 }
 

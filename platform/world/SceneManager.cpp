@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/world/World.h"
+#include "platform/scene/internal/SceneAccess.h"
+#include "platform/world/internal/WorldAccess.h"
 
 namespace Engine {
 
@@ -37,10 +38,10 @@ std::unique_ptr<ISceneLoadJob> SceneManager::Begin(const BuildEntry& entry, Scen
     Scene& created = world_.CreateScene(entry.name);
     created.buildIndex = BuildIndexOf(entry.name);
     created.path = entry.path;
-    created.loaded_ = false;  // not loaded until its content is alive
+    SceneAccess::SetLoaded(created, false);  // not loaded until its content is alive
     auto job = source_->Begin(world_, created, entry.path);
     if (!job) {
-        world_.RemoveScene(created);
+        WorldAccess::RemoveScene(world_, created);
         return nullptr;
     }
     scene = &created;
@@ -50,14 +51,14 @@ std::unique_ptr<ISceneLoadJob> SceneManager::Begin(const BuildEntry& entry, Scen
 void SceneManager::Complete(Scene& scene, ISceneLoadJob& job, LoadSceneMode mode) {
     for (const std::string& problem : job.Problems()) Log::Error(problem);
     Scene* previous = world_.ActiveScene();
-    if (mode == LoadSceneMode::Single || !previous) world_.activeScene_ = &scene;
+    if (mode == LoadSceneMode::Single || !previous) WorldAccess::MakeActive(world_, scene);
     if (mode == LoadSceneMode::Single) {
         for (Scene* old : world_.LoadedScenes()) {
             world_.UnloadScene(*old);
             sceneUnloaded.Invoke(*old);
         }
     }
-    scene.loaded_ = true;
+    SceneAccess::SetLoaded(scene, true);
     job.Activate();
     if (world_.ActiveScene() != previous) activeSceneChanged.Invoke(previous, world_.ActiveScene());
     sceneLoaded.Invoke(scene, mode);

@@ -1,5 +1,7 @@
 #include "platform/world/World.h"
 
+#include "platform/scene/internal/SceneAccess.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -37,7 +39,7 @@ World::World() {
     sceneManager_ = std::make_unique<SceneManager>(*this);
 
     auto persistent = std::make_unique<Scene>(0, "DontDestroyOnLoad");
-    persistent->persistent_ = true;
+    SceneAccess::MakePersistent(*persistent);
     persistent_ = persistent.get();
     scenes_.push_back(std::move(persistent));
     activeScene_ = &CreateScene("Untitled");
@@ -48,7 +50,7 @@ World::~World() {
     context_.MakeCurrent();
     if (!quitting_) Quit();
     tornDown_ = true;
-    for (auto& scene : scenes_) scene->clearing_ = true;
+    for (auto& scene : scenes_) SceneAccess::SetUnloading(*scene, true);
     // Objects go first (OnDisable, OnDestroy), deepest scenes last loaded first, the persistent
     // area last; then the routines, whose locals may still hold components alive.
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
@@ -113,16 +115,16 @@ void World::UnloadScene(Scene& scene) {
         return;
     }
     std::vector<SceneObject*> roots = scene.RootObjects();
-    scene.clearing_ = true;
+    SceneAccess::SetUnloading(scene, true);
     for (SceneObject* root : roots) {
         if (root->IsAlive()) {
             MarkDestroying(root);
             TeardownObject(root);
         }
     }
-    scene.clearing_ = false;
-    scene.roots_.clear();
-    scene.loaded_ = false;
+    SceneAccess::SetUnloading(scene, false);
+    SceneAccess::Roots(scene).clear();
+    SceneAccess::SetLoaded(scene, false);
     if (activeScene_ == &scene) {
         activeScene_ = nullptr;
         for (auto& s : scenes_)
@@ -157,7 +159,7 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
         parent->children_.push_back(&o->transform_);
         o->activeInHierarchy_ = parent->GetSceneObject().ActiveInHierarchy();
     } else {
-        scene->AddRoot(o);
+        SceneAccess::AddRoot(*scene, o);
     }
     return o;
 }
@@ -172,9 +174,9 @@ SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
     }
     SceneObject* o = CreateObject(std::move(name));
     if (o->scene_ != &scene) {
-        o->scene_->RemoveRoot(o);
+        SceneAccess::RemoveRoot(*o->scene_, o);
         o->scene_ = &scene;
-        scene.AddRoot(o);
+        SceneAccess::AddRoot(scene, o);
     }
     return o;
 }
@@ -243,8 +245,8 @@ void World::DontDestroyOnLoad(SceneObject* object) {
     if (root != object)
         Log::Warning("DontDestroyOnLoad: only root objects can be kept; keeping its root", object);
     if (root->scene_ == persistent_) return;
-    if (root->scene_) root->scene_->RemoveRoot(root);
-    persistent_->AddRoot(root);
+    if (root->scene_) SceneAccess::RemoveRoot(*root->scene_, root);
+    SceneAccess::AddRoot(*persistent_, root);
     root->SetSceneRecursive(persistent_);
 }
 
@@ -449,33 +451,19 @@ void World::RunCallbacks(std::vector<Component*>& list, uint8_t bit, const char*
 }
 
 void World::RunFixedSteps() {
-    const double fixed = time_.fixedDeltaTime_;
-    // A tiny tolerance keeps frame times that add up to a step (0.01 + 0.01) from missing it.
-    const double tolerance = fixed * 1e-6;
-    while (time_.accumulator_ + tolerance >= fixed) {
-        time_.accumulator_ -= fixed;
-        time_.fixedTime_ += fixed;
-        ++time_.fixedStepCount_;
-        time_.inFixedStep_ = true;
+    const double step = time_.FixedDeltaTime();
+    while (time_.EnterFixedStep(step)) {
         RunCallbacks(fixedUpdates_, Component::kFixedUpdate, "FixedUpdate",
                      [](Component* c) { c->FixedUpdate(); });
-        ForEachSystem([&](IWorldSystem& s) { s.FixedStep(*this, time_.fixedDeltaTime_); });
+        ForEachSystem([&](IWorldSystem& s) { s.FixedStep(*this, time_.FixedDeltaTime()); });
         routines_->RunFixedPhase();
-        time_.inFixedStep_ = false;
+        time_.LeaveFixedStep();
     }
-    if (time_.accumulator_ < 0) time_.accumulator_ = 0;
 }
 
 void World::Step(float dt) {
     if (!(dt >= 0.0f) || std::isinf(dt)) dt = 0.0f;
-    Time& t = time_;
-    ++t.frameCount_;
-    t.unscaledDeltaTime_ = dt;
-    t.unscaledTime_ += dt;
-    t.realTime_ += dt;
-    t.deltaTime_ = std::min(dt, t.maximumDeltaTime_) * t.timeScale_;
-    t.gameTime_ += t.deltaTime_;
-    t.accumulator_ += t.deltaTime_;
+    time_.AdvanceFrame(dt);
 
     ForEachSystem([&](IWorldSystem& s) { s.BeginFrame(*this); });
     RunStartPass();
