@@ -7,6 +7,7 @@
 
 #include "Demo.h"
 #include "Runner.h"
+#include "SavesCommand.h"
 #include "SceneRun.h"
 #include "storyloom/persistence/RunSaveOptions.h"
 
@@ -37,7 +38,7 @@ struct RunArgs {
     Runner::RunOptions options;
     TraceTarget trace;
     std::optional<float> seconds;  // set when --seconds is given (checked, even when 0 or less)
-    std::string input;  // scripted input file
+    std::string input;             // scripted input file
 };
 
 void AddRunOptions(CLI::App& cmd, RunArgs& args) {
@@ -46,7 +47,8 @@ void AddRunOptions(CLI::App& cmd, RunArgs& args) {
                    "frames to run (default " + std::to_string(args.options.frames) + ")");
     cmd.add_option("--seconds", args.seconds, "seconds to run at the frame time (instead of --frames)");
     cmd.add_option("--dt", args.options.dt, "fixed frame time in seconds (default 1/60)");
-    cmd.add_option("--trace", args.trace.path, "write the trace as JSON Lines to FILE, or - for standard output");
+    cmd.add_option("--trace", args.trace.path,
+                   "write the trace as JSON Lines to FILE, or - for standard output");
     cmd.add_option("--input", args.input, "scripted input file (JSON, see docs/input-format.md)");
     cmd.add_option("--show", args.options.show,
                    "print only events whose kind starts with one of these (comma separated)")
@@ -77,8 +79,9 @@ int Finish(Engine::World& world, RunArgs& args, const std::function<void()>& bef
     std::ostream& out = args.trace.stream == &std::cout ? std::cerr : std::cout;
     auto summary = Runner::Run(world, args.options, args.trace.stream, out, beforeFirstFrame);
     world.Quit();
-    out << "ran " << summary.frames << " frames (" << summary.gameTime << " s of game time): " << summary.events
-        << " events, " << summary.warnings << " warnings, " << summary.errors << " errors\n";
+    out << "ran " << summary.frames << " frames (" << summary.gameTime
+        << " s of game time): " << summary.events << " events, " << summary.warnings << " warnings, "
+        << summary.errors << " errors\n";
     return summary.errors == 0 ? 0 : 1;
 }
 
@@ -90,26 +93,40 @@ int RunDemo(RunArgs& args) {
     return Finish(world, args);
 }
 
+// The platform named on the command line (Desktop when none is); a message and nothing for a bad name.
+std::optional<Storyloom::Core::Platforms> ParsePlatform(const char* command, const std::string& name) {
+    if (name.empty()) return Storyloom::Core::Platforms::Desktop;
+    if (auto platform = Storyloom::Core::PlatformFromName(name)) return platform;
+    std::cerr << "storyloom " << command << ": --platform must be one of " << Storyloom::Core::PlatformNames()
+              << ", not '" << name << "'\n";
+    return std::nullopt;
+}
+
 int RunScene(const std::string& scene, const std::string& resources, uint32_t seed, RunArgs& args,
-             const Storyloom::Core::RunSaveOptions& save) {
-    if (!Prepare("run", args)) return 2;
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
+             const Storyloom::Core::RunSaveOptions& save, const std::string& platformName) {
+    auto platform = ParsePlatform("run", platformName);
+    if (!platform || !Prepare("run", args)) return 2;
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed, true, *platform);
     if (!loaded.result.parsed) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
-    std::string saveError;
-    if (!Storyloom::Core::ApplySaveStore(*loaded.world, save, saveError)) {
-        std::cerr << "storyloom run: " << saveError << '\n';
+    if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied) {
+        std::cerr << "storyloom run: " << applied.Error() << '\n';
         return 2;
     }
     int status = Finish(*loaded.world, args, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
     return loaded.result.problems.empty() ? status : std::max(status, 1);
 }
 
-int Validate(const std::string& scene, const std::string& resources) {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false);
+int Validate(const std::string& scene, const std::string& resources, const std::string& platformName) {
+    auto platform = ParsePlatform("validate", platformName);
+    if (!platform) return 2;
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false, *platform);
     for (auto& p : loaded.result.problems) std::cout << p << '\n';
+    for (auto& w : loaded.warnings) std::cout << "warning: " << w << '\n';
     if (loaded.result.problems.empty()) {
-        std::cout << scene << ": " << loaded.result.objectCount << " objects, no problems\n";
+        std::cout << scene << ": " << loaded.result.objectCount << " objects, no problems";
+        if (!loaded.warnings.empty()) std::cout << ", " << loaded.warnings.size() << " warning(s)";
+        std::cout << '\n';
         return 0;
     }
     std::cout << loaded.result.problems.size() << " problem(s)\n";
@@ -130,17 +147,24 @@ int main(int argc, char** argv) {
     run->add_option("scene", scene, "the scene file (JSON)")->required();
     run->add_option("--resources", resources, "the resources folder (default: Resources beside the scene)");
     run->add_option("--seed", seed, "seed of the World's random numbers (default 0)");
+    std::string platform;
+    const std::string platformHelp = "the platform the run is on, which picks each trigger's igniter (" +
+                                     Storyloom::Core::PlatformNames() + "; default Desktop)";
+    run->add_option("--platform", platform, platformHelp);
     AddRunOptions(*run, runArgs);
     Storyloom::Core::RunSaveOptions saveOptions;
     int profileArg = 0, loadArg = 0;
-    run->add_option("--save-db", saveOptions.saveDb, "SQLite file saved games go to (default: in the data folder)");
-    auto* profileOpt = run->add_option("--profile", profileArg, "active save profile from the start (default 0)");
+    run->add_option("--save-db", saveOptions.saveDb,
+                    "SQLite file saved games go to (default: in the data folder)");
+    auto* profileOpt =
+        run->add_option("--profile", profileArg, "active save profile from the start (default 0)");
     auto* loadOpt = run->add_option("--load", loadArg, "load save profile N before the first frame");
 
     std::string validateScene, validateResources;
     auto* validate = app.add_subcommand("validate", "load a scene file only and print every problem");
     validate->add_option("scene", validateScene, "the scene file (JSON)")->required();
     validate->add_option("--resources", validateResources, "the resources folder");
+    validate->add_option("--platform", platform, platformHelp);
 
     auto* types = app.add_subcommand("types", "list every registered type with its fields and defaults");
 
@@ -149,11 +173,20 @@ int main(int argc, char** argv) {
     auto* demo = app.add_subcommand("demo", "run the built-in demo world (a door, a lamp, a visitor)");
     AddRunOptions(*demo, demoArgs);
 
+    std::string savesAction, savesDb;
+    std::optional<int> savesProfile;
+    auto* saves =
+        app.add_subcommand("saves", "inspect a save file without changing it: list, show PROFILE, check");
+    saves->add_option("action", savesAction, "list | show | check")->required();
+    saves->add_option("db", savesDb, "the SQLite save file")->required();
+    saves->add_option("profile", savesProfile, "the profile to show");
+
     CLI11_PARSE(app, argc, argv);
+    if (*saves) return Runner::Saves(savesAction, savesDb, savesProfile, std::cout, std::cerr);
     if (profileOpt->count()) saveOptions.profile = profileArg;
     if (loadOpt->count()) saveOptions.load = loadArg;
-    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions);
-    if (*validate) return Validate(validateScene, validateResources);
+    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions, platform);
+    if (*validate) return Validate(validateScene, validateResources, platform);
     if (*types) {
         Runner::WriteCatalogue(std::cout);
         return 0;

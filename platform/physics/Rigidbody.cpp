@@ -154,3 +154,19 @@ void Rigidbody::WakeUp() {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<Rigidbody, Component> kRigidbody("Engine.Rigidbody", [](auto& t) {
+    t.Field("mass", &Rigidbody::mass).Unit("kg").Min(0);
+    t.Field("drag", &Rigidbody::drag).Unit("per second").Min(0);
+    t.Field("angularDrag", &Rigidbody::angularDrag).Unit("per second").Min(0);
+    t.Field("useGravity", &Rigidbody::useGravity);
+    t.Field("isKinematic", &Rigidbody::isKinematic);
+});
+
+}  // namespace
+}  // namespace Engine

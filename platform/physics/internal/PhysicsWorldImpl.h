@@ -15,7 +15,10 @@
 
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/FallWatch.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PairCache.h"
 
 namespace Engine {
 
@@ -24,10 +27,18 @@ class Joint;
 class Rigidbody;
 class SceneObject;
 
-inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 struct BodySlot;
 
@@ -62,6 +73,7 @@ struct ColliderSlot {
     std::vector<int> meshIndices;
     std::vector<btScalar> meshVertices;
     std::unique_ptr<btCollisionObject> own;  ///< when not a child of a body's compound
+    int pendingAdd = -1;                     ///< index of `own` in `Impl::pendingAdds`, or -1
     ObjectInfo info;
     BodySlot* body = nullptr;  ///< the body whose group it is in: a compound child, or riding on it
     int childIndex = -1;       ///< index in the body's compound, -1 when not a child of it
@@ -80,6 +92,7 @@ struct BodySlot {
     SceneObject* object = nullptr;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
+    int pendingAdd = -1;  ///< index of `body` in `Impl::pendingAdds`, or -1
     ObjectInfo info;
     std::vector<ColliderSlot*> children;  ///< compound children, by child index
     uint32_t childLayers = 0;             ///< layer mask of `children` (queries' broad phase)
@@ -108,6 +121,22 @@ struct JointSlot {
     btRigidBody* b = nullptr;
 };
 
+/// The contact points of one solid pair after a step: a run of `PhysicsWorld::Impl::contactPoints`.
+struct ContactData {
+    uint32_t first = 0, count = 0;  ///< normals from b towards a
+    glm::vec3 velocityA{0.0f}, velocityB{0.0f};
+};
+
+/// An enter, stay or exit of one pair, to be delivered to both sides.
+struct PairEvent {
+    uint64_t key = 0;
+    int kind = 0;
+    bool trigger = false;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    ContactData data;
+};
+
 /// A sweep result for the mover.
 struct SweepHit {
     float fraction = 1.0f;
@@ -124,6 +153,7 @@ struct PhysicsWorld::Impl {
     uint64_t seenHierarchy = 0;  ///< the World's hierarchy version at the last sync
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<PairCache> pairCache;  ///< goes after the broadphase that uses it
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -131,8 +161,20 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<std::unique_ptr<BodySlot>> bodies;
+    FallWatch falls;
     std::vector<std::unique_ptr<JointSlot>> joints;
     std::unordered_map<const SceneObject*, BodySlot*> bodyByObject;
+    /// Bullet objects made since the last sync, which adds them together (`AddPending`).
+    /// Entries of objects destroyed meanwhile are null.
+    struct PendingAdd {
+        ColliderSlot* collider = nullptr;
+        BodySlot* body = nullptr;
+    };
+    std::vector<PendingAdd> pendingAdds;
+    void QueueAdd(ColliderSlot& c);
+    void QueueAdd(BodySlot& b);
+    /// Adds the queued objects to Bullet; a large batch in a scattered order (see there).
+    void AddPending();
     std::array<uint32_t, 32> layerMasks;
     bool syncNeeded = true;
 
@@ -154,10 +196,44 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
     };
     std::vector<PendingExit> pendingExits;
+
+    // Buffers of the step and its callbacks, kept from step to step so that a steady step
+    // allocates nothing once they have grown to the scene's size.
+    struct Touch {
+        uint64_t key;
+        uint32_t order;  ///< position in the manifolds: ties of a key keep Bullet's order
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        ContactPoint point;  ///< normal from b towards a
+    };
+    std::vector<Touch> touches;
+    std::vector<ContactPoint> contactPoints;  ///< the runs that `ContactData` names
+    std::vector<PairEvent> touching;          ///< pairs touching after this step
+    std::vector<PairEvent> events;
+    std::vector<Pair> nextPairs;
+    std::vector<PendingExit> exitsToDeliver;
+    std::vector<BodySlot*> bodiesBelow;
+    std::vector<std::pair<int, size_t>> belowOrder;      ///< (depth, index in bodiesBelow)
+    std::vector<std::pair<uint64_t, size_t>> exitOrder;  ///< (key, index in exitsToDeliver)
+    /// Snapshots of receivers, one run per delivery in progress (a listener may start another).
+    std::vector<Component*> receivers;
+    Collision collision;  ///< what the outermost delivery hands to listeners
+    int deliveryDepth = 0;
     /// Ends every pair `ends(pair)` picks: queues its exit (holding both sides alive) and drops
     /// it. Defined in PhysicsWorld.cpp, its only user.
     template <class Pred>
     void EndPairsWhere(Pred ends);
+
+    /// Makes the Bullet world (dispatcher, pair cache, broadphase, solver) empty.
+    void MakeBulletWorld(const btVector3& gravity);
+    /// Destroys the Bullet world whole, with every object still in it.
+    void DropBulletWorld();
+    /// Forgets every collider, body and joint at once (their components read as out of the
+    /// world) and leaves an empty Bullet world.
+    void ReleaseAll();
+    /// When the World is being torn down: releases everything and returns true.
+    bool ReleasedForTeardown();
 
     // Registration (from the components' OnEnable/OnDisable).
     void AddCollider(Collider& c);
@@ -207,10 +283,13 @@ struct PhysicsWorld::Impl {
     void Step(float dt);
     /// Drops the cached contact points of pairs with a volume, so each step finds them afresh.
     void ForgetVolumeContacts();
-    void CollectPairs(std::vector<struct PairEvent>& events);
+    /// Fills `events` with the enters, stays and exits of this step, in key order.
+    void CollectPairs();
+    /// Reports dynamic bodies and movers that fell below their scene's kill height (once a fall).
+    void WatchFalls();
     void FlushExits();
     /// Tells `self`'s object, then the object of its body when that is another, of an event.
-    void Deliver(Collider* self, Collider* other, int kind, bool trigger, const struct ContactData* data);
+    void Deliver(Collider* self, Collider* other, int kind, bool trigger, const ContactData* data);
     void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
                    const struct Collision& collision);
 
