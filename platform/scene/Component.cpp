@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "platform/core/BlockPool.h"
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/world/internal/WorldAccess.h"
@@ -87,11 +88,8 @@ std::string Component::Name() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (!owner_ || !owner_->ActiveInHierarchy() || destroying_ || !IsAlive()) {
-        Log::Warning("StartRoutine: the routine was not started because the object is inactive or destroyed",
-                     this);
-        return {};
-    }
+    SL_CHECK_V(owner_ && owner_->ActiveInHierarchy() && !destroying_ && IsAlive(), RoutineHandle{},
+               "StartRoutine: the routine was not started because the object is inactive or destroyed", this);
     return owner_->GetWorld().Routines().Start(std::move(routine), this);
 }
 

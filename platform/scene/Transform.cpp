@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/internal/SceneAccess.h"
@@ -140,18 +141,11 @@ void Transform::DetachFromParent() {
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return true;
-    if (owner_.IsDestroying()) {
-        Log::Warning("SetParent: the object is destroyed", &owner_);
-        return false;
-    }
-    if (parent && parent->IsChildOf(*this)) {
-        Log::Warning("SetParent: cannot parent an object to itself or to one of its children", &owner_);
-        return false;
-    }
-    if (parent && parent->owner_.IsDestroying()) {
-        Log::Warning("SetParent: the new parent is destroyed", &owner_);
-        return false;
-    }
+    SL_CHECK_V(!owner_.IsDestroying(), false, "SetParent: the object is destroyed", &owner_);
+    SL_CHECK_V(!(parent && parent->IsChildOf(*this)), false,
+               "SetParent: cannot parent an object to itself or to one of its children", &owner_);
+    SL_CHECK_V(!(parent && parent->owner_.IsDestroying()), false, "SetParent: the new parent is destroyed",
+               &owner_);
     glm::vec3 worldPos = Position();
     glm::quat worldRot = Rotation();
     glm::vec3 worldScale = LossyScale();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/scene/internal/SceneAccess.h"
 #include "platform/world/internal/WorldAccess.h"
@@ -10,10 +11,9 @@ namespace Engine {
 
 int SceneManager::AddToBuildList(std::string name, std::string path) {
     int existing = BuildIndexOf(name);
-    if (existing >= 0) {
-        Log::Warning("AddToBuildList: the scene '" + name + "' is listed already; the first entry is kept");
-        return existing;
-    }
+    SL_CHECK_V(existing < 0, existing,
+               "AddToBuildList: the scene '" + name + "' is listed already; the first entry is kept",
+               nullptr);
     buildList_.push_back({std::move(name), std::move(path)});
     return static_cast<int>(buildList_.size()) - 1;
 }
@@ -66,10 +66,8 @@ void SceneManager::Complete(Scene& scene, ISceneLoadJob& job, LoadSceneMode mode
 
 Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     const BuildEntry* entry = Entry(name);
-    if (!entry) {
-        Log::Warning("LoadScene: no scene named '" + std::string(name) + "' in the build list");
-        return nullptr;
-    }
+    SL_CHECK_V(entry, nullptr, "LoadScene: no scene named '" + std::string(name) + "' in the build list",
+               nullptr);
     Scene* scene = nullptr;
     auto job = Begin(*entry, scene);
     if (!job) return nullptr;
@@ -80,10 +78,9 @@ Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
 }
 
 Scene* SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
-    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= buildList_.size()) {
-        Log::Warning("LoadScene: build index " + std::to_string(buildIndex) + " is outside the build list");
-        return nullptr;
-    }
+    SL_CHECK_V(buildIndex >= 0 && static_cast<size_t>(buildIndex) < buildList_.size(), nullptr,
+               "LoadScene: build index " + std::to_string(buildIndex) + " is outside the build list",
+               nullptr);
     return LoadScene(buildList_[static_cast<size_t>(buildIndex)].name, mode);
 }
 
@@ -123,10 +120,8 @@ std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(std::string_view na
 }
 
 void SceneManager::UnloadScene(Scene& scene) {
-    if (scene.IsPersistent() || !scene.IsLoaded()) {
-        Log::Warning("UnloadScene: '" + scene.Name() + "' is not a loaded scene");
-        return;
-    }
+    SL_CHECK(!scene.IsPersistent() && scene.IsLoaded(),
+             "UnloadScene: '" + scene.Name() + "' is not a loaded scene", nullptr);
     Scene* previous = world_.ActiveScene();
     world_.UnloadScene(scene);  // the scene object lives until the end of the frame
     if (previous == &scene) activeSceneChanged.Invoke(previous, world_.ActiveScene());

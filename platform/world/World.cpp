@@ -1,5 +1,6 @@
 #include "platform/world/World.h"
 
+#include "platform/core/Check.h"
 #include "platform/scene/internal/SceneAccess.h"
 
 #include <algorithm>
@@ -89,10 +90,8 @@ void World::RemoveScene(Scene& scene) {
 }
 
 void World::SetActiveScene(Scene* scene) {
-    if (!scene || !scene->IsLoaded() || scene->IsPersistent()) {
-        Log::Warning("SetActiveScene: the scene is not loaded or cannot be active");
-        return;
-    }
+    SL_CHECK(scene && scene->IsLoaded() && !scene->IsPersistent(),
+             "SetActiveScene: the scene is not loaded or cannot be active", nullptr);
     activeScene_ = scene;
 }
 
@@ -110,10 +109,7 @@ std::vector<Scene*> World::LoadedScenes() const {
 }
 
 void World::UnloadScene(Scene& scene) {
-    if (scene.IsPersistent()) {
-        Log::Warning("UnloadScene: the persistent area cannot be unloaded");
-        return;
-    }
+    SL_CHECK(!scene.IsPersistent(), "UnloadScene: the persistent area cannot be unloaded", nullptr);
     std::vector<SceneObject*> roots = scene.RootObjects();
     SceneAccess::SetUnloading(scene, true);
     for (SceneObject* root : roots) {
@@ -166,12 +162,12 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
 
 SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
     // A scene that is still loading takes objects; one that was unloaded does not.
-    bool known = std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
-    if (!known ||
-        (!scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying())) {
-        Log::Warning("CreateObjectInScene: the scene '" + scene.Name() + "' is not loaded");
-        return nullptr;
-    }
+    const bool known =
+        std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
+    const bool unloaded =
+        !scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying();
+    SL_CHECK_V(known && !unloaded, nullptr,
+               "CreateObjectInScene: the scene '" + scene.Name() + "' is not loaded", nullptr);
     SceneObject* o = CreateObject(std::move(name));
     if (o->scene_ != &scene) {
         SceneAccess::RemoveRoot(*o->scene_, o);
@@ -191,56 +187,37 @@ void World::MarkDestroying(SceneObject* o) {
 }
 
 void World::Destroy(SceneObject* object) {
-    if (!object) {
-        Log::Warning("Destroy: no object given");
-        return;
-    }
-    if (object->IsDestroying()) {
-        Log::Warning("Destroy: the object is already destroyed", object);
-        return;
-    }
+    SL_CHECK(object, "Destroy: no object given", nullptr);
+    SL_CHECK(!object->IsDestroying(), "Destroy: the object is already destroyed", object);
     MarkDestroying(object);
     destroyObjects_.push_back(object);
 }
 
 void World::Destroy(Component* component) {
-    if (!component) {
-        Log::Warning("Destroy: no component given");
-        return;
-    }
-    if (component->IsDestroying() || !component->owner_) {
-        Log::Warning("Destroy: the component is already destroyed", component);
-        return;
-    }
+    SL_CHECK(component, "Destroy: no component given", nullptr);
+    SL_CHECK(!component->IsDestroying() && component->owner_, "Destroy: the component is already destroyed",
+             component);
     component->destroying_ = true;
     component->RefreshRunnable();
     destroyComponents_.push_back(component);
 }
 
 void World::DestroyImmediate(SceneObject* object) {
-    if (!object || !object->IsAlive()) {
-        Log::Warning("DestroyImmediate: no live object given");
-        return;
-    }
+    SL_CHECK(object && object->IsAlive(), "DestroyImmediate: no live object given", nullptr);
     MarkDestroying(object);
     TeardownObject(object);
 }
 
 void World::DestroyImmediate(Component* component) {
-    if (!component || !component->IsAlive() || !component->owner_) {
-        Log::Warning("DestroyImmediate: no live component given");
-        return;
-    }
+    SL_CHECK(component && component->IsAlive() && component->owner_,
+             "DestroyImmediate: no live component given", nullptr);
     component->destroying_ = true;
     component->RefreshRunnable();
     TeardownComponent(component);
 }
 
 void World::DontDestroyOnLoad(SceneObject* object) {
-    if (!object || object->IsDestroying()) {
-        Log::Warning("DontDestroyOnLoad: no live object given");
-        return;
-    }
+    SL_CHECK(object && !object->IsDestroying(), "DontDestroyOnLoad: no live object given", nullptr);
     SceneObject* root = &object->GetTransform().Root().GetSceneObject();
     if (root != object)
         Log::Warning("DontDestroyOnLoad: only root objects can be kept; keeping its root", object);
