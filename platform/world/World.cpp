@@ -11,22 +11,13 @@
 
 namespace Engine {
 
-namespace {
-// Every live World, in the order they were made (a handful at most).
-std::vector<World*>& LiveWorlds() {
-    static std::vector<World*> worlds;
-    return worlds;
-}
-}  // namespace
-
 World* World::Current() {
     return Context::Current().GetWorld();
 }
 
 World* World::WithTable(uint32_t tableId) {
-    for (World* w : LiveWorlds())
-        if (w->table_.Id() == tableId) return w;
-    return nullptr;
+    Context* context = Context::WithTable(tableId);
+    return context ? context->GetWorld() : nullptr;
 }
 
 size_t World::NextLocalSlot() {
@@ -35,7 +26,6 @@ size_t World::NextLocalSlot() {
 }
 
 World::World() {
-    LiveWorlds().push_back(this);
     routines_ = std::make_unique<RoutineScheduler>(time_);
     sceneManager_ = std::make_unique<SceneManager>(*this);
 
@@ -64,8 +54,6 @@ World::~World() {
     objects_.clear();
     systems_.clear();
     locals_.clear();
-
-    std::erase(LiveWorlds(), this);
 }
 
 // ---------------------------------------------------------------------------------------------
