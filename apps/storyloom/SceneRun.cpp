@@ -5,6 +5,7 @@
 
 #include "platform/assets/SceneFileSource.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "storyloom/core/actions/ControlFlowActions.h"
 #include "storyloom/variables/GlobalVariablesManager.h"
 
 namespace Runner {
@@ -56,6 +57,8 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
         if (!problems.count(e.message))
             loaded.warnings.push_back(sceneFile + ": " + (e.object.empty() ? "" : e.object + ": ") +
                                       e.message);
+    for (const std::string& wait : Storyloom::Core::FindWaitsOnOwnList(world))
+        loaded.warnings.push_back(sceneFile + ": " + wait);
     if (loaded.result.parsed) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }

@@ -7,6 +7,7 @@
 
 #include "Demo.h"
 #include "Runner.h"
+#include "SavesCommand.h"
 #include "SceneRun.h"
 #include "storyloom/persistence/RunSaveOptions.h"
 
@@ -172,7 +173,16 @@ int main(int argc, char** argv) {
     auto* demo = app.add_subcommand("demo", "run the built-in demo world (a door, a lamp, a visitor)");
     AddRunOptions(*demo, demoArgs);
 
+    std::string savesAction, savesDb;
+    std::optional<int> savesProfile;
+    auto* saves =
+        app.add_subcommand("saves", "inspect a save file without changing it: list, show PROFILE, check");
+    saves->add_option("action", savesAction, "list | show | check")->required();
+    saves->add_option("db", savesDb, "the SQLite save file")->required();
+    saves->add_option("profile", savesProfile, "the profile to show");
+
     CLI11_PARSE(app, argc, argv);
+    if (*saves) return Runner::Saves(savesAction, savesDb, savesProfile, std::cout, std::cerr);
     if (profileOpt->count()) saveOptions.profile = profileArg;
     if (loadOpt->count()) saveOptions.load = loadArg;
     if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions, platform);

@@ -137,6 +137,8 @@ public:
     /// Sends OnApplicationQuit and sets the quitting flag (services are not recreated after).
     void Quit();
     bool IsQuitting() const { return quitting_; }
+    /// True while the World is being destroyed: systems may drop their state whole.
+    bool IsTearingDown() const { return tornDown_; }
     void SetPaused(bool paused);
 
     // Engine subsystems, called in the order they were added.
