@@ -874,6 +874,11 @@ void PhysicsWorld::Impl::Sync() {
         if (b->kinematic) {
             if (b->hasMovePosition) p = b->movePosition;
             if (b->hasMoveRotation) q = b->moveRotation;
+            // A body that stays where it is costs nothing here: most of a scene's kinematic
+            // bodies (volumes on their rooms) never move.
+            if (p == b->lastPosition && q == b->lastRotation) continue;
+            b->lastPosition = p;
+            b->lastRotation = q;
             btTransform pose(ToBt(q), ToBt(p));
             // Only the world pose: Bullet derives the body's velocity from its previous pose.
             b->body->setWorldTransform(pose);
@@ -1073,10 +1078,13 @@ void PhysicsWorld::Impl::CollectPairs() {
                                static_cast<uint32_t>(touches.size()), c0, c1, trigger, cp});
         }
     }
-    // By key, ties in the order found (what a stable sort gives, without its heap buffer).
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    // By key, ties in the order found (what a stable sort gives, without its heap buffer). Bullet
+    // keeps its manifolds in much the same order from step to step: often nothing is to be done.
+    auto byKey = [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
-    });
+    };
+    if (!std::is_sorted(touches.begin(), touches.end(), byKey))
+        std::sort(touches.begin(), touches.end(), byKey);
 
     for (size_t i = 0; i < touches.size();) {
         size_t j = i;
@@ -1272,7 +1280,8 @@ void PhysicsWorld::Impl::WatchFalls() {
     for (auto& b : bodies)
         if (b->body && !b->kinematic) falls.Look(*b->object, b->lastPosition.y, "Rigidbody");
     for (auto& c : colliders)
-        if (c->mover && c->object) falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
+        if (c->mover && c->object)
+            falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
 }
 
 // ---------------------------------------------------------------------------------------------
