@@ -179,13 +179,16 @@ struct TreeArgs {
     uint32_t seed = 0;
 };
 
-int Tree(const TreeArgs& args) {
+int Tree(const TreeArgs& args, const std::string& platformName) {
     if (auto file = Runner::CheckSceneFile(args.scene); !file) return Refuse("tree", file.Error());
+    auto platform = ParsePlatform("tree", platformName);
+    if (!platform) return 2;
     if (args.frames < 0)
         return Refuse("tree", "--frames must be 0 or more, not " + std::to_string(args.frames));
     if (!(args.dt > 0.0f) || !std::isfinite(args.dt))
         return Refuse("tree", "--dt must be a positive number of seconds");
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(args.scene, args.resources, args.seed);
+    Runner::LoadedScene loaded =
+        Runner::LoadSceneFile(args.scene, args.resources, args.seed, true, *platform);
     if (!loaded.result.parsed) return 2;
     RunArgs input;
     input.input = args.input;
@@ -274,6 +277,7 @@ int Runner::Main(int argc, char** argv) {
     tree->add_option("--input", treeArgs.input, "scripted input file for those frames");
     tree->add_option("--resources", treeArgs.resources, "the resources folder");
     tree->add_option("--seed", treeArgs.seed, "seed of the World's random numbers (default 0)");
+    tree->add_option("--platform", platform, platformHelp);
 
     std::string diffA, diffB;
     auto* diff = app.add_subcommand("diff", "compare two traces and print the first frame where they part");
@@ -303,7 +307,7 @@ int Runner::Main(int argc, char** argv) {
         Runner::WriteCatalogue(std::cout);
         return 0;
     }
-    if (*tree) return Tree(treeArgs);
+    if (*tree) return Tree(treeArgs, platform);
     if (*diff) return Runner::DiffTraces(diffA, diffB, std::cout, std::cerr);
     if (*demo) return RunDemo(demoArgs);
     return 2;
