@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numeric>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -91,34 +92,65 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
-    world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
-    // Static colliders are few to move; those that move update their bounds themselves.
-    world->setForceUpdateAllAabbs(false);
     filter = std::make_unique<PairFilter>(*this);
-    world->getPairCache()->setOverlapFilterCallback(filter.get());
+    MakeBulletWorld(btVector3(0.0f, -9.81f, 0.0f));
     layerMasks.fill(LayerMask::kEverything);
 }
 
+void PhysicsWorld::Impl::MakeBulletWorld(const btVector3& gravity) {
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    pairCache = std::make_unique<PairCache>();
+    broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
+    pairCache->SetBroadphase(broadphase.get());
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      configuration.get());
+    world->setGravity(gravity);
+    // Static colliders are few to move; those that move update their bounds themselves.
+    world->setForceUpdateAllAabbs(false);
+    world->getPairCache()->setOverlapFilterCallback(filter.get());
+}
+
+void PhysicsWorld::Impl::DropBulletWorld() {
+    // Every pair goes in one pass first, so that the world's own teardown finds none to look for.
+    pairCache->RemoveAllPairs(dispatcher.get());
+    world.reset();
+    solver.reset();
+    broadphase.reset();
+    pairCache.reset();
+    dispatcher.reset();
+}
+
 PhysicsWorld::Impl::~Impl() {
-    for (auto& j : joints)
-        if (j->constraint) world->removeConstraint(j->constraint.get());
-    for (auto& b : bodies)
-        if (b->body) world->removeRigidBody(b->body.get());
-    for (auto& c : colliders)
-        if (c->own) world->removeCollisionObject(c->own.get());
+    ReleaseAll();
+}
+
+void PhysicsWorld::Impl::ReleaseAll() {
+    // Nothing is taken out of Bullet piece by piece: the Bullet world goes whole, then our pieces.
     for (auto& j : joints) PhysicsWorldAccess::Slot(*j->joint) = nullptr;
     for (auto& b : bodies) PhysicsWorldAccess::Slot(*b->rb) = nullptr;
     for (auto& c : colliders) PhysicsWorldAccess::Slot(*c->collider) = nullptr;
+    const btVector3 gravity = world->getGravity();
+    for (auto& j : joints)
+        if (j->constraint) world->removeConstraint(j->constraint.get());
+    DropBulletWorld();
+    pendingAdds.clear();
     joints.clear();
     bodies.clear();
     colliders.clear();
+    bodyByObject.clear();
+    pairs.clear();
     pendingExits.clear();
-    world.reset();
+    // An empty world for whatever still asks (a component's OnDestroy may run a query).
+    MakeBulletWorld(gravity);
+}
+
+bool PhysicsWorld::Impl::ReleasedForTeardown() {
+    // The World is going: every object leaves at once, so nothing is regrouped or rebuilt and
+    // Bullet is not asked to take objects out one by one.
+    if (!owner.GetWorld().IsTearingDown()) return false;
+    ReleaseAll();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,6 +275,7 @@ void PhysicsWorld::Impl::EndPairsWhere(Pred ends) {
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(c));
     if (!slot) return;
+    if (ReleasedForTeardown()) return;
     // Its pairs end now; the other side hears of it at the next flush.
     EndPairsWhere([&c](const Pair& p) { return p.rawA == &c || p.rawB == &c; });
     BodySlot* group = slot->body;
@@ -280,6 +313,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     auto* slot = static_cast<BodySlot*>(PhysicsWorldAccess::Slot(rb));
     if (!slot) return;
+    if (ReleasedForTeardown()) return;
     std::vector<ColliderSlot*> members = slot->members;
     DestroyBody(*slot);
     bodyByObject.erase(slot->object);
@@ -303,6 +337,7 @@ void PhysicsWorld::Impl::AddJoint(Joint& j) {
 void PhysicsWorld::Impl::RemoveJoint(Joint& j) {
     auto* slot = static_cast<JointSlot*>(PhysicsWorldAccess::Slot(j));
     if (!slot) return;
+    if (ReleasedForTeardown()) return;
     if (slot->constraint) world->removeConstraint(slot->constraint.get());
     auto it = std::find_if(joints.begin(), joints.end(), [&](auto& s) { return s.get() == slot; });
     PhysicsWorldAccess::Slot(j) = nullptr;
@@ -372,7 +407,12 @@ void PhysicsWorld::Impl::DestroyBody(BodySlot& b) {
         PhysicsWorldAccess::StoredVelocity(rb) = ToGlm(b.body->getLinearVelocity());
         PhysicsWorldAccess::StoredAngularVelocity(rb) = ToGlm(b.body->getAngularVelocity());
         RemoveJointsOf(b.body.get());
-        world->removeRigidBody(b.body.get());
+        if (b.pendingAdd >= 0) {
+            pendingAdds[static_cast<size_t>(b.pendingAdd)] = {};
+            b.pendingAdd = -1;
+        } else {
+            world->removeRigidBody(b.body.get());
+        }
         b.body.reset();
     }
     b.compound.reset();
@@ -388,7 +428,12 @@ void PhysicsWorld::Impl::DestroyBody(BodySlot& b) {
 
 void PhysicsWorld::Impl::DestroyOwn(ColliderSlot& c) {
     if (c.own) {
-        world->removeCollisionObject(c.own.get());
+        if (c.pendingAdd >= 0) {
+            pendingAdds[static_cast<size_t>(c.pendingAdd)] = {};
+            c.pendingAdd = -1;
+        } else {
+            world->removeCollisionObject(c.own.get());
+        }
         c.own.reset();
     }
     c.btShape.reset();
@@ -589,11 +634,7 @@ void PhysicsWorld::Impl::BuildBody(BodySlot& b) {
     if (rb.constraints & kFreezeRotationZ) af.z = 0;
     body.setLinearFactor(ToBt(lf));
     body.setAngularFactor(ToBt(af));
-    // A body with no shape is left out of every pair.
-    int mask = b.children.empty() ? 0 : btBroadphaseProxy::AllFilter;
-    world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, mask);
-    // Gravity is set by addRigidBody from the world; override after.
-    body.setGravity(rb.useGravity && !rb.isKinematic ? world->getGravity() : btVector3(0, 0, 0));
+    QueueAdd(b);
     for (ColliderSlot* c : riders) BuildOwn(*c, &b);
     syncNeeded = true;
 }
@@ -629,7 +670,51 @@ void PhysicsWorld::Impl::BuildOwn(ColliderSlot& c, BodySlot* rider) {
     obj.setInterpolationWorldTransform(pose);
     c.lastPosition = o->GetTransform().Position();
     c.lastRotation = o->GetTransform().Rotation();
-    world->addCollisionObject(&obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    QueueAdd(c);
+}
+
+void PhysicsWorld::Impl::QueueAdd(ColliderSlot& c) {
+    c.pendingAdd = static_cast<int>(pendingAdds.size());
+    pendingAdds.push_back({&c, nullptr});
+    syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::QueueAdd(BodySlot& b) {
+    b.pendingAdd = static_cast<int>(pendingAdds.size());
+    pendingAdds.push_back({nullptr, &b});
+    syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::AddPending() {
+    const size_t n = pendingAdds.size();
+    if (n == 0) return;
+    // Bullet's tree takes each new object down the branch nearest to it. Objects added one after
+    // another along a row (the rooms of a scene file) grow one long branch, which every later
+    // add, move and query walks: loading turns quadratic. A large batch goes in a scattered (but
+    // fixed) order, which keeps the tree shallow; small ones keep their order.
+    constexpr size_t kScatterFrom = 64;
+    size_t stride = 1;
+    if (n >= kScatterFrom) {
+        stride = n / 2 + 1;  // about half-way across; made prime to n, so every entry comes once
+        while (std::gcd(stride, n) != 1) ++stride;
+    }
+    for (size_t k = 0, i = 0; k < n; ++k, i = (i + stride) % n) {
+        const PendingAdd& p = pendingAdds[i];
+        if (ColliderSlot* c = p.collider) {
+            c->pendingAdd = -1;
+            world->addCollisionObject(c->own.get(), btBroadphaseProxy::DefaultFilter,
+                                      btBroadphaseProxy::AllFilter);
+        } else if (BodySlot* b = p.body) {
+            b->pendingAdd = -1;
+            btRigidBody& body = *b->body;
+            // A body with no shape is left out of every pair.
+            int mask = b->children.empty() ? 0 : btBroadphaseProxy::AllFilter;
+            world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, mask);
+            // Gravity is set by addRigidBody from the world; override after.
+            body.setGravity(b->gravity && !b->kinematic ? world->getGravity() : btVector3(0, 0, 0));
+        }
+    }
+    pendingAdds.clear();
 }
 
 void PhysicsWorld::Impl::UpdateChildPoses() {
@@ -779,6 +864,7 @@ void PhysicsWorld::Impl::Sync() {
     }
     CollectRegrouped(loose);
     if (!groups.empty() || !loose.empty()) Rebuild(std::move(groups), loose);
+    AddPending();
     // Poses.
     for (auto& b : bodies) {
         if (!b->body) continue;
@@ -788,6 +874,11 @@ void PhysicsWorld::Impl::Sync() {
         if (b->kinematic) {
             if (b->hasMovePosition) p = b->movePosition;
             if (b->hasMoveRotation) q = b->moveRotation;
+            // A body that stays where it is costs nothing here: most of a scene's kinematic
+            // bodies (volumes on their rooms) never move.
+            if (p == b->lastPosition && q == b->lastRotation) continue;
+            b->lastPosition = p;
+            b->lastRotation = q;
             btTransform pose(ToBt(q), ToBt(p));
             // Only the world pose: Bullet derives the body's velocity from its previous pose.
             b->body->setWorldTransform(pose);
@@ -987,10 +1078,13 @@ void PhysicsWorld::Impl::CollectPairs() {
                                static_cast<uint32_t>(touches.size()), c0, c1, trigger, cp});
         }
     }
-    // By key, ties in the order found (what a stable sort gives, without its heap buffer).
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    // By key, ties in the order found (what a stable sort gives, without its heap buffer). Bullet
+    // keeps its manifolds in much the same order from step to step: often nothing is to be done.
+    auto byKey = [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
-    });
+    };
+    if (!std::is_sorted(touches.begin(), touches.end(), byKey))
+        std::sort(touches.begin(), touches.end(), byKey);
 
     for (size_t i = 0; i < touches.size();) {
         size_t j = i;
@@ -1178,7 +1272,16 @@ void PhysicsWorld::FixedStep(World&, float fixedDeltaTime) {
         impl_->Deliver(e.a, e.b, e.kind, e.trigger, &e.data);
         impl_->Deliver(e.b, e.a, e.kind, e.trigger, &e.data);
     }
+    impl_->WatchFalls();
     impl_->syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::WatchFalls() {
+    for (auto& b : bodies)
+        if (b->body && !b->kinematic) falls.Look(*b->object, b->lastPosition.y, "Rigidbody");
+    for (auto& c : colliders)
+        if (c->mover && c->object)
+            falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
 }
 
 // ---------------------------------------------------------------------------------------------

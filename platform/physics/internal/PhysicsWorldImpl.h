@@ -16,7 +16,9 @@
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/FallWatch.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PairCache.h"
 
 namespace Engine {
 
@@ -71,6 +73,7 @@ struct ColliderSlot {
     std::vector<int> meshIndices;
     std::vector<btScalar> meshVertices;
     std::unique_ptr<btCollisionObject> own;  ///< when not a child of a body's compound
+    int pendingAdd = -1;                     ///< index of `own` in `Impl::pendingAdds`, or -1
     ObjectInfo info;
     BodySlot* body = nullptr;  ///< the body whose group it is in: a compound child, or riding on it
     int childIndex = -1;       ///< index in the body's compound, -1 when not a child of it
@@ -89,6 +92,7 @@ struct BodySlot {
     SceneObject* object = nullptr;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
+    int pendingAdd = -1;  ///< index of `body` in `Impl::pendingAdds`, or -1
     ObjectInfo info;
     std::vector<ColliderSlot*> children;  ///< compound children, by child index
     uint32_t childLayers = 0;             ///< layer mask of `children` (queries' broad phase)
@@ -149,6 +153,7 @@ struct PhysicsWorld::Impl {
     uint64_t seenHierarchy = 0;  ///< the World's hierarchy version at the last sync
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<PairCache> pairCache;  ///< goes after the broadphase that uses it
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -156,8 +161,20 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<std::unique_ptr<BodySlot>> bodies;
+    FallWatch falls;
     std::vector<std::unique_ptr<JointSlot>> joints;
     std::unordered_map<const SceneObject*, BodySlot*> bodyByObject;
+    /// Bullet objects made since the last sync, which adds them together (`AddPending`).
+    /// Entries of objects destroyed meanwhile are null.
+    struct PendingAdd {
+        ColliderSlot* collider = nullptr;
+        BodySlot* body = nullptr;
+    };
+    std::vector<PendingAdd> pendingAdds;
+    void QueueAdd(ColliderSlot& c);
+    void QueueAdd(BodySlot& b);
+    /// Adds the queued objects to Bullet; a large batch in a scattered order (see there).
+    void AddPending();
     std::array<uint32_t, 32> layerMasks;
     bool syncNeeded = true;
 
@@ -207,6 +224,16 @@ struct PhysicsWorld::Impl {
     /// it. Defined in PhysicsWorld.cpp, its only user.
     template <class Pred>
     void EndPairsWhere(Pred ends);
+
+    /// Makes the Bullet world (dispatcher, pair cache, broadphase, solver) empty.
+    void MakeBulletWorld(const btVector3& gravity);
+    /// Destroys the Bullet world whole, with every object still in it.
+    void DropBulletWorld();
+    /// Forgets every collider, body and joint at once (their components read as out of the
+    /// world) and leaves an empty Bullet world.
+    void ReleaseAll();
+    /// When the World is being torn down: releases everything and returns true.
+    bool ReleasedForTeardown();
 
     // Registration (from the components' OnEnable/OnDisable).
     void AddCollider(Collider& c);
@@ -258,6 +285,8 @@ struct PhysicsWorld::Impl {
     void ForgetVolumeContacts();
     /// Fills `events` with the enters, stays and exits of this step, in key order.
     void CollectPairs();
+    /// Reports dynamic bodies and movers that fell below their scene's kill height (once a fall).
+    void WatchFalls();
     void FlushExits();
     /// Tells `self`'s object, then the object of its body when that is another, of an event.
     void Deliver(Collider* self, Collider* other, int kind, bool trigger, const ContactData* data);
