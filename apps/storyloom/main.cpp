@@ -208,15 +208,14 @@ std::string CommandNames(CLI::App& app) {
 // What CLI11 rejects exits with status 2 like every other bad command line, not with CLI11's codes.
 std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
     // CLI11 would say "A subcommand is required" for both of these.
-    if (argc < 2) return Refuse("", "no command given (one of: " + CommandNames(app) + ")"), 2;
+    if (argc < 2) return Refuse("", "no command given (one of: " + CommandNames(app) + ")");
     const std::string first = argv[1];
     const CLI::App* command = nullptr;
     for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
         if (sub->check_name(first)) command = sub;
     if (!command && !first.starts_with("-"))
-        return Refuse("", "unknown command '" + Runner::Printable(first) + "' (one of: " + CommandNames(app) +
-                              ")"),
-               2;
+        return Refuse(
+            "", "unknown command '" + Runner::Printable(first) + "' (one of: " + CommandNames(app) + ")");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
