@@ -5,6 +5,7 @@
 
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -378,10 +379,7 @@ namespace Physics {
 namespace {
 PhysicsWorld* Current(const char* what) {
     World* w = World::Current();
-    if (!w) {
-        Log::Warning(std::string("Physics.") + what + ": there is no current World");
-        return nullptr;
-    }
+    SL_CHECK_V(w, nullptr, std::string("Physics.") + what + ": there is no current World", nullptr);
     return &PhysicsWorld::Of(*w);
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collision.h"
@@ -169,11 +170,10 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) {
-        Log::Warning("IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " +
-                     std::to_string(b));
-        return;
-    }
+    SL_CHECK(
+        a >= 0 && a <= 31 && b >= 0 && b <= 31,
+        "IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " + std::to_string(b),
+        nullptr);
     auto& m = impl_->layerMasks;
     if (ignore) {
         m[a] &= ~LayerMask::Of(b);
@@ -292,10 +292,8 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     if (PhysicsWorldAccess::Slot(rb)) return;
-    if (BodyOf(rb.GetSceneObject())) {
-        Log::Warning("Rigidbody: the object already has a rigid body; this one is ignored", &rb);
-        return;
-    }
+    SL_CHECK(!BodyOf(rb.GetSceneObject()),
+             "Rigidbody: the object already has a rigid body; this one is ignored", &rb);
     auto slot = std::make_unique<BodySlot>();
     slot->impl = this;
     slot->rb = &rb;
@@ -482,11 +480,8 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot& s, bool forBody) {
         }
         case ColliderShape::Kind::Mesh: {
             const MeshCollider* mesh = d.mesh;
-            if (!mesh || mesh->TriangleCount() == 0) {
-                Log::Warning("MeshCollider: no triangles set; the collider takes no part in physics",
-                             s.collider);
-                return;
-            }
+            SL_CHECK(mesh && mesh->TriangleCount() > 0,
+                     "MeshCollider: no triangles set; the collider takes no part in physics", s.collider);
             if (forBody || d.convex) {
                 auto hull = std::make_unique<btConvexHullShape>();
                 for (const glm::vec3& v : mesh->Vertices()) hull->addPoint(ToBt(v * k), false);
