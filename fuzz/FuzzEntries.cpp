@@ -324,7 +324,7 @@ std::string Format(std::string_view data) {
         Engine::FormatArg(int64_t{-9223372036854775807LL - 1}),
         Engine::FormatArg(nullptr),
     };
-    auto check = [](const Engine::FormatResult& r) { return r.ok || !r.error.empty(); };
+    auto check = [](const Engine::Result<std::string>& r) { return r.Ok() || !r.Error().empty(); };
     if (!check(Engine::FormatComposite(format, args, culture))) return "a composite format failed without a message";
 
     const double doubles[] = {0.0, -0.0, 1.0 / 3.0, -1234567.891, 1e308, 4.9e-324, 0.5, 2.5, 1e15, 123456789012345678.0};
