@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include "RawSqlite.h"
 #include "TempDatabase.h"
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -43,11 +43,12 @@ struct SavingWorld {
 
     SavingWorld(const std::string& path, int count) {
         world.GetLogger().echoToStderr = false;
-        DataProviderDefault::SetStorePath(world, path);
+        if (!DataProviderDefault::SetStorePath(world, path)) std::abort();
         for (int i = 0; i < count; ++i) {
             auto r = std::make_unique<Record>();
             r->name = "object-" + std::to_string(i);
-            r->json = R"({"position":{"x":)" + std::to_string(i) + R"(,"y":0.5,"z":-3.25},"rotation":{"x":0,"y":0,"z":0,"w":1}})";
+            r->json = R"({"position":{"x":)" + std::to_string(i) +
+                      R"(,"y":0.5,"z":-3.25},"rotation":{"x":0,"y":0,"z":0,"w":1}})";
             SaveLoadManager::Instance()->Initialize(r.get());
             records.push_back(std::move(r));
         }

@@ -219,3 +219,13 @@ void PointerInputModule::ProcessMouse(EventSystem& es) {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<PointerInputModule, Component> kInputModule("Engine.PointerInputModule", [](auto&) {});
+
+}  // namespace
+}  // namespace Engine

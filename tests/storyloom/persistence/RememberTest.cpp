@@ -32,7 +32,8 @@ protected:
         Write("Empty", R"({"format":1,"objects":[]})");
         auto& scenes = world->GetSceneManager();
         scenes.SetSource(std::make_shared<Engine::SceneFileSource>(nullptr, dir.Path()));
-        for (const char* name : {"Level", "Shop", "Empty"}) scenes.AddToBuildList(name, std::string(name) + ".json");
+        for (const char* name : {"Level", "Shop", "Empty"})
+            scenes.AddToBuildList(name, std::string(name) + ".json");
     }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir.Path() / (name + ".json")) << text;
@@ -68,7 +69,7 @@ TEST_F(Scenes, TransformWithOnlyRotationRestoresRotationAndLeavesTheRest) {
     crate->GetTransform().SetPosition({9, 9, 9});
     crate->GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
     crate->GetTransform().SetLocalScale({5, 5, 5});
-    store->DeleteKey("gamedata:01:scenes-data");  // keep this scene: only the record is applied
+    ASSERT_TRUE(store->DeleteKey("gamedata:01:scenes-data"));  // keep this scene: only the record is applied
     LoadNow(1);
     EXPECT_EQ(crate->GetTransform().Position(), glm::vec3(9, 9, 9));
     EXPECT_EQ(crate->GetTransform().LocalScale(), glm::vec3(5, 5, 5));
@@ -158,10 +159,10 @@ TEST_F(Scenes, SaveToAnotherProfileCarriesRecordsOfScenesNotVisitedSinceTheLoad)
     Open("Shop", LoadSceneMode::Additive);
     Find("Lamp")->SetActive(false);
     Manager().Save(1);
-    store->SetString("gamedata:02:stale", R"({"value":1})");
-    store->SetString("gamedata:02:key-references", R"({"keys":["gamedata:02:stale"]})");
+    ASSERT_TRUE(store->SetString("gamedata:02:stale", R"({"value":1})"));
+    ASSERT_TRUE(store->SetString("gamedata:02:key-references", R"({"keys":["gamedata:02:stale"]})"));
 
-    store->SetString("gamedata:01:scenes-data", R"({"mainScene":"Level","additiveScenes":[]})");
+    ASSERT_TRUE(store->SetString("gamedata:01:scenes-data", R"({"mainScene":"Level","additiveScenes":[]})"));
     LoadNow(1);  // the shop is not visited in this run
     Manager().Save(2);
 

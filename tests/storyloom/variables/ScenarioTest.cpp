@@ -56,8 +56,9 @@ const Engine::TypeRegistrar<SetVariable, IAction> kSet("Test.SetVariable", [](au
 });
 const Engine::TypeRegistrar<SaveGame, IAction> kSave("Test.SaveGame",
                                                      [](auto& t) { t.Field("profile", &SaveGame::profile); });
-const Engine::TypeRegistrar<RunOnStart, Engine::Component> kRun("Test.RunOnStart",
-                                                                [](auto& t) { t.Field("actions", &RunOnStart::actions); });
+const Engine::TypeRegistrar<RunOnStart, Engine::Component> kRun("Test.RunOnStart", [](auto& t) {
+    t.Field("actions", &RunOnStart::actions);
+});
 
 namespace {
 
@@ -80,11 +81,12 @@ struct SceneRun {
         RunSaveOptions options;
         options.saveDb = saveDb;
         options.load = load;
-        std::string error;
-        EXPECT_TRUE(ApplySaveStore(*world, options, error)) << error;
+        auto applied = ApplySaveStore(*world, options);
+        EXPECT_TRUE(applied) << applied.Error();
         Engine::Scene& s = world->CreateScene(std::filesystem::path(scene).stem().string());
         world->SetActiveScene(&s);
-        Engine::LoadResult result = Engine::SceneLoader(resources.get()).Load(*world, s, kFolder + "/" + scene);
+        Engine::LoadResult result =
+            Engine::SceneLoader(resources.get()).Load(*world, s, kFolder + "/" + scene);
         EXPECT_TRUE(result.problems.empty()) << result.problems[0];
         StartRunLoad(*world, options);
     }
@@ -120,12 +122,13 @@ TEST(VariablesScenario, ChangedVariablesAreSavedToSqliteAndLoadedByASecondRun) {
     {
         // What the file holds: the saved variables only ("title" is not saved).
         auto store = Engine::SqliteKeyValueStore::Open(db);
-        ASSERT_TRUE(store) << store.error;
-        const std::string global = store.store->GetString("gamedata:01:variables:global", "");
-        EXPECT_NE(global.find(R"("name":"score","save":true,"type":2,"tags":0)"), std::string::npos) << global;
+        ASSERT_TRUE(store) << store.Error();
+        const std::string global = (*store)->GetString("gamedata:01:variables:global", "");
+        EXPECT_NE(global.find(R"("name":"score","save":true,"type":2,"tags":0)"), std::string::npos)
+            << global;
         EXPECT_NE(global.find(R"("varNum":{"value":5})"), std::string::npos) << global;
         EXPECT_EQ(global.find("title"), std::string::npos) << global;
-        const std::string local = store.store->GetString("gamedata:01:variables:local:chest-0001", "");
+        const std::string local = (*store)->GetString("gamedata:01:variables:local:chest-0001", "");
         EXPECT_NE(local.find(R"("name":"hp")"), std::string::npos) << local;
         EXPECT_NE(local.find(R"("varNum":{"value":5})"), std::string::npos) << local;
     }
