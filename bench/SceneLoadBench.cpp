@@ -91,8 +91,9 @@ void BM_SceneLoad(benchmark::State& state) {
         world->GetLogger().echoToStderr = false;
         Engine::Scene& scene = world->CreateScene("Bench");
         state.ResumeTiming();
-        Engine::LoadResult r = Engine::SceneLoader().LoadText(*world, scene, text, "bench.json");
-        if (!r.Ok() || r.objectCount != static_cast<size_t>(state.range(0)))
+        Engine::Problems problems;
+        auto r = Engine::SceneLoader().LoadText(*world, scene, text, "bench.json", problems);
+        if (!r || !problems.empty() || r->objectCount != static_cast<size_t>(state.range(0)))
             state.SkipWithError("the scene did not load");
         state.PauseTiming();
         world.reset();

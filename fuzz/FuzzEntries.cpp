@@ -197,9 +197,11 @@ std::string SceneFile(std::string_view text) {
     {
         auto resources = std::make_unique<Engine::Resources>(ResourcesRoot());
         Engine::Scene& scene = world->CreateScene("Fuzz");
-        Engine::LoadResult result =
-            Engine::SceneLoader(resources.get()).LoadText(*world, scene, std::string(text), "fuzz.json");
-        if (!result.parsed && result.objectCount != 0) return "a file that did not parse created objects";
+        Engine::Problems problems;
+        auto result =
+            Engine::SceneLoader(resources.get()).LoadText(*world, scene, std::string(text), "fuzz.json", problems);
+        if (!result && !scene.RootObjects().empty()) return "a file that did not parse created objects";
+        if (!result && problems.empty()) return "a file that did not load gave no message";
         world->Step(0.02f);
         world->UnloadScene(scene);
         world->Step(0.02f);

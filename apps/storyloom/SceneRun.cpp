@@ -43,8 +43,8 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     Engine::Scene* untitled = world.ActiveScene();
     world.SetActiveScene(&scene);
     if (untitled && untitled != &scene && untitled->RootObjects().empty()) world.UnloadScene(*untitled);
-    loaded.result = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile);
-    if (loaded.result.parsed) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
+    loaded.objects = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile, loaded.problems);
+    if (loaded.objects) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }
 

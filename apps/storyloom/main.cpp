@@ -96,24 +96,24 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
              const Storyloom::Core::RunSaveOptions& save) {
     if (!Prepare("run", args)) return 2;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
-    if (!loaded.result.parsed) return 2;  // the loader has logged why
+    if (!loaded.objects) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
     if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied) {
         std::cerr << "storyloom run: " << applied.Error() << '\n';
         return 2;
     }
     int status = Finish(*loaded.world, args, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
-    return loaded.result.problems.empty() ? status : std::max(status, 1);
+    return loaded.problems.empty() ? status : std::max(status, 1);
 }
 
 int Validate(const std::string& scene, const std::string& resources) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false);
-    for (auto& p : loaded.result.problems) std::cout << p << '\n';
-    if (loaded.result.problems.empty()) {
-        std::cout << scene << ": " << loaded.result.objectCount << " objects, no problems\n";
+    for (auto& p : loaded.problems) std::cout << p << '\n';
+    if (loaded.problems.empty()) {
+        std::cout << scene << ": " << loaded.objects->objectCount << " objects, no problems\n";
         return 0;
     }
-    std::cout << loaded.result.problems.size() << " problem(s)\n";
+    std::cout << loaded.problems.size() << " problem(s)\n";
     return 1;
 }
 

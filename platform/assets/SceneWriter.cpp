@@ -109,7 +109,7 @@ private:
 
 }  // namespace
 
-WriteResult SceneWriter::Write(const std::vector<SceneObject*>& roots) {
+Result<std::string> SceneWriter::Write(const std::vector<SceneObject*>& roots, Problems& problems) {
     Writer writer;
     for (SceneObject* r : roots)
         if (r) writer.Collect(*r);
@@ -120,14 +120,19 @@ WriteResult SceneWriter::Write(const std::vector<SceneObject*>& roots) {
     Json& objects = document["objects"] = Json::array();
     for (SceneObject* r : roots)
         if (r && !r->IsDestroying()) objects.push_back(writer.Object(*r));
-    return WriteResult{document.dump(2), std::move(writer.problems_)};
+    problems.insert(problems.end(), writer.problems_.begin(), writer.problems_.end());
+    try {
+        return document.dump(2, ' ', false, Json::error_handler_t::replace);
+    } catch (const std::exception& e) {
+        return Fail(std::string("the scene cannot be written: ") + e.what());
+    }
 }
 
-WriteResult SceneWriter::Write(const Scene& scene) {
+Result<std::string> SceneWriter::Write(const Scene& scene, Problems& problems) {
     std::vector<SceneObject*> roots;
     for (SceneObject* r : scene.RootObjects())
         if (r && !r->IsDestroying()) roots.push_back(r);
-    return Write(roots);
+    return Write(roots, problems);
 }
 
 }  // namespace Engine

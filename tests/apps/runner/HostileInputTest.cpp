@@ -78,7 +78,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 // message.
 Outcome Validate(const std::string& scene) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
-    const auto& problems = loaded.result.problems;
+    const auto& problems = loaded.problems;
     return {problems.empty() ? 0 : 1, problems.empty() ? "no problems" : Lines(problems)};
 }
 
@@ -87,8 +87,8 @@ Outcome Validate(const std::string& scene) {
 // file's error, or the warnings of the run.
 Outcome RunScene(const std::string& scene, const std::string& input, int frames) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
-    const auto& problems = loaded.result.problems;
-    if (!loaded.result.parsed) return {2, Lines(problems)};
+    const auto& problems = loaded.problems;
+    if (!loaded.objects) return {2, Lines(problems)};
     std::string error;
     if (!input.empty() && !Runner::AttachInputFile(*loaded.world, input, error)) return {2, error};
     Testing::LogCapture log(loaded.world->GetLogger());
@@ -338,7 +338,7 @@ TEST_F(HostileInput, RepeatedProblemsAreCappedAndCounted) {
     objects += R"({"name": "Last", "tag": 3})";
     Write(dir.Path() / "repeated.scene.json", "{\"objects\": [" + objects + "]}");
     Runner::LoadedScene loaded = Runner::LoadSceneFile(Path("repeated.scene.json"), "", 0, false);
-    const auto& problems = loaded.result.problems;
+    const auto& problems = loaded.problems;
     ASSERT_EQ(problems.size(), 12u);
     EXPECT_EQ(problems[0],
               Path("repeated.scene.json") + ": Room0: colour: unknown object property (skipped)");
@@ -346,7 +346,8 @@ TEST_F(HostileInput, RepeatedProblemsAreCappedAndCounted) {
               Path("repeated.scene.json") + ": Room9: colour: unknown object property (skipped)");
     EXPECT_EQ(problems[10], Path("repeated.scene.json") + ": ... and 19,990 more like this");
     EXPECT_EQ(problems[11], Path("repeated.scene.json") + ": Last: tag: expected a string, got the number 3");
-    EXPECT_EQ(loaded.result.objectCount, 20001u);
+    ASSERT_TRUE(loaded.objects);
+    EXPECT_EQ(loaded.objects->objectCount, 20001u);
 }
 
 }  // namespace

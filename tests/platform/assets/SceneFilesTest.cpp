@@ -55,8 +55,17 @@ protected:
         resources.reset();  // assets are engine objects: they go before the World
         TestWorld::TearDown();
     }
-    LoadResult Load(const std::string& text, Scene* into = nullptr) {
-        return SceneLoader(resources.get()).LoadText(*world, into ? *into : scene, text, "bad.json");
+    // A load's objects and the problems beside them.
+    struct Loaded {
+        Result<LoadedObjects> objects = Fail("not loaded");
+        Problems problems;
+        bool Ok() const { return objects && problems.empty(); }
+    };
+    Loaded Load(const std::string& text, Scene* into = nullptr, const char* file = "bad.json") {
+        Loaded out;
+        out.objects =
+            SceneLoader(resources.get()).LoadText(*world, into ? *into : scene, text, file, out.problems);
+        return out;
     }
     Door* DoorOf(const char* path) {
         SceneObject* o = world->Find(path);
@@ -69,10 +78,10 @@ protected:
 };
 
 TEST_F(SceneFiles, LoadsEveryKindOfFieldAndComesAliveWithReferencesSet) {
-    LoadResult r = Load(kGoodScene);
+    Loaded r = Load(kGoodScene);
     ASSERT_TRUE(r.Ok()) << r.problems.front();
-    EXPECT_EQ(r.objectCount, 3u);
-    ASSERT_EQ(r.roots.size(), 2u);
+    EXPECT_EQ(r.objects->objectCount, 3u);
+    ASSERT_EQ(r.objects->roots.size(), 2u);
     SceneObject* front = world->Find("Front");
     SceneObject* back = world->Find("Back");
     ASSERT_TRUE(front && back);
@@ -148,7 +157,7 @@ TEST_F(SceneFiles, EachBadPartGivesOneMessageNamingFileObjectAndFieldAndTheRestL
         Scene& s = world->CreateScene(c.what);
         std::string text = R"({"objects": [{"name": "A", "components": [{"type": "Test.Door", "fields": {)" +
                            c.fields + R"(, "knocks": 5}}]}]})";
-        LoadResult r = Load(text, &s);
+        Loaded r = Load(text, &s);
         ASSERT_EQ(r.problems.size(), 1u) << (r.problems.empty() ? "" : r.problems[1]);
         EXPECT_EQ(r.problems[0].rfind(c.expected, 0), 0u) << r.problems[0];
         ASSERT_EQ(s.RootObjects().size(), 1u);
@@ -193,7 +202,7 @@ TEST_F(SceneFiles, FileLevelProblemsAreReportedAndNothingCrashes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene& s = world->CreateScene(c.what);
-        LoadResult r = Load(c.text, &s);
+        Loaded r = Load(c.text, &s);
         ASSERT_EQ(r.problems.size(), 1u);
         EXPECT_EQ(r.problems[0].rfind(c.expected, 0), 0u) << r.problems[0];
         EXPECT_EQ(s.RootObjects().size(), c.roots);
@@ -207,23 +216,26 @@ TEST_F(SceneFiles, FileLevelProblemsAreReportedAndNothingCrashes) {
         {"/dev/zero", "/dev/zero: the scene file is not a regular file"},
     };
     for (const auto& [file, expected] : unreadable) {
-        LoadResult missing = SceneLoader().Load(*world, scene, file);
-        EXPECT_FALSE(missing.parsed);
-        ASSERT_EQ(missing.problems.size(), 1u);
-        EXPECT_NE(missing.problems[0].find(expected), std::string::npos) << missing.problems[0];
+        Problems problems;
+        auto missing = SceneLoader().Load(*world, scene, file, problems);
+        ASSERT_FALSE(missing);
+        EXPECT_NE(missing.Error().find(expected), std::string::npos) << missing.Error();
+        EXPECT_EQ(problems, Problems{missing.Error()});
     }
 }
 
 TEST_F(SceneFiles, WhatIsWrittenLoadsBackToTheSameObjects) {
     ASSERT_TRUE(Load(kGoodScene).Ok());
-    WriteResult first = SceneWriter::Write(scene);
-    ASSERT_TRUE(first.problems.empty()) << first.problems.front();
+    Problems writing;
+    Result<std::string> first = SceneWriter::Write(scene, writing);
+    ASSERT_TRUE(first && writing.empty()) << (writing.empty() ? first.Error() : writing.front());
 
     Scene& again = world->CreateScene("Again");
-    LoadResult r = SceneLoader(resources.get()).LoadText(*world, again, first.text, "written.json");
-    ASSERT_TRUE(r.Ok()) << r.problems.front() << "\n" << first.text;
-    WriteResult second = SceneWriter::Write(again);
-    EXPECT_EQ(second.text, first.text);
+    Loaded r = Load(*first, &again, "written.json");
+    ASSERT_TRUE(r.Ok()) << r.problems.front() << "\n" << *first;
+    Result<std::string> second = SceneWriter::Write(again, writing);
+    EXPECT_EQ(second.ValueOr({}), *first);
+    EXPECT_TRUE(writing.empty());
 
     // References in the copy point into the copy, assets stay shared.
     SceneObject* front = again.RootObjects()[0];
@@ -302,8 +314,9 @@ TEST_F(SceneFiles, ChunkedLoadsCreateABudgetPerStepAndComeAliveAtTheEnd) {
     EXPECT_TRUE(job->Step(4));
     EXPECT_FLOAT_EQ(job->Progress(), 1.0f);
     job->Activate();
-    EXPECT_TRUE(job->Result().Ok());
-    EXPECT_EQ(job->Result().objectCount, 10u);
+    ASSERT_TRUE(job->Objects());
+    EXPECT_TRUE(job->ProblemsFound().empty());
+    EXPECT_EQ(job->Objects()->objectCount, 10u);
     Door* first = scene.RootObjects()[0]->GetComponent<Door>();
     EXPECT_TRUE(first->awakeSawTarget);
     EXPECT_EQ(first->target.Get(), scene.RootObjects()[9]);

@@ -75,7 +75,7 @@ int RunnerProcess(const std::string& scene, const std::string& db, std::optional
                   const std::string& trace) {
     return InChild([&] {
         Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
-        if (!loaded.result.parsed) return 3;
+        if (!loaded.objects) return 3;
         RunSaveOptions save;
         save.saveDb = db;
         save.load = load;
