@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/assets/AssetsInternal.h"
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/world/World.h"
@@ -69,10 +70,7 @@ struct Copier {
 }  // namespace
 
 SceneObject* Instantiate(SceneObject& original, Transform* parent) {
-    if (original.IsDestroying()) {
-        Log::Warning("Instantiate: the original is destroyed", &original);
-        return nullptr;
-    }
+    SL_CHECK_V(!original.IsDestroying(), nullptr, "Instantiate: the original is destroyed", &original);
     Copier copier{original.GetWorld(), {}, {}};
     SceneObject* copy = copier.Copy(original, parent, true);
     if (!copy) return nullptr;
@@ -84,11 +82,9 @@ SceneObject* Instantiate(SceneObject& original, Transform* parent) {
 SceneObject* Instantiate(const Template& source, Transform* parent, std::vector<std::string>* problems) {
     const auto& content = source.GetContent();
     World* world = parent ? &parent->GetSceneObject().GetWorld() : World::Current();
-    if (!content || !content->objects || source.RootCount() == 0 || !world) {
-        Log::Warning(!world ? "Instantiate: there is no World" : "Instantiate: the template has no objects",
-                     &source);
-        return nullptr;
-    }
+    SL_CHECK_V(world, nullptr, "Instantiate: there is no World", &source);
+    SL_CHECK_V(content && content->objects && source.RootCount() > 0, nullptr,
+               "Instantiate: the template has no objects", &source);
     std::shared_ptr<Resources::State> resources = content->resources.lock();
     std::vector<std::string> found;
     ObjectTreeBuilder builder(*world, nullptr, parent, *content->objects, content->file, resources.get(),

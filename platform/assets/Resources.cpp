@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetsInternal.h"
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -208,10 +209,7 @@ std::shared_ptr<Asset> Resources::Load(std::string_view path) {
 std::vector<std::shared_ptr<Asset>> Resources::LoadAll(std::string_view folder, std::string_view typeName) {
     std::vector<std::shared_ptr<Asset>> out;
     const TypeInfo* want = TypeRegistry::Find(typeName);
-    if (!want) {
-        Log::Warning("Resources: LoadAll: unknown type \"" + std::string(typeName) + "\"");
-        return out;
-    }
+    SL_CHECK_V(want, out, "Resources: LoadAll: unknown type \"" + std::string(typeName) + "\"", nullptr);
     std::string error;
     fs::path dir = state_->Resolve(folder, error, "");
     std::error_code ec;
