@@ -224,6 +224,19 @@ TEST_F(SceneFiles, FileLevelProblemsAreReportedAndNothingCrashes) {
     }
 }
 
+// Nesting is counted outside strings only: names full of brackets and escaped quotes load.
+TEST_F(SceneFiles, BracketsInsideNamesDoNotCountAsNesting) {
+    const std::string brackets(3000, '[');
+    const std::string names[] = {brackets, "\\\"" + brackets, "\\\\" + brackets + "\\\\"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 8));
+        Scene& s = world->CreateScene(name.substr(0, 8));
+        Loaded r = Load("{\"objects\": [{\"name\": \"" + name + "\"}]}", &s);
+        EXPECT_TRUE(r.Ok()) << (r.problems.empty() ? "" : r.problems.front());
+        EXPECT_EQ(s.RootObjects().size(), 1u);
+    }
+}
+
 TEST_F(SceneFiles, WhatIsWrittenLoadsBackToTheSameObjects) {
     ASSERT_TRUE(Load(kGoodScene).Ok());
     Problems writing;
