@@ -1,6 +1,7 @@
 #include "SceneRun.h"
 
 #include <filesystem>
+#include <set>
 
 #include "platform/assets/SceneFileSource.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -19,11 +20,12 @@ std::string DefaultResourcesFor(const std::string& sceneFile) {
 }
 
 LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resourcesDir, uint32_t seed,
-                          bool echoLog) {
+                          bool echoLog, Storyloom::Core::Platforms platform) {
     LoadedScene loaded;
     loaded.world = std::make_unique<Engine::World>();
     loaded.world->GetLogger().echoToStderr = echoLog;
     loaded.world->SetRandomSeed(seed);
+    Storyloom::Core::SetCurrentPlatform(*loaded.world, platform);
     loaded.resources = std::make_unique<Engine::Resources>(resourcesDir.empty() ? DefaultResourcesFor(sceneFile)
                                                                                : resourcesDir);
     Engine::World& world = *loaded.world;
@@ -43,7 +45,17 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     Engine::Scene* untitled = world.ActiveScene();
     world.SetActiveScene(&scene);
     if (untitled && untitled != &scene && untitled->RootObjects().empty()) world.UnloadScene(*untitled);
+    std::vector<Engine::LogEntry> logged;
+    auto sink = world.GetLogger().AddSink([&](const Engine::LogEntry& e) {
+        if (e.level == Engine::LogLevel::Warning) logged.push_back(e);
+    });
     loaded.objects = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile, loaded.problems);
+    world.GetLogger().RemoveSink(sink);
+    const std::set<std::string> problems(loaded.problems.begin(), loaded.problems.end());
+    for (const Engine::LogEntry& e : logged)
+        if (!problems.count(e.message))
+            loaded.warnings.push_back(sceneFile + ": " + (e.object.empty() ? "" : e.object + ": ") +
+                                      e.message);
     if (loaded.objects) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }
@@ -59,6 +71,7 @@ void WriteCatalogue(std::ostream& out) {
             const Engine::FieldInfo& f = type->FieldAt(i);
             out << "    " << f.name << ": " << Engine::TypeRegistry::TypeNameOf(*f.type);
             if (i < defaults.size()) out << " = " << defaults[i];
+            if (std::string hints = f.hints.Describe(); !hints.empty()) out << "  (" << hints << ")";
             out << '\n';
         }
         for (const Engine::MessageInfo& m : type->OwnMessages()) out << "    message " << m.name << '\n';

@@ -10,6 +10,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/world/World.h"
+#include "storyloom/core/triggers/Platform.h"
 
 namespace Runner {
 
@@ -22,6 +23,9 @@ struct LoadedScene {
     Engine::Result<Engine::LoadedObjects> objects = Engine::Fail("not loaded");
     /// Every problem the load reported (the reason nothing loaded among them).
     Engine::Problems problems;
+    /// Warnings logged while the scene came alive (a trigger that falls back to an igniter it was
+    /// not given, ...), as "file: object: message"; the loader's own problems are not repeated here.
+    std::vector<std::string> warnings;
 
     /// Loaded without a single problem.
     bool Ok() const { return objects.Ok() && problems.empty(); }
@@ -33,9 +37,11 @@ std::string DefaultResourcesFor(const std::string& sceneFile);
 
 /// Creates a World, loads `sceneFile` into its active scene (named after the file) and brings it
 /// alive. `resourcesDir` empty: the default above.
-/// `echoLog` false keeps the World's log off the terminal.
+/// `echoLog` false keeps the World's log off the terminal. `platform` is the World's platform
+/// setting, in force before anything in the scene wakes.
 LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resourcesDir, uint32_t seed = 0,
-                          bool echoLog = true);
+                          bool echoLog = true,
+                          Storyloom::Core::Platforms platform = Storyloom::Core::Platforms::Desktop);
 
 /// Writes every registered type (kind, base, fields with their types and defaults) and every
 /// enumeration, sorted by name.

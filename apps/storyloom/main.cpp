@@ -92,10 +92,20 @@ int RunDemo(RunArgs& args) {
     return Finish(world, args);
 }
 
+// The platform named on the command line (Desktop when none is); a message and nothing for a bad name.
+std::optional<Storyloom::Core::Platforms> ParsePlatform(const char* command, const std::string& name) {
+    if (name.empty()) return Storyloom::Core::Platforms::Desktop;
+    if (auto platform = Storyloom::Core::PlatformFromName(name)) return platform;
+    std::cerr << "storyloom " << command << ": --platform must be one of " << Storyloom::Core::PlatformNames()
+              << ", not '" << name << "'\n";
+    return std::nullopt;
+}
+
 int RunScene(const std::string& scene, const std::string& resources, uint32_t seed, RunArgs& args,
-             const Storyloom::Core::RunSaveOptions& save) {
-    if (!Prepare("run", args)) return 2;
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
+             const Storyloom::Core::RunSaveOptions& save, const std::string& platformName) {
+    auto platform = ParsePlatform("run", platformName);
+    if (!platform || !Prepare("run", args)) return 2;
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed, true, *platform);
     if (!loaded.objects) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
     if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied) {
@@ -106,11 +116,16 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     return loaded.problems.empty() ? status : std::max(status, 1);
 }
 
-int Validate(const std::string& scene, const std::string& resources) {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false);
+int Validate(const std::string& scene, const std::string& resources, const std::string& platformName) {
+    auto platform = ParsePlatform("validate", platformName);
+    if (!platform) return 2;
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false, *platform);
     for (auto& p : loaded.problems) std::cout << p << '\n';
+    for (auto& w : loaded.warnings) std::cout << "warning: " << w << '\n';
     if (loaded.problems.empty()) {
-        std::cout << scene << ": " << loaded.objects->objectCount << " objects, no problems\n";
+        std::cout << scene << ": " << loaded.objects->objectCount << " objects, no problems";
+        if (!loaded.warnings.empty()) std::cout << ", " << loaded.warnings.size() << " warning(s)";
+        std::cout << '\n';
         return 0;
     }
     std::cout << loaded.problems.size() << " problem(s)\n";
@@ -131,6 +146,10 @@ int main(int argc, char** argv) {
     run->add_option("scene", scene, "the scene file (JSON)")->required();
     run->add_option("--resources", resources, "the resources folder (default: Resources beside the scene)");
     run->add_option("--seed", seed, "seed of the World's random numbers (default 0)");
+    std::string platform;
+    const std::string platformHelp = "the platform the run is on, which picks each trigger's igniter (" +
+                                     Storyloom::Core::PlatformNames() + "; default Desktop)";
+    run->add_option("--platform", platform, platformHelp);
     AddRunOptions(*run, runArgs);
     Storyloom::Core::RunSaveOptions saveOptions;
     int profileArg = 0, loadArg = 0;
@@ -144,6 +163,7 @@ int main(int argc, char** argv) {
     auto* validate = app.add_subcommand("validate", "load a scene file only and print every problem");
     validate->add_option("scene", validateScene, "the scene file (JSON)")->required();
     validate->add_option("--resources", validateResources, "the resources folder");
+    validate->add_option("--platform", platform, platformHelp);
 
     auto* types = app.add_subcommand("types", "list every registered type with its fields and defaults");
 
@@ -155,8 +175,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (profileOpt->count()) saveOptions.profile = profileArg;
     if (loadOpt->count()) saveOptions.load = loadArg;
-    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions);
-    if (*validate) return Validate(validateScene, validateResources);
+    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions, platform);
+    if (*validate) return Validate(validateScene, validateResources, platform);
     if (*types) {
         Runner::WriteCatalogue(std::cout);
         return 0;

@@ -1,5 +1,7 @@
 #include "platform/assets/SceneLoader.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetsInternal.h"
@@ -50,6 +52,33 @@ void SceneLoadJob::Activate() {
     }
 }
 
+namespace {
+
+// The scene-wide settings of a file's "settings" object; a bad one keeps its default.
+void ReadSceneSettings(const Json& settings, Scene& scene, const std::string& fileName,
+                       std::vector<std::string>& problems) {
+    if (!settings.is_object()) {
+        problems.push_back(fileName + ": settings: an object of scene settings, not " + DescribeJson(settings));
+        return;
+    }
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        const Json& value = it.value();
+        if (it.key() == "killHeight") {
+            const double height = value.is_number() ? value.get<double>() : 0.0;
+            if (!value.is_number() || !std::isfinite(height) || std::fabs(height) > 1e30) {
+                problems.push_back(fileName + ": settings: killHeight: a finite height in metres, not " +
+                                   (value.is_number() ? value.dump() : DescribeJson(value)));
+                continue;
+            }
+            scene.killHeight = static_cast<float>(height);
+        } else {
+            problems.push_back(fileName + ": settings: " + it.key() + ": unknown scene setting (skipped)");
+        }
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<SceneLoadJob> SceneLoader::Begin(World& world, Scene& scene, const std::string& file) const {
     std::string text, error;
     if (!ReadTextFile(file, text, error, kMaxSceneFileBytes)) {
@@ -86,6 +115,8 @@ std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene,
                                 (format.is_number() ? format.dump() : DescribeJson(format)));
                     return job;
                 }
+            } else if (it.key() == "settings") {
+                ReadSceneSettings(it.value(), scene, fileName, job->problems_);
             } else if (it.key() != "name") {
                 job->problems_.push_back(fileName + ": " + it.key() +
                                          ": unknown scene file property (skipped)");

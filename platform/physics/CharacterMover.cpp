@@ -325,12 +325,12 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<CharacterMover, Collider> kMover("Engine.CharacterMover", [](auto& t) {
-    t.Field("radius", &CharacterMover::radius);
-    t.Field("height", &CharacterMover::height);
-    t.Field("slopeLimit", &CharacterMover::slopeLimit);
-    t.Field("stepOffset", &CharacterMover::stepOffset);
-    t.Field("skinWidth", &CharacterMover::skinWidth);
-    t.Field("minMoveDistance", &CharacterMover::minMoveDistance);
+    t.Field("radius", &CharacterMover::radius).Unit("world units").Min(0);
+    t.Field("height", &CharacterMover::height).Unit("world units").Min(0);
+    t.Field("slopeLimit", &CharacterMover::slopeLimit).Unit("degrees").Range(0, 180);
+    t.Field("stepOffset", &CharacterMover::stepOffset).Unit("world units").Min(0);
+    t.Field("skinWidth", &CharacterMover::skinWidth).Unit("world units").Min(0);
+    t.Field("minMoveDistance", &CharacterMover::minMoveDistance).Unit("world units").Min(0);
 });
 
 }  // namespace

@@ -1178,7 +1178,15 @@ void PhysicsWorld::FixedStep(World&, float fixedDeltaTime) {
         impl_->Deliver(e.a, e.b, e.kind, e.trigger, &e.data);
         impl_->Deliver(e.b, e.a, e.kind, e.trigger, &e.data);
     }
+    impl_->WatchFalls();
     impl_->syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::WatchFalls() {
+    for (auto& b : bodies)
+        if (b->body && !b->kinematic) falls.Look(*b->object, b->lastPosition.y, "Rigidbody");
+    for (auto& c : colliders)
+        if (c->mover && c->object) falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
 }
 
 // ---------------------------------------------------------------------------------------------

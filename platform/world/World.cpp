@@ -249,10 +249,20 @@ void World::DontDestroyOnLoad(SceneObject* object) {
 }
 
 void World::TeardownComponent(Component* c) {
-    if (!c->IsAlive()) return;
+    SceneObject* owner = c->owner_;
+    if (!EndComponent(c) || !owner) return;
+    auto& list = owner->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        graveyard_.push_back(std::move(*it));
+        list.erase(it);
+    }
+}
+
+bool World::EndComponent(Component* c) {
+    if (!c->IsAlive()) return false;
     c->destroying_ = true;
     c->RefreshRunnable();
-    SceneObject* owner = c->owner_;
     auto guard = [&](const char* what, auto&& call) {
         try {
             call();
@@ -268,15 +278,24 @@ void World::TeardownComponent(Component* c) {
     routines_->StopAllOwnedBy(c);
     c->ReleaseHandle();
     listsDirty_ = true;
-    if (owner) {
-        auto& list = owner->components_;
-        auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-        if (it != list.end()) {
-            graveyard_.push_back(std::move(*it));
-            list.erase(it);
+    c->owner_ = nullptr;
+    return true;
+}
+
+void World::BuryEndedComponents(SceneObject& o) {
+    // One pass keeps the live ones in order and moves the ended ones to the graveyard: removing
+    // them one by one would search and shift the list once per component.
+    auto& list = o.components_;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->IsAlive()) {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        } else {
+            graveyard_.push_back(std::move(list[i]));
         }
     }
-    c->owner_ = nullptr;
+    list.resize(kept);
 }
 
 void World::TeardownObject(SceneObject* o) {
@@ -284,10 +303,11 @@ void World::TeardownObject(SceneObject* o) {
     MarkDestroying(o);
     // Components first, in order, then children; the object is detached from the hierarchy last.
     std::vector<Component*> comps;
+    comps.reserve(o->components_.size());
     for (auto& c : o->components_) comps.push_back(c.get());
-    for (Component* c : comps) TeardownComponent(c);
-    std::vector<Transform*> children = o->transform_.Children();
-    for (Transform* child : children) TeardownObject(&child->GetSceneObject());
+    for (Component* c : comps) EndComponent(c);
+    BuryEndedComponents(*o);
+    o->transform_.ReleaseChildren([&](Transform& child) { TeardownObject(&child.GetSceneObject()); });
     o->transform_.DetachFromParent();
     o->ReleaseHandle();
     deadObjects_ = true;
@@ -298,7 +318,15 @@ void World::ProcessDestroyQueue() {
     while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
         std::vector<Component*> comps;
         comps.swap(destroyComponents_);
-        for (Component* c : comps) TeardownComponent(c);
+        // Each owner's list is cleaned once, however many of its components went.
+        std::vector<SceneObject*> owners;
+        for (Component* c : comps) {
+            SceneObject* owner = c->owner_;
+            if (EndComponent(c) && owner) owners.push_back(owner);
+        }
+        std::sort(owners.begin(), owners.end());
+        owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+        for (SceneObject* owner : owners) BuryEndedComponents(*owner);
         std::vector<SceneObject*> objs;
         objs.swap(destroyObjects_);
         for (SceneObject* o : objs) TeardownObject(o);

@@ -175,6 +175,10 @@ private:
     void ProcessDestroyQueue();
     void TeardownObject(SceneObject* o);
     void TeardownComponent(Component* c);
+    /// OnDisable, OnDestroy, routines stopped, handle released; the owner's list keeps it until
+    /// BuryEndedComponents. False when it had ended already.
+    bool EndComponent(Component* c);
+    void BuryEndedComponents(SceneObject& o);
     void ReleaseDeadObjects();
     void MarkDestroying(SceneObject* o);
 

@@ -16,6 +16,7 @@
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/FallWatch.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace Engine {
@@ -156,6 +157,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<std::unique_ptr<BodySlot>> bodies;
+    FallWatch falls;
     std::vector<std::unique_ptr<JointSlot>> joints;
     std::unordered_map<const SceneObject*, BodySlot*> bodyByObject;
     std::array<uint32_t, 32> layerMasks;
@@ -258,6 +260,8 @@ struct PhysicsWorld::Impl {
     void ForgetVolumeContacts();
     /// Fills `events` with the enters, stays and exits of this step, in key order.
     void CollectPairs();
+    /// Reports dynamic bodies and movers that fell below their scene's kill height (once a fall).
+    void WatchFalls();
     void FlushExits();
     /// Tells `self`'s object, then the object of its body when that is another, of an event.
     void Deliver(Collider* self, Collider* other, int kind, bool trigger, const ContactData* data);

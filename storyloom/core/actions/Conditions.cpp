@@ -32,7 +32,7 @@ void Conditions::Interact(Engine::SceneObject* target, const Engine::Parameters&
 }
 
 Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> target,
-                                            std::function<void(IActionsList*)> onChosen) {
+                                            std::function<bool(IActionsList*)> onChosen) {
     Actions* chosen = nullptr;
     bool found = false;
     for (size_t i = 0; i < clauses.size() && !found; ++i) {
@@ -46,7 +46,7 @@ Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> tar
     if (!chosen) co_return;
     IActionsList* list = chosen->GetList();
     if (!list) co_return;  // nothing to run
-    if (onChosen) onChosen(list);
+    if (onChosen && !onChosen(list)) co_return;
     if (list->isExecuting) {
         Engine::Ref<IActionsList> running(list);
         co_yield Engine::Wait::Until([running] { return !running || !running->isExecuting; });

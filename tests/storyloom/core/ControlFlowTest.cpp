@@ -175,3 +175,123 @@ TEST_F(ControlFlow, ConditionsRunFromAListWaitOrNot) {
     RunUntilIdle(fallback);
     EXPECT_EQ(journal.back(), "fallback finished");
 }
+
+// A run goes on to its end when its object is destroyed, and its waits keep their time: a list
+// that waits one second and then writes "after" does so at the same frame whether its object
+// lives, is destroyed at frame 2, or goes with its parent when the parent's own list finishes
+// with destroyAfterFinishing. The wait is a real ActionWait, or a real ActionActions waiting for
+// another list's one-second wait.
+TEST_F(ControlFlow, ARunWhoseObjectIsDestroyedKeepsItsWaits) {
+    enum class Ending { Lives, Destroyed, WithItsParent };
+    struct Case {
+        const char* name;
+        bool nested;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"a wait, object lives", false, Ending::Lives},
+        {"a wait, object destroyed", false, Ending::Destroyed},
+        {"a wait, parent's list destroys the parent", false, Ending::WithItsParent},
+        {"a nested list, object lives", true, Ending::Lives},
+        {"a nested list, object destroyed", true, Ending::Destroyed},
+        {"a nested list, parent's list destroys the parent", true, Ending::WithItsParent},
+    };
+    int livesEndsAt = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        auto* parent = Make("parent");
+        Actions* waits = Testing::MakeActions(*world, "waits");
+        waits->GetSceneObject()->GetTransform().SetParent(&parent->GetTransform());
+        if (c.nested) {
+            Actions* inner = List("inner");
+            AddAction<ActionWait>(*inner)->waitTime = 1.0f;
+            auto* run = AddAction<ActionActions>(*waits);
+            run->actions = inner;
+            run->waitToFinish = true;
+        } else {
+            AddAction<ActionWait>(*waits)->waitTime = 1.0f;
+        }
+        int frame = 0;
+        AddAction<Testing::DoAction>(*waits, journal, "after",
+                                     [&] { journal.push_back(std::to_string(frame)); });
+        Actions* parentList = parent->AddComponent<Actions>();
+        parentList->destroyAfterFinishing = true;
+        Engine::Ref<Engine::SceneObject> object(waits->GetSceneObject());
+        Engine::Ref<Engine::SceneObject> parentRef(parent);
+        waits->Execute();
+        for (frame = 1; frame <= 200 && journal.empty(); ++frame) {
+            if (frame == 2 && c.ending == Ending::Destroyed) world->Destroy(waits->GetSceneObject());
+            if (frame == 2 && c.ending == Ending::WithItsParent) parentList->Execute();
+            RunFrames(1);
+        }
+        if (c.ending != Ending::Lives) {
+            EXPECT_FALSE(object);
+        }
+        ASSERT_EQ(journal.size(), 2u);
+        if (c.ending == Ending::Lives) {
+            livesEndsAt = std::stoi(journal[1]);
+            EXPECT_GT(livesEndsAt, 50);  // one second at 0.02 s per frame
+        }
+        EXPECT_EQ(std::stoi(journal[1]), livesEndsAt);
+        if (Engine::SceneObject* lives = parentRef.Get()) world->Destroy(lives);
+        RunFrames(60);
+    }
+}
+
+// Stopping a list ends its wait for another list that was already running, and stops that one
+// too, as it stops a list it started: through ActionActions and ActionConditions alike.
+TEST_F(ControlFlow, StopEndsTheWaitForAListThatWasAlreadyRunning) {
+    for (bool conditions : {false, true}) {
+        SCOPED_TRACE(conditions ? "ActionConditions" : "ActionActions");
+        Actions* running = List("running");
+        AddAction<ActionWait>(*running)->waitTime = 100.0f;
+        Actions* outer = List("outer");
+        if (conditions) {
+            auto* choice = Make("choice")->AddComponent<Conditions>();
+            choice->defaultActions = running;
+            AddAction<ActionConditions>(*outer)->conditions = choice;
+        } else {
+            auto* run = AddAction<ActionActions>(*outer);
+            run->actions = running;
+            run->waitToFinish = true;
+        }
+        running->Execute();
+        outer->Execute();
+        RunFrames(3);
+        EXPECT_TRUE(outer->GetList()->isExecuting);  // it waits for the running list
+        outer->Stop();
+        EXPECT_LE(RunUntilIdle(outer), 3);
+        EXPECT_FALSE(outer->GetList()->isExecuting);
+        EXPECT_LE(RunUntilIdle(running), 2);  // told to stop, its wait ends at the next check
+        EXPECT_FALSE(running->GetList()->isExecuting);
+    }
+}
+
+// A list that waits for itself would never end: the action warns, naming the list, and goes on.
+TEST_F(ControlFlow, WaitingForItsOwnListWarnsAndGoesOn) {
+    for (bool conditions : {false, true}) {
+        SCOPED_TRACE(conditions ? "ActionConditions" : "ActionActions");
+        journal.clear();
+        log.Clear();
+        Actions* self = List(conditions ? "conditions loop" : "actions loop");
+        if (conditions) {
+            auto* choice = Make("choice")->AddComponent<Conditions>();
+            choice->defaultActions = self;
+            AddAction<ActionConditions>(*self)->conditions = choice;
+        } else {
+            auto* run = AddAction<ActionActions>(*self);
+            run->actions = self;
+            run->waitToFinish = true;
+        }
+        AddAction<RecordAction>(*self, journal, "after");
+        self->Execute();
+        EXPECT_LE(RunUntilIdle(self), 3);
+        EXPECT_EQ(journal, (Journal{"after", self->GetSceneObject()->name + " finished"}));
+        ASSERT_EQ(log.Warnings().size(), 1u);
+        EXPECT_NE(log.Warnings()[0].find("waits for its own list"), std::string::npos);
+        EXPECT_NE(log.Warnings()[0].find(self->GetSceneObject()->name), std::string::npos);
+        EXPECT_NE(log.Entries()[0].object.find(conditions ? "ActionConditions" : "ActionActions"),
+                  std::string::npos);
+    }
+}
