@@ -38,7 +38,9 @@ struct Resources::State {
 
     std::filesystem::path Resolve(std::string_view path, std::string& error,
                                   std::string_view extension) const;
-    AssetLoad Load(std::string_view path);
+    /// The asset at `path` (cached), or why it cannot be had; problems met reading its fields go
+    /// to `problems`.
+    Result<std::shared_ptr<Asset>> Load(std::string_view path, Problems& problems);
 };
 
 struct Template::Content {

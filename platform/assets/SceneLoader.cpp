@@ -58,7 +58,8 @@ namespace {
 void ReadSceneSettings(const Json& settings, Scene& scene, const std::string& fileName,
                        std::vector<std::string>& problems) {
     if (!settings.is_object()) {
-        problems.push_back(fileName + ": settings: an object of scene settings, not " + DescribeJson(settings));
+        problems.push_back(fileName + ": settings: an object of scene settings, not " +
+                           DescribeJson(settings));
         return;
     }
     for (auto it = settings.begin(); it != settings.end(); ++it) {

@@ -343,12 +343,14 @@ TEST_F(SceneFiles, ResourcesNeverReadOutsideTheirRoot) {
         "C:/Heavy", "./Doors/Heavy", "Link/Secret"};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
-        AssetLoad load = resources->LoadWithProblems(path);
-        EXPECT_EQ(load.asset, nullptr);
-        EXPECT_NE(load.error.find("resource"), std::string::npos) << load.error;
+        Problems problems;
+        auto load = resources->LoadWithProblems(path, problems);
+        ASSERT_FALSE(load);
+        EXPECT_NE(load.Error().find("resource"), std::string::npos) << load.Error();
     }
-    AssetLoad escape = resources->LoadWithProblems("Link/Secret");
-    EXPECT_NE(escape.error.find("leads outside the resources folder"), std::string::npos) << escape.error;
+    Problems problems;
+    auto escape = resources->LoadWithProblems("Link/Secret", problems);
+    EXPECT_NE(escape.Error().find("leads outside the resources folder"), std::string::npos) << escape.Error();
 
     WriteFile(dir.Path() / "res/Doors/Light.json",
               R"({"type": "Test.DoorConfig", "fields": {"fallback": "Doors/Heavy"}})");
