@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/assets/Resources.h"
+#include "platform/assets/SceneLoader.h"
 #include "platform/assets/Template.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TextInput.h"
@@ -103,9 +104,6 @@ private:
     bool done_ = false;
 };
 
-/// How deep objects may nest through "children" in a scene or template file; deeper ones are
-/// skipped with a problem, so no later walk over the tree can exhaust the call stack.
-inline constexpr size_t kMaxObjectDepth = 500;
 /// The largest scene, template or asset file read (ReadTextFile in platform/core/TextInput.h).
 inline constexpr uintmax_t kMaxSceneFileBytes = uintmax_t(256) << 20;
 

@@ -30,6 +30,10 @@ class ObjectTreeBuilder;
 /// The scene file format this build reads and writes ("format": 1); a file of a newer format is
 /// refused rather than read with a guess.
 inline constexpr int kSceneFormat = 1;
+/// How deep objects may nest through "children" in a scene or template file; deeper ones are
+/// skipped with a problem (and the writer refuses such a tree), so no walk over a loaded tree
+/// can exhaust the call stack.
+inline constexpr size_t kMaxObjectDepth = 500;
 
 /// What a scene load made: the root objects created, in file order, and how many objects.
 struct LoadedObjects {

@@ -262,6 +262,34 @@ TEST_F(SceneFiles, WhatIsWrittenLoadsBackToTheSameObjects) {
     EXPECT_FALSE(back->GetComponent<Door>()->Enabled());
 }
 
+// What is written must load back: a tree deeper than a scene file may hold is refused, naming
+// its root, and one at the limit is written, loads back whole and copies whole.
+TEST_F(SceneFiles, TreesDeeperThanAFileMayHoldAreNotWritten) {
+    auto chain = [&](size_t levels) {
+        SceneObject* root = world->CreateObjectInScene("Top", scene);
+        SceneObject* at = root;
+        for (size_t i = 1; i < levels; ++i) at = world->CreateObject("n", &at->GetTransform());
+        return root;
+    };
+    Problems problems;
+    Result<std::string> deep = SceneWriter::Write({chain(kMaxObjectDepth + 1)}, problems);
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.Error(), "Top: the objects nest deeper than 500 levels, more than a scene file may hold");
+
+    SceneObject* top = chain(kMaxObjectDepth);
+    Result<std::string> text = SceneWriter::Write({top}, problems);
+    ASSERT_TRUE(text) << text.Error();
+    Scene& again = world->CreateScene("Again");
+    Loaded back = Load(*text, &again, "deep.json");
+    EXPECT_TRUE(back.Ok()) << (back.problems.empty() ? back.objects.Error() : back.problems.front());
+    EXPECT_EQ(back.objects.ValueOr({}).objectCount, kMaxObjectDepth);
+    SceneObject* copy = Instantiate(*top, nullptr);
+    ASSERT_NE(copy, nullptr);
+    size_t depth = 1;
+    for (Transform* t = &copy->GetTransform(); t->ChildCount() > 0; t = t->Children()[0]) ++depth;
+    EXPECT_EQ(depth, kMaxObjectDepth);
+}
+
 TEST_F(SceneFiles, InstantiateRemapsReferencesInsideTheCopyAndKeepsThoseOutside) {
     SceneObject* outside = Make("Outside");
     auto* outsideDoor = outside->AddComponent<Door>();
