@@ -21,6 +21,7 @@
 #include "Runner.h"
 #include "SceneRun.h"
 #include "platform/assets/Asset.h"
+#include "platform/assets/Template.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -41,6 +42,7 @@ struct ChainLink : Engine::Asset {
 struct ChainHolder : Engine::Component {
     std::shared_ptr<ChainLink> first;
     Engine::Ref<Engine::SceneObject> target;
+    std::shared_ptr<Engine::Template> prefab;
 };
 const Engine::TypeRegistrar<ChainLink, Engine::Asset> kChainLink("Test.ChainLink", [](auto& t) {
     t.Field("next", &ChainLink::next);
@@ -48,6 +50,7 @@ const Engine::TypeRegistrar<ChainLink, Engine::Asset> kChainLink("Test.ChainLink
 const Engine::TypeRegistrar<ChainHolder, Engine::Component> kChainHolder("Test.ChainHolder", [](auto& t) {
     t.Field("first", &ChainHolder::first);
     t.Field("target", &ChainHolder::target);
+    t.Field("prefab", &ChainHolder::prefab);
 });
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -229,6 +232,15 @@ TEST_F(HostileInput, EveryFileEndsWithAMessageWithinBoundsOfTimeAndMemory) {
             root / "chain.scene.json",
             R"({"objects": [{"name": "Holder", "components": [{"type": "Test.ChainHolder", "fields": {"first": "Chain/0"}}]}]})");
     }
+    {
+        // A template whose objects nest 10,000 deep.
+        Write(root / "Resources" / "Deep.json", "{\"type\": \"Engine.Template\", \"objects\": [" +
+                                                    Repeat("{\"name\": \"n\", \"children\": [", 10000) +
+                                                    Repeat("]}", 10000) + "]}");
+        Write(
+            root / "template.scene.json",
+            R"({"objects": [{"name": "Holder", "components": [{"type": "Test.ChainHolder", "fields": {"prefab": "Deep"}}]}]})");
+    }
     // A sparse file past the size limit: refused before it is read.
     {
         std::ofstream(root / "big.scene.json");
@@ -253,6 +265,8 @@ TEST_F(HostileInput, EveryFileEndsWithAMessageWithinBoundsOfTimeAndMemory) {
     }
     const std::string fifo = Path("fifo.input.json");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoScene = Path("fifo.scene.json");
+    ASSERT_EQ(mkfifo(fifoScene.c_str(), 0600), 0);
 
     struct Case {
         const char* what;
@@ -286,6 +300,13 @@ TEST_F(HostileInput, EveryFileEndsWithAMessageWithinBoundsOfTimeAndMemory) {
          "of "
          "more than 100 assets referring to one another)",
          20, 400},
+        {"a scene that is a FIFO with no writer", [&] { return RunScene(fifoScene, "", 5); }, 2,
+         "fifo.scene.json: the scene file is not a regular file", 5, 300},
+        {"a template nested 10,000 deep", [&] { return Validate(Path("template.scene.json")); }, 1,
+         "template.scene.json: Holder: Test.ChainHolder.prefab: missing resource \"Deep\" (Deep.json: line "
+         "1, "
+         "column 27014: arrays and objects nest deeper than 2000 levels)",
+         5, 300},
         {"a scene file of 300 MB", [&] { return Validate(Path("big.scene.json")); }, 1,
          "big.scene.json: the scene file is too large (314572800 bytes; the limit is 268435456)", 5, 300},
         {"input nested 200,000 deep", [&] { return RunScene(good, Path("nested.input.json"), 5); }, 2,
