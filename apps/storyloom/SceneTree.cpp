@@ -118,8 +118,10 @@ void WriteTree(const Engine::World& world, std::ostream& out) {
     TreePrinter printer(out);
     for (const Engine::Scene* scene : world.LoadedScenes()) {
         out << "scene " << Printable(scene->Name()) << '\n';
-        Engine::WriteResult written = Engine::SceneWriter::Write(*scene);
-        Json document = Json::parse(written.text, nullptr, /*allow_exceptions=*/false);
+        Engine::Problems problems;  // a tree shows what is there; what cannot be written is left out
+        Engine::Result<std::string> written = Engine::SceneWriter::Write(*scene, problems);
+        if (!written) continue;
+        Json document = Json::parse(*written, nullptr, /*allow_exceptions=*/false);
         if (document.is_object()) printer.Objects(document["objects"], 1);
     }
 }

@@ -146,12 +146,12 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     if (!platform) return 2;
     if (!Prepare("run", args, {{"the scene file", scene}, SaveFileOf(save)})) return 2;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed, true, *platform);
-    if (!loaded.result.parsed) return 2;  // the loader has logged why
+    if (!loaded.objects) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
     if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied)
         return Refuse("run", applied.Error());
     int status = Finish(*loaded.world, args, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
-    return loaded.result.problems.empty() ? status : std::max(status, 1);
+    return loaded.problems.empty() ? status : std::max(status, 1);
 }
 
 int Validate(const std::string& scene, const std::string& resources, const std::string& platformName) {
@@ -159,16 +159,17 @@ int Validate(const std::string& scene, const std::string& resources, const std::
     auto platform = ParsePlatform("validate", platformName);
     if (!platform) return 2;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false, *platform);
-    for (auto& p : loaded.result.problems) std::cout << Runner::Printable(p) << '\n';
-    if (!loaded.result.parsed) return 2;
+    for (auto& p : loaded.problems) std::cout << Runner::Printable(p) << '\n';
+    if (!loaded.objects) return 2;
     for (auto& w : loaded.warnings) std::cout << "warning: " << Runner::Printable(w) << '\n';
-    if (loaded.result.problems.empty()) {
-        std::cout << Runner::Printable(scene) << ": " << loaded.result.objectCount << " objects, no problems";
+    if (loaded.problems.empty()) {
+        std::cout << Runner::Printable(scene) << ": " << loaded.objects->objectCount
+                  << " objects, no problems";
         if (!loaded.warnings.empty()) std::cout << ", " << loaded.warnings.size() << " warning(s)";
         std::cout << '\n';
         return 0;
     }
-    std::cout << loaded.result.problems.size() << " problem(s)\n";
+    std::cout << loaded.problems.size() << " problem(s)\n";
     return 1;
 }
 
@@ -189,14 +190,14 @@ int Tree(const TreeArgs& args, const std::string& platformName) {
         return Refuse("tree", "--dt must be a positive number of seconds");
     Runner::LoadedScene loaded =
         Runner::LoadSceneFile(args.scene, args.resources, args.seed, true, *platform);
-    if (!loaded.result.parsed) return 2;
+    if (!loaded.objects) return 2;
     RunArgs input;
     input.input = args.input;
     if (!AttachInput("tree", *loaded.world, input)) return 2;
     for (int i = 0; i < args.frames; ++i) loaded.world->Step(args.dt);
     Runner::WriteTree(*loaded.world, std::cout);
     loaded.world->Quit();
-    return loaded.result.problems.empty() ? 0 : 1;
+    return loaded.problems.empty() ? 0 : 1;
 }
 
 // The names of the commands, for the messages about a missing or unknown one.

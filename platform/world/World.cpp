@@ -1,6 +1,7 @@
 #include "platform/world/World.h"
 
 #include "platform/core/Check.h"
+#include "platform/scene/internal/Lifecycle.h"
 #include "platform/scene/internal/SceneAccess.h"
 
 #include <algorithm>
@@ -137,11 +138,10 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
     if (!activeScene_) activeScene_ = scene;
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject* o = objects_.back().get();
-    o->scene_ = scene;
+    ObjectLifecycle::PlaceIn(*o, scene);
     if (parent) {
-        o->transform_.parent_ = parent;
-        parent->children_.push_back(&o->transform_);
-        o->activeInHierarchy_ = parent->GetSceneObject().ActiveInHierarchy();
+        HierarchyAccess::AttachNew(o->GetTransform(), *parent);
+        ObjectLifecycle::InheritActive(*o, parent->GetSceneObject().ActiveInHierarchy());
     } else {
         SceneAccess::AddRoot(*scene, o);
     }
@@ -157,21 +157,18 @@ SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
     SL_CHECK_V(known && !unloaded, nullptr,
                "CreateObjectInScene: the scene '" + scene.Name() + "' is not loaded", nullptr);
     SceneObject* o = CreateObject(std::move(name));
-    if (o->scene_ != &scene) {
-        SceneAccess::RemoveRoot(*o->scene_, o);
-        o->scene_ = &scene;
+    if (o->GetScene() != &scene) {
+        SceneAccess::RemoveRoot(*o->GetScene(), o);
+        ObjectLifecycle::PlaceIn(*o, &scene);
         SceneAccess::AddRoot(scene, o);
     }
     return o;
 }
 
 void World::MarkDestroying(SceneObject* o) {
-    o->destroying_ = true;
-    for (auto& c : o->components_) {
-        c->ownerLive_ = false;
-        c->RefreshRunnable();
-    }
-    for (Transform* child : o->transform_.Children()) MarkDestroying(&child->GetSceneObject());
+    ObjectLifecycle::MarkDestroying(*o);
+    for (auto& c : ObjectLifecycle::Components(*o)) ComponentLifecycle::MarkOwnerGone(*c);
+    for (Transform* child : o->GetTransform().Children()) MarkDestroying(&child->GetSceneObject());
 }
 
 void World::Destroy(SceneObject* object) {
@@ -183,10 +180,9 @@ void World::Destroy(SceneObject* object) {
 
 void World::Destroy(Component* component) {
     SL_CHECK(component, "Destroy: no component given", nullptr);
-    SL_CHECK(!component->IsDestroying() && component->owner_, "Destroy: the component is already destroyed",
-             component);
-    component->destroying_ = true;
-    component->RefreshRunnable();
+    SL_CHECK(!component->IsDestroying() && component->GetSceneObject(),
+             "Destroy: the component is already destroyed", component);
+    ComponentLifecycle::MarkDestroying(*component);
     destroyComponents_.push_back(component);
 }
 
@@ -197,10 +193,9 @@ void World::DestroyImmediate(SceneObject* object) {
 }
 
 void World::DestroyImmediate(Component* component) {
-    SL_CHECK(component && component->IsAlive() && component->owner_,
+    SL_CHECK(component && component->IsAlive() && component->GetSceneObject(),
              "DestroyImmediate: no live component given", nullptr);
-    component->destroying_ = true;
-    component->RefreshRunnable();
+    ComponentLifecycle::MarkDestroying(*component);
     TeardownComponent(component);
 }
 
@@ -209,16 +204,16 @@ void World::DontDestroyOnLoad(SceneObject* object) {
     SceneObject* root = &object->GetTransform().Root().GetSceneObject();
     if (root != object)
         Log::Warning("DontDestroyOnLoad: only root objects can be kept; keeping its root", object);
-    if (root->scene_ == persistent_) return;
-    if (root->scene_) SceneAccess::RemoveRoot(*root->scene_, root);
+    if (root->GetScene() == persistent_) return;
+    if (root->GetScene()) SceneAccess::RemoveRoot(*root->GetScene(), root);
     SceneAccess::AddRoot(*persistent_, root);
-    root->SetSceneRecursive(persistent_);
+    ObjectLifecycle::MoveToScene(*root, persistent_);
 }
 
 void World::TeardownComponent(Component* c) {
-    SceneObject* owner = c->owner_;
+    SceneObject* owner = c->GetSceneObject();
     if (!EndComponent(c) || !owner) return;
-    auto& list = owner->components_;
+    auto& list = ObjectLifecycle::Components(*owner);
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
     if (it != list.end()) {
         graveyard_.push_back(std::move(*it));
@@ -228,8 +223,7 @@ void World::TeardownComponent(Component* c) {
 
 bool World::EndComponent(Component* c) {
     if (!c->IsAlive()) return false;
-    c->destroying_ = true;
-    c->RefreshRunnable();
+    ComponentLifecycle::MarkDestroying(*c);
     auto guard = [&](const char* what, auto&& call) {
         try {
             call();
@@ -237,22 +231,18 @@ bool World::EndComponent(Component* c) {
             Log::Error(std::string(what) + " threw: " + e.what(), c);
         }
     };
-    if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        guard("OnDisable", [&] { c->OnDisable(); });
-    }
-    if (c->awoken_) guard("OnDestroy", [&] { c->OnDestroy(); });
+    if (ComponentLifecycle::TakeDisableCall(*c)) guard("OnDisable", [&] { c->OnDisable(); });
+    if (ComponentLifecycle::Awoken(*c)) guard("OnDestroy", [&] { c->OnDestroy(); });
     routines_->StopAllOwnedBy(c);
-    c->ReleaseHandle();
+    ComponentLifecycle::Release(*c);
     listsDirty_ = true;
-    c->owner_ = nullptr;
     return true;
 }
 
 void World::BuryEndedComponents(SceneObject& o) {
     // One pass keeps the live ones in order and moves the ended ones to the graveyard: removing
     // them one by one would search and shift the list once per component.
-    auto& list = o.components_;
+    auto& list = ObjectLifecycle::Components(o);
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i]->IsAlive()) {
@@ -270,13 +260,14 @@ void World::TeardownObject(SceneObject* o) {
     MarkDestroying(o);
     // Components first, in order, then children; the object is detached from the hierarchy last.
     std::vector<Component*> comps;
-    comps.reserve(o->components_.size());
-    for (auto& c : o->components_) comps.push_back(c.get());
+    comps.reserve(o->ComponentCount());
+    for (auto& c : ObjectLifecycle::Components(*o)) comps.push_back(c.get());
     for (Component* c : comps) EndComponent(c);
     BuryEndedComponents(*o);
-    o->transform_.ReleaseChildren([&](Transform& child) { TeardownObject(&child.GetSceneObject()); });
-    o->transform_.DetachFromParent();
-    o->ReleaseHandle();
+    HierarchyAccess::ReleaseChildren(o->GetTransform(),
+                                     [&](Transform& child) { TeardownObject(&child.GetSceneObject()); });
+    HierarchyAccess::Detach(o->GetTransform());
+    ObjectLifecycle::Release(*o);
     deadObjects_ = true;
 }
 
@@ -288,7 +279,7 @@ void World::ProcessDestroyQueue() {
         // Each owner's list is cleaned once, however many of its components went.
         std::vector<SceneObject*> owners;
         for (Component* c : comps) {
-            SceneObject* owner = c->owner_;
+            SceneObject* owner = c->GetSceneObject();
             if (EndComponent(c) && owner) owners.push_back(owner);
         }
         std::sort(owners.begin(), owners.end());
@@ -323,8 +314,8 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
         std::string_view head = nameOrPath.substr(0, slash);
         std::string_view rest = nameOrPath.substr(slash + 1);
         for (auto& o : objects_) {
-            if (o->IsDestroying() || o->transform_.Parent() || o->name != head) continue;
-            if (Transform* t = o->transform_.Find(rest); t && t->GetSceneObject().ActiveInHierarchy())
+            if (o->IsDestroying() || o->GetTransform().Parent() || o->name != head) continue;
+            if (Transform* t = o->GetTransform().Find(rest); t && t->GetSceneObject().ActiveInHierarchy())
                 return &t->GetSceneObject();
         }
         return nullptr;
@@ -359,18 +350,14 @@ std::vector<SceneObject*> World::AllObjects() const {
 // Frame
 
 void World::QueueStart(Component* c) {
-    if (c->startQueued_ || c->started_) return;
-    c->startQueued_ = true;
-    startQueue_.push_back(c);
+    if (ComponentLifecycle::MarkStartQueued(*c)) startQueue_.push_back(c);
 }
 
 void World::RunStartPass() {
     // Components that start here may create others that start in the same pass.
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];
-        c->startQueued_ = false;
-        if (c->started_ || !c->IsActiveAndEnabled()) continue;  // queued again when enabled
-        c->started_ = true;
+        if (!ComponentLifecycle::BeginStart(*c)) continue;  // queued again when enabled
         try {
             c->Start();
         } catch (const std::exception& e) {
@@ -400,10 +387,11 @@ void World::RunCallbacks(std::vector<Component*>& list, uint8_t bit, const char*
                 Component* c = items[i];
                 // Components live wherever they were allocated; fetching a few ahead hides that.
                 if (i + 8 < n) __builtin_prefetch(items[i + 8]);
-                assert(c->RunsCallback(bit) == (c->IsActiveAndEnabled() && (c->callbacks_ & bit)));
-                if (c->RunsCallback(bit)) [[likely]] {
+                assert(ComponentLifecycle::RunsCallback(*c, bit) ==
+                       (c->IsActiveAndEnabled() && ComponentLifecycle::UsesCallback(*c, bit)));
+                if (ComponentLifecycle::RunsCallback(*c, bit)) [[likely]] {
                     call(c);
-                } else if (!(c->callbacks_ & bit)) {
+                } else if (!ComponentLifecycle::UsesCallback(*c, bit)) {
                     dropped = true;
                 }
             }
@@ -412,7 +400,8 @@ void World::RunCallbacks(std::vector<Component*>& list, uint8_t bit, const char*
             ++i;
         }
     }
-    if (dropped) std::erase_if(list, [bit](Component* c) { return !(c->callbacks_ & bit); });
+    if (dropped)
+        std::erase_if(list, [bit](Component* c) { return !ComponentLifecycle::UsesCallback(*c, bit); });
 }
 
 void World::RunFixedSteps() {
@@ -451,7 +440,7 @@ void World::Quit() {
     for (SceneObject* o : AllObjects()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
             Component* c = o->ComponentAt(i);
-            if (c && c->IsAlive() && c->awoken_) c->OnApplicationQuit();
+            if (c && c->IsAlive() && ComponentLifecycle::Awoken(*c)) c->OnApplicationQuit();
         }
     }
 }
@@ -460,7 +449,7 @@ void World::SetPaused(bool paused) {
     for (SceneObject* o : AllObjects()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
             Component* c = o->ComponentAt(i);
-            if (c && c->IsAlive() && c->awoken_) c->OnApplicationPause(paused);
+            if (c && c->IsAlive() && ComponentLifecycle::Awoken(*c)) c->OnApplicationPause(paused);
         }
     }
 }
