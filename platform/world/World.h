@@ -18,8 +18,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Context.h"
@@ -156,10 +154,7 @@ public:
     }
 
 private:
-    friend class SceneObject;
-    friend class Component;
-    friend class Transform;
-    friend class SceneManager;
+    friend struct WorldAccess;  // internal/WorldAccess.h: what the scene classes drive
 
     /// Drops an empty scene that never loaded (a load that could not start).
     void RemoveScene(Scene& scene);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/SceneLoader.h"
+#include "platform/assets/SceneWriter.h"
 #include "platform/reflect/JsonFields.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "support/world/TestWorld.h"
@@ -73,6 +74,22 @@ TEST_F(FieldMetadata, RunTimeStateIsNeitherWrittenNorCopied) {
     Json written;
     WriteFields(lantern, &lit, written, nullptr);
     EXPECT_EQ(written.dump(), R"({"burnTime":4,"wicks":1,"brightness":1,"offset":[0,0,0]})");
+
+    // The scene writer writes the same, and what it writes loads back without a problem.
+    auto* object = world->CreateObject("A");
+    auto* burning = object->AddComponent<Lantern>();
+    burning->isLit = true;
+    burning->burnTime = 4.0f;
+    WriteResult scene = SceneWriter::Write({object});
+    EXPECT_TRUE(scene.problems.empty());
+    EXPECT_EQ(scene.text.find("isLit"), std::string::npos) << scene.text;
+    EXPECT_NE(scene.text.find("burnTime"), std::string::npos) << scene.text;
+    world->DestroyImmediate(object);
+    Scene& again = world->CreateScene("Again");
+    EXPECT_TRUE(SceneLoader().LoadText(*world, again, scene.text, "written.json").Ok());
+    ASSERT_NE(Loaded(), nullptr);
+    EXPECT_EQ(Loaded()->burnTime, 4.0f);
+    EXPECT_FALSE(Loaded()->isLit);
 
     Lantern copy;
     CopyFields(lantern, &copy, &lit);
