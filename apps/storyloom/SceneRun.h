@@ -43,6 +43,10 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
                           bool echoLog = true,
                           Storyloom::Core::Platforms platform = Storyloom::Core::Platforms::Desktop);
 
+/// Writes a log line to standard error as the logger's own echo does ("warning: [Door] ..."),
+/// with control characters escaped.
+void EchoToStderr(const Engine::LogEntry& entry);
+
 /// Writes every registered type (kind, base, fields with their types and defaults) and every
 /// enumeration, sorted by name.
 void WriteCatalogue(std::ostream& out);

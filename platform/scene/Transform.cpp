@@ -4,9 +4,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/internal/SceneAccess.h"
 #include "platform/world/World.h"
 
 namespace Engine {
@@ -134,24 +135,17 @@ void Transform::DetachFromParent() {
         if (!parent_->releasingChildren_) std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* scene = owner_.GetScene()) {
-        scene->RemoveRoot(&owner_);
+        SceneAccess::RemoveRoot(*scene, &owner_);
     }
 }
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return true;
-    if (owner_.IsDestroying()) {
-        Log::Warning("SetParent: the object is destroyed", &owner_);
-        return false;
-    }
-    if (parent && parent->IsChildOf(*this)) {
-        Log::Warning("SetParent: cannot parent an object to itself or to one of its children", &owner_);
-        return false;
-    }
-    if (parent && parent->owner_.IsDestroying()) {
-        Log::Warning("SetParent: the new parent is destroyed", &owner_);
-        return false;
-    }
+    SL_CHECK_V(!owner_.IsDestroying(), false, "SetParent: the object is destroyed", &owner_);
+    SL_CHECK_V(!(parent && parent->IsChildOf(*this)), false,
+               "SetParent: cannot parent an object to itself or to one of its children", &owner_);
+    SL_CHECK_V(!(parent && parent->owner_.IsDestroying()), false, "SetParent: the new parent is destroyed",
+               &owner_);
     glm::vec3 worldPos = Position();
     glm::quat worldRot = Rotation();
     glm::vec3 worldScale = LossyScale();
@@ -164,7 +158,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
         if (parent->owner_.GetScene() != owner_.GetScene())
             owner_.SetSceneRecursive(parent->owner_.GetScene());
     } else if (Scene* scene = owner_.GetScene()) {
-        scene->AddRoot(&owner_);
+        SceneAccess::AddRoot(*scene, &owner_);
     }
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -219,7 +213,7 @@ void Transform::SetSiblingIndex(size_t index) {
     if (parent_) {
         move(parent_->children_, this);
     } else if (Scene* scene = owner_.GetScene()) {
-        move(scene->roots_, &owner_);
+        move(SceneAccess::Roots(*scene), &owner_);
     }
 }
 

@@ -78,7 +78,7 @@ public:
 
 private:
     friend class SceneObject;
-    friend class World;
+    friend struct HierarchyAccess;  // internal/Lifecycle.h: what the World's passes drive
     void DetachFromParent();
     /// Calls `release` on each child in order (the World tears them down), then forgets them all
     /// in one pass: a child leaving meanwhile does not search this list.

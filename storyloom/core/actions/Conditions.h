@@ -40,4 +40,8 @@ public:
                                             std::function<bool(IActionsList*)> onChosen = nullptr);
 };
 
+/// Destroys `copy` (a fresh copy of a template whose Conditions just ran) once every action list
+/// in it that is running now has ended; at once when none is.
+void DestroyOnceItsRunsEnd(Engine::SceneObject& copy);
+
 }  // namespace Storyloom::Core

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "platform/core/Check.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/world/World.h"
@@ -36,9 +36,8 @@ Engine::Keep<Engine::Component> KeepInMemory(Engine::Component* component) {
 /// True when `waiter`, run by the list whose entries are `runningIn`, would wait on that same
 /// list: it runs until the waiter ends, so the wait would never end. Warns naming both.
 bool WaitsOnItsOwnList(const IAction& waiter, const ActionArray& runningIn, const IActionsList& list) {
-    if (&list.actions != &runningIn) return false;
-    Engine::Log::Warning(std::string(kWaitsOnItsOwnList) + list.LogName(), &waiter);
-    return true;
+    SL_CHECK_V(&list.actions != &runningIn, true, std::string(kWaitsOnItsOwnList) + list.LogName(), &waiter);
+    return false;
 }
 
 }  // namespace
@@ -82,13 +81,16 @@ Engine::Routine ActionActions::Execute(Engine::SceneObject* target, const Action
     // Straight to the list: no gate, no blocking rule, no onExecute or onFinish.
     list->Execute(target, [complete] { *complete = true; }, {});
     if (waitToFinish) {
-        co_yield Engine::Wait::Until([this, resolved, list, complete] {
+        // The wait holds a plain pointer: `complete` lives in this routine's frame meanwhile (and
+        // a predicate that owns nothing is safe to copy and destroy in any order).
+        const bool* done = complete.get();
+        co_yield Engine::Wait::Until([this, resolved, list, done] {
             if (!resolved) return true;
             if (forceStop) {
                 list->Stop();
                 return true;
             }
-            return *complete;
+            return *done;
         });
     }
     actionsComplete = *complete;
@@ -127,6 +129,50 @@ Engine::Routine ActionConditions::Execute(Engine::SceneObject* target, const Act
 
 void ActionConditions::Stop() {
     if (IActionsList* list = waitingOn_.Get()) list->Stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsList(const Actions* actions, const IActionsList& list) {
+    return actions && actions->actionsList.Get() == &list;
+}
+
+/// True when one of the lists `conditions` can choose is `list`.
+bool CanChoose(const Conditions* conditions, const IActionsList& list) {
+    if (!conditions) return false;
+    if (IsList(conditions->defaultActions.Get(), list)) return true;
+    for (const auto& clause : conditions->clauses)
+        if (clause && IsList(clause->actions.Get(), list)) return true;
+    return false;
+}
+
+}  // namespace
+
+Engine::Problems FindWaitsOnOwnList(const Engine::World& world) {
+    Engine::Problems problems;
+    const auto report = [&problems](const IAction& action, const char* field, const char* what) {
+        problems.push_back(action.LogName() + ": " + field + ": " + what);
+    };
+    for (Engine::SceneObject* object : world.AllObjects()) {
+        for (IActionsList* list : object->GetComponents<IActionsList>()) {
+            for (const auto& entry : list->actions) {
+                IAction* action = entry.Get();
+                if (auto* run = dynamic_cast<ActionActions*>(action);
+                    run && run->waitToFinish && run->source == ActionActions::Source::Actions &&
+                    IsList(run->actions.Get(), *list)) {
+                    report(*run, "actions", "waits for its own list, which can never finish while it waits");
+                } else if (auto* ask = dynamic_cast<ActionConditions*>(action);
+                           ask && ask->waitToFinish && ask->source == ActionConditions::Source::Conditions &&
+                           CanChoose(ask->conditions.Get(), *list)) {
+                    report(*ask, "conditions",
+                           "can choose its own list and wait for it, which can never finish");
+                }
+            }
+        }
+    }
+    return problems;
 }
 
 // ---------------------------------------------------------------------------------------------

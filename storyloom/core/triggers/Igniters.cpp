@@ -246,7 +246,8 @@ const TypeRegistrar<IgniterMouseRightClick, IgniterMouseClick> kRightClick(
 const TypeRegistrar<IgniterMouseMiddleClick, IgniterMouseClick> kMiddleClick(
     "Storyloom.Core.IgniterMouseMiddleClick", [](auto&) {});
 const TypeRegistrar<IgniterMouseHold, Igniter> kMouseHold("Storyloom.Core.IgniterMouseHold", [](auto& t) {
-    t.Field("MOUSE_BUTTON", &IgniterMouseHold::MOUSE_BUTTON);
+    t.Field("MOUSE_BUTTON", &IgniterMouseHold::MOUSE_BUTTON)
+        .Range(0, 2);  // pointer buttons: left, right, middle
     t.Field("holdTime", &IgniterMouseHold::holdTime).Unit("seconds").Min(0);
     t.Field("execute", &IgniterMouseHold::execute);
     t.State("downTime", &IgniterMouseHold::downTime);

@@ -232,7 +232,7 @@ const TypeRegistrar<IgniterCursorRaycast, Igniter> kCursorRaycast(
     });
 const TypeRegistrar<IgniterRaycastMousePosition, Igniter> kRaycastMousePosition(
     "Storyloom.Core.IgniterRaycastMousePosition", [](auto& t) {
-        t.Field("mouseButton", &IgniterRaycastMousePosition::mouseButton);
+        t.Field("mouseButton", &IgniterRaycastMousePosition::mouseButton).Range(0, 2);  // pointer buttons
         t.Field("storeWorldPosition", &IgniterRaycastMousePosition::storeWorldPosition);
     });
 

@@ -102,7 +102,6 @@ void Trigger::Execute(Engine::SceneObject* target, const Engine::Parameters& par
         }
     }
     onExecute.Invoke(target);
-    Engine::World& world = GetWorld();
     // Items may change while they run (an action destroys this object): walk a copy.
     const std::vector<Item> list = items;
     for (const Item& item : list) {
@@ -121,7 +120,7 @@ void Trigger::Execute(Engine::SceneObject* target, const Engine::Parameters& par
                 if (auto* c = copy->GetComponent<Conditions>()) {
                     c->Interact(target, parameters);
                     // A copy of a template is destroyed once its run is over; with no run, at once.
-                    if (!copy->IsDestroying()) world.Destroy(copy);
+                    DestroyOnceItsRunsEnd(*copy);
                 }
             } else if (auto* a = copy->GetComponent<Actions>()) {
                 a->Execute(target, parameters);

@@ -7,6 +7,7 @@
 
 #include "Runner.h"
 #include "SceneRun.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,6 +19,9 @@ std::string Catalogue() {
 }
 
 TEST(Catalogue, ListsNoRunTimeStateAndShowsUnitsAndRanges) {
+    // Every type registered once, beside its class, with registered bases and field types.
+    const std::vector<std::string> problems = Engine::TypeRegistry::LinkProblems();
+    EXPECT_TRUE(problems.empty()) << problems.front();
     const std::string catalogue = Catalogue();
     for (const char* state : {"isExecuting:", "executingIndex:", "cancelExecution:", "forceStop:", "actionsComplete:",
                               "isDestroyed:", "exitingApplication:", "isExitingApplication:", "downTime:",

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/SceneLoader.h"
+#include "platform/assets/SceneWriter.h"
 #include "platform/reflect/JsonFields.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "support/world/TestWorld.h"
@@ -76,6 +77,26 @@ TEST_F(FieldMetadata, RunTimeStateIsNeitherWrittenNorCopied) {
     Json written;
     WriteFields(lantern, &lit, written, nullptr);
     EXPECT_EQ(written.dump(), R"({"burnTime":4,"wicks":1,"brightness":1,"offset":[0,0,0]})");
+
+    // The scene writer writes the same, and what it writes loads back without a problem.
+    auto* object = world->CreateObject("A");
+    auto* burning = object->AddComponent<Lantern>();
+    burning->isLit = true;
+    burning->burnTime = 4.0f;
+    Problems writing;
+    Result<std::string> scene = SceneWriter::Write({object}, writing);
+    ASSERT_TRUE(scene) << scene.Error();
+    EXPECT_TRUE(writing.empty());
+    const std::string& text = *scene;
+    EXPECT_EQ(text.find("isLit"), std::string::npos) << text;
+    EXPECT_NE(text.find("burnTime"), std::string::npos) << text;
+    world->DestroyImmediate(object);
+    Scene& again = world->CreateScene("Again");
+    Problems loading;
+    EXPECT_TRUE(SceneLoader().LoadText(*world, again, text, "written.json", loading) && loading.empty());
+    ASSERT_NE(Loaded(), nullptr);
+    EXPECT_EQ(Loaded()->burnTime, 4.0f);
+    EXPECT_FALSE(Loaded()->isLit);
 
     Lantern copy;
     CopyFields(lantern, &copy, &lit);
