@@ -118,9 +118,12 @@ void WriteTree(const Engine::World& world, std::ostream& out) {
     TreePrinter printer(out);
     for (const Engine::Scene* scene : world.LoadedScenes()) {
         out << "scene " << Printable(scene->Name()) << '\n';
-        Engine::Problems problems;  // a tree shows what is there; what cannot be written is left out
+        Engine::Problems problems;  // references that lead outside: the tree shows what is inside
         Engine::Result<std::string> written = Engine::SceneWriter::Write(*scene, problems);
-        if (!written) continue;
+        if (!written) {
+            out << "  " << Printable(written.Error()) << '\n';
+            continue;
+        }
         Json document = Json::parse(*written, nullptr, /*allow_exceptions=*/false);
         if (document.is_object()) printer.Objects(document["objects"], 1);
     }

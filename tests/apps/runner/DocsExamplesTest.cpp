@@ -51,7 +51,7 @@ std::vector<Block> JsonBlocks(const fs::path& file) {
 // Loads a scene file and runs it for a second: the load has no problems and the run logs no error.
 void ExpectSceneLoadsAndRuns(const std::string& file, const std::string& where) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(file, "", 0, false);
-    ASSERT_TRUE(loaded.objects) << where;
+    ASSERT_TRUE(loaded.objects) << where << ": " << loaded.objects.Error();
     for (const std::string& p : loaded.problems) ADD_FAILURE() << where << ": " << p;
     Runner::RunOptions options;
     options.frames = 60;

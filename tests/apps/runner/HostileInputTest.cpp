@@ -77,12 +77,15 @@ std::string Lines(const std::vector<std::string>& lines) {
     return out;
 }
 
-// `storyloom validate SCENE`: 0 without problems, 1 with; the problems, a line each, are the
-// message.
+// `storyloom validate SCENE`: 0 without problems, 1 with, 2 for a file that cannot be read or
+// parsed; the problems, a line each, are the message.
 Outcome Validate(const std::string& scene) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
     const auto& problems = loaded.problems;
-    return {problems.empty() ? 0 : 1, problems.empty() ? "no problems" : Lines(problems)};
+    return {!loaded.objects    ? 2
+            : problems.empty() ? 0
+                               : 1,
+            problems.empty() ? "no problems" : Lines(problems)};
 }
 
 // `storyloom run SCENE [--input FILE] --frames N`: 2 for a scene or input file that cannot be
@@ -278,7 +281,7 @@ TEST_F(HostileInput, EveryFileEndsWithAMessageWithinBoundsOfTimeAndMemory) {
     };
     const std::string deep = Path("deep.scene.json");
     const Case cases[] = {
-        {"children 10,000 levels deep (validate)", [&] { return Validate(deep); }, 1,
+        {"children 10,000 levels deep (validate)", [&] { return Validate(deep); }, 2,
          "deep.scene.json: line 1, column 26987: arrays and objects nest deeper than 2000 levels", 5, 300},
         {"children 10,000 levels deep (run)", [&] { return RunScene(deep, "", 5); }, 2,
          "nest deeper than 2000 levels", 5, 300},
@@ -286,7 +289,7 @@ TEST_F(HostileInput, EveryFileEndsWithAMessageWithinBoundsOfTimeAndMemory) {
          "children: objects nest deeper than 500 levels; the deeper objects are skipped", 5, 300},
         {"an unknown format version", [&] { return RunScene(Path("format2.scene.json"), "", 5); }, 2,
          "format2.scene.json: format: this build reads scene format 1, not 2", 5, 300},
-        {"a number past a double", [&] { return Validate(Path("huge-number.scene.json")); }, 1,
+        {"a number past a double", [&] { return Validate(Path("huge-number.scene.json")); }, 2,
          "huge-number.scene.json: line 2, column 30: the number 1e400 is too large (beyond the range of a "
          "double)",
          5, 300},
@@ -307,7 +310,7 @@ TEST_F(HostileInput, EveryFileEndsWithAMessageWithinBoundsOfTimeAndMemory) {
          "1, "
          "column 27014: arrays and objects nest deeper than 2000 levels)",
          5, 300},
-        {"a scene file of 300 MB", [&] { return Validate(Path("big.scene.json")); }, 1,
+        {"a scene file of 300 MB", [&] { return Validate(Path("big.scene.json")); }, 2,
          "big.scene.json: the scene file is too large (314572800 bytes; the limit is 268435456)", 5, 300},
         {"input nested 200,000 deep", [&] { return RunScene(good, Path("nested.input.json"), 5); }, 2,
          "nested.input.json: line 1, column 2001: arrays and objects nest deeper than 2000 levels", 5, 300},
