@@ -1,8 +1,10 @@
 #include "SceneRun.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "Printable.h"
 #include "platform/assets/SceneFileSource.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "storyloom/core/actions/ControlFlowActions.h"
@@ -11,6 +13,15 @@
 namespace Runner {
 
 namespace fs = std::filesystem;
+
+void EchoToStderr(const Engine::LogEntry& entry) {
+    std::string line = Engine::ToString(entry.level);
+    line += ": ";
+    if (!entry.object.empty()) line += "[" + Printable(entry.object) + "] ";
+    line += Printable(entry.message);
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
 
 std::string DefaultResourcesFor(const std::string& sceneFile) {
     fs::path folder = fs::path(sceneFile).parent_path();
@@ -24,7 +35,9 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
                           bool echoLog, Storyloom::Core::Platforms platform) {
     LoadedScene loaded;
     loaded.world = std::make_unique<Engine::World>();
-    loaded.world->GetLogger().echoToStderr = echoLog;
+    // The log goes to the terminal through a sink that escapes control characters in names.
+    loaded.world->GetLogger().echoToStderr = false;
+    if (echoLog) loaded.world->GetLogger().AddSink(&EchoToStderr);
     loaded.world->SetRandomSeed(seed);
     Storyloom::Core::SetCurrentPlatform(*loaded.world, platform);
     loaded.resources = std::make_unique<Engine::Resources>(resourcesDir.empty() ? DefaultResourcesFor(sceneFile)
@@ -50,16 +63,16 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     auto sink = world.GetLogger().AddSink([&](const Engine::LogEntry& e) {
         if (e.level == Engine::LogLevel::Warning) logged.push_back(e);
     });
-    loaded.result = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile);
+    loaded.objects = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile, loaded.problems);
     world.GetLogger().RemoveSink(sink);
-    const std::set<std::string> problems(loaded.result.problems.begin(), loaded.result.problems.end());
+    const std::set<std::string> problems(loaded.problems.begin(), loaded.problems.end());
     for (const Engine::LogEntry& e : logged)
         if (!problems.count(e.message))
             loaded.warnings.push_back(sceneFile + ": " + (e.object.empty() ? "" : e.object + ": ") +
                                       e.message);
     for (const std::string& wait : Storyloom::Core::FindWaitsOnOwnList(world))
         loaded.warnings.push_back(sceneFile + ": " + wait);
-    if (loaded.result.parsed) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
+    if (loaded.objects) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }
 

@@ -190,8 +190,8 @@ bool Variable::CanSave() const {
 
 std::string ValueText(const Value& value) {
     if (value.Is(VT::Number)) {
-        Engine::FormatResult text = Engine::FormatFloat(value.AsNumber(), {}, Engine::Culture::Invariant());
-        if (text) return text.text;
+        Engine::Result<std::string> text = Engine::FormatFloat(value.AsNumber(), {}, Engine::Culture::Invariant());
+        if (text) return *text;
     }
     return value.ToString();
 }

@@ -74,6 +74,8 @@ struct ColliderSlot {
     std::vector<btScalar> meshVertices;
     std::unique_ptr<btCollisionObject> own;  ///< when not a child of a body's compound
     int pendingAdd = -1;                     ///< index of `own` in `Impl::pendingAdds`, or -1
+    size_t index = 0;                        ///< in `Impl::colliders`
+    std::vector<uint32_t> pairIndices;       ///< its entries in `Impl::pairs`, as of the last step
     ObjectInfo info;
     BodySlot* body = nullptr;  ///< the body whose group it is in: a compound child, or riding on it
     int childIndex = -1;       ///< index in the body's compound, -1 when not a child of it
@@ -93,6 +95,7 @@ struct BodySlot {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     int pendingAdd = -1;  ///< index of `body` in `Impl::pendingAdds`, or -1
+    size_t index = 0;     ///< in `Impl::bodies`
     ObjectInfo info;
     std::vector<ColliderSlot*> children;  ///< compound children, by child index
     uint32_t childLayers = 0;             ///< layer mask of `children` (queries' broad phase)
@@ -185,8 +188,11 @@ struct PhysicsWorld::Impl {
         Collider* rawA = nullptr;
         Collider* rawB = nullptr;
         bool trigger = false;
+        bool ended = false;  ///< its exit is queued: it counts as gone until the next step
     };
     std::vector<Pair> pairs;
+    /// Queues the exit of `pair` (holding both sides alive) and marks it ended.
+    void EndPair(Pair& pair);
     // Pairs that ended because a side left the world; delivered at the next flush.
     struct PendingExit {
         uint64_t key = 0;

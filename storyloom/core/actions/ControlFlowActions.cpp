@@ -81,13 +81,16 @@ Engine::Routine ActionActions::Execute(Engine::SceneObject* target, const Action
     // Straight to the list: no gate, no blocking rule, no onExecute or onFinish.
     list->Execute(target, [complete] { *complete = true; }, {});
     if (waitToFinish) {
-        co_yield Engine::Wait::Until([this, resolved, list, complete] {
+        // The wait holds a plain pointer: `complete` lives in this routine's frame meanwhile (and
+        // a predicate that owns nothing is safe to copy and destroy in any order).
+        const bool* done = complete.get();
+        co_yield Engine::Wait::Until([this, resolved, list, done] {
             if (!resolved) return true;
             if (forceStop) {
                 list->Stop();
                 return true;
             }
-            return *complete;
+            return *done;
         });
     }
     actionsComplete = *complete;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/SceneLoader.h"
+#include "platform/assets/SceneWriter.h"
 #include "platform/reflect/JsonFields.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "support/world/TestWorld.h"
@@ -37,12 +38,15 @@ const TypeRegistrar<Lantern, Component> kLantern("Test.Lantern", [](auto& t) {
 
 class FieldMetadata : public Testing::TestWorld {
 protected:
-    LoadResult Load(const std::string& objectJson) {
+    // The problems of loading the objects (the reason, when nothing loads, among them).
+    Problems Load(const std::string& objectJson) {
         Scene& scene = world->CreateScene("Level " + std::to_string(++scenes_));
-        return SceneLoader().LoadText(*world, scene, R"({"objects": [)" + objectJson + "]}", "bad.json");
+        Problems problems;
+        (void)SceneLoader().LoadText(*world, scene, R"({"objects": [)" + objectJson + "]}", "bad.json", problems);
+        return problems;
     }
     // Object "A" with one lantern whose fields are `fields`.
-    LoadResult LoadLantern(const std::string& fields) {
+    Problems LoadLantern(const std::string& fields) {
         return Load(R"({"name": "A", "components": [{"type": "Test.Lantern", "fields": {)" + fields + "}}]}");
     }
     Lantern* Loaded() { return world->Find("A") ? world->Find("A")->GetComponent<Lantern>() : nullptr; }
@@ -73,6 +77,26 @@ TEST_F(FieldMetadata, RunTimeStateIsNeitherWrittenNorCopied) {
     Json written;
     WriteFields(lantern, &lit, written, nullptr);
     EXPECT_EQ(written.dump(), R"({"burnTime":4,"wicks":1,"brightness":1,"offset":[0,0,0]})");
+
+    // The scene writer writes the same, and what it writes loads back without a problem.
+    auto* object = world->CreateObject("A");
+    auto* burning = object->AddComponent<Lantern>();
+    burning->isLit = true;
+    burning->burnTime = 4.0f;
+    Problems writeProblems;
+    Result<std::string> scene = SceneWriter::Write({object}, writeProblems);
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(writeProblems.empty());
+    EXPECT_EQ(scene->find("isLit"), std::string::npos) << *scene;
+    EXPECT_NE(scene->find("burnTime"), std::string::npos) << *scene;
+    world->DestroyImmediate(object);
+    Scene& again = world->CreateScene("Again");
+    Problems loadProblems;
+    EXPECT_TRUE(SceneLoader().LoadText(*world, again, *scene, "written.json", loadProblems));
+    EXPECT_TRUE(loadProblems.empty());
+    ASSERT_NE(Loaded(), nullptr);
+    EXPECT_EQ(Loaded()->burnTime, 4.0f);
+    EXPECT_FALSE(Loaded()->isLit);
 
     Lantern copy;
     CopyFields(lantern, &copy, &lit);
@@ -152,12 +176,12 @@ TEST_F(FieldMetadata, AFileIsToldWhatItCannotSetAndWhatDoesNotFit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
-        LoadResult r = LoadLantern(c.fields);
+        Problems r = LoadLantern(c.fields);
         if (*c.problem) {
-            ASSERT_EQ(r.problems.size(), 1u) << (r.problems.empty() ? "" : r.problems[1]);
-            EXPECT_EQ(r.problems[0], c.problem);
+            ASSERT_EQ(r.size(), 1u) << (r.empty() ? "" : r[1]);
+            EXPECT_EQ(r[0], c.problem);
         } else {
-            EXPECT_TRUE(r.problems.empty()) << r.problems[0];
+            EXPECT_TRUE(r.empty()) << r[0];
         }
         Lantern* lantern = Loaded();
         ASSERT_NE(lantern, nullptr);
@@ -171,9 +195,9 @@ TEST_F(FieldMetadata, AFileIsToldWhatItCannotSetAndWhatDoesNotFit) {
 }
 
 TEST_F(FieldMetadata, ATransformOutOfTheFloatRangeIsRefusedAndTheObjectStaysWhereItWas) {
-    LoadResult r = Load(R"({"name": "A", "transform": {"position": [1e39, 0, 0], "scale": [2, 2, 2]}})");
-    ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0],
+    Problems r = Load(R"({"name": "A", "transform": {"position": [1e39, 0, 0], "scale": [2, 2, 2]}})");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0],
               "bad.json: A: transform.position[0]: the number 1e+39 does not fit a float (the largest is "
               "about 3.4e38)");
     SceneObject* a = world->Find("A");

@@ -428,10 +428,12 @@ TEST_F(ActionsTest, AThrowingActionEndsItsRunAsAFailedStep) {
 TEST_F(ActionsTest, AChainOfInstantRunsOfAnyLengthRunsToItsEnd) {
     struct Case {
         int links;
+        bool waits;  ///< each link waits for the next (routines nest instead of instant runs)
         bool endsInsideExecute;
     };
-    for (const Case c : {Case{10, true}, Case{10'000, false}, Case{100'000, false}}) {
-        SCOPED_TRACE(c.links);
+    for (const Case c : {Case{10, false, true}, Case{10'000, false, false}, Case{100'000, false, false},
+                         Case{10, true, true}, Case{10'000, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.links) + (c.waits ? " waiting links" : " links"));
         journal.clear();
         std::vector<Actions*> lists;
         Actions* first = Make("link");
@@ -441,7 +443,7 @@ TEST_F(ActionsTest, AChainOfInstantRunsOfAnyLengthRunsToItsEnd) {
             auto* choice = link->GetSceneObject()->AddComponent<Conditions>();
             auto* interact = AddAction<ActionConditions>(*link);
             interact->conditions = choice;
-            interact->waitToFinish = false;
+            interact->waitToFinish = c.waits;
             link = Make("link");
             choice->defaultActions = link;
         }
@@ -452,6 +454,8 @@ TEST_F(ActionsTest, AChainOfInstantRunsOfAnyLengthRunsToItsEnd) {
         for (; frames < c.links && journal.empty(); ++frames) world->Step(dt);
         EXPECT_EQ(journal, Journal{"end"});
         EXPECT_LT(frames, c.links / 32 + 2);
+        // Waiting links end one after the other, each a frame after the one it waits for.
+        for (int more = 0; more <= c.links + 2 && first->GetList()->isExecuting; ++more) world->Step(dt);
         for (Actions* l : lists) ASSERT_FALSE(l->GetList()->isExecuting);
     }
 }

@@ -20,6 +20,19 @@ protected:
         a->onFinish.Subscribe([this, name] { journal.push_back(name + " finished"); });
         return a;
     }
+    // Adds to `list` an action that runs `waitedOn` and waits for it: an ActionActions, or an
+    // ActionConditions whose Conditions chooses `waitedOn` by default.
+    void AddWaitFor(Actions& list, Actions& waitedOn, bool throughConditions) {
+        if (throughConditions) {
+            auto* choice = Make("choice")->AddComponent<Conditions>();
+            choice->defaultActions = &waitedOn;
+            AddAction<ActionConditions>(list)->conditions = choice;
+        } else {
+            auto* run = AddAction<ActionActions>(list);
+            run->actions = &waitedOn;
+            run->waitToFinish = true;
+        }
+    }
     // Frames until `a` is idle (at most `limit`); the count of frames it took.
     int RunUntilIdle(Actions* a, int limit = 200) {
         int frames = 0;
@@ -229,9 +242,7 @@ TEST_F(ControlFlow, ARunWhoseObjectIsDestroyedKeepsItsWaits) {
         if (c.nested) {
             Actions* inner = List("inner");
             AddAction<ActionWait>(*inner)->waitTime = 1.0f;
-            auto* run = AddAction<ActionActions>(*waits);
-            run->actions = inner;
-            run->waitToFinish = true;
+            AddWaitFor(*waits, *inner, false);
         } else {
             AddAction<ActionWait>(*waits)->waitTime = 1.0f;
         }
@@ -271,15 +282,7 @@ TEST_F(ControlFlow, StopEndsTheWaitForAListThatWasAlreadyRunning) {
         Actions* running = List("running");
         AddAction<ActionWait>(*running)->waitTime = 100.0f;
         Actions* outer = List("outer");
-        if (conditions) {
-            auto* choice = Make("choice")->AddComponent<Conditions>();
-            choice->defaultActions = running;
-            AddAction<ActionConditions>(*outer)->conditions = choice;
-        } else {
-            auto* run = AddAction<ActionActions>(*outer);
-            run->actions = running;
-            run->waitToFinish = true;
-        }
+        AddWaitFor(*outer, *running, conditions);
         running->Execute();
         outer->Execute();
         RunFrames(3);
@@ -299,15 +302,7 @@ TEST_F(ControlFlow, WaitingForItsOwnListWarnsAndGoesOn) {
         journal.clear();
         log.Clear();
         Actions* self = List(conditions ? "conditions loop" : "actions loop");
-        if (conditions) {
-            auto* choice = Make("choice")->AddComponent<Conditions>();
-            choice->defaultActions = self;
-            AddAction<ActionConditions>(*self)->conditions = choice;
-        } else {
-            auto* run = AddAction<ActionActions>(*self);
-            run->actions = self;
-            run->waitToFinish = true;
-        }
+        AddWaitFor(*self, *self, conditions);
         AddAction<RecordAction>(*self, journal, "after");
         // Found before any run, as validate finds it, naming the action and its field.
         const Engine::Problems found = FindWaitsOnOwnList(*world);

@@ -135,5 +135,57 @@ TEST_F(RunSaveOptionsTest, LoadFromAStoreThatCannotBeOpenedIsNotTraced) {
               "Load of profile 1: the save store cannot be opened; nothing was loaded");
 }
 
+// Through the runner: a remembered object whose gid is a record name of the framework's own
+// ("variables:global", "scenes-data") is not saved, with a warning naming it, and the framework's
+// records stay whole.
+TEST_F(RunSaveOptionsTest, RememberedObjectsCannotTakeTheFrameworksRecordNames) {
+    std::ofstream(scene, std::ios::trunc) << R"({"format":1,"objects":[
+        {"name":"Impostor","components":[{"type":"Storyloom.Core.RememberTransform","fields":{"gid":"variables:global"}}]},
+        {"name":"Scenery","components":[{"type":"Storyloom.Core.RememberActive","fields":{"gid":"scenes-data"}}]},
+        {"name":"Saver","components":[{"type":"Test.Persist.MoveAndSave","fields":{"saveAtFrame":2,"profile":1}}]}]})";
+    RunSaveOptions save;
+    save.saveDb = dir.File("saves.sqlite");
+    std::string applied;
+    SavedRun run = RunWith(scene, save, applied, 3);
+    ASSERT_EQ(applied, "");
+    std::vector<std::string> refused;
+    for (const std::string& w : run.log->Warnings())
+        if (w.find("this object is not saved") != std::string::npos) refused.push_back(w);
+    EXPECT_EQ(refused.size(), 2u) << ::testing::PrintToString(run.log->Warnings());
+    auto stored = Engine::SqliteKeyValueStore::Open(*save.saveDb);
+    ASSERT_TRUE(stored) << stored.Error();
+    EXPECT_EQ((*stored)->GetString("gamedata:01:variables:global", "").find("position"), std::string::npos);
+    EXPECT_EQ((*stored)->GetString("gamedata:01:scenes-data", ""),
+              R"({"mainScene":"crate","additiveScenes":[]})");
+}
+
+// Through the runner: a run that loaded profile 1 saves into profile 2, whose key list was
+// tampered to name profile 1's record; profile 1 keeps it.
+TEST_F(RunSaveOptionsTest, SavingAnotherProfileLeavesTheLoadedProfilesRecords) {
+    std::ofstream(scene, std::ios::trunc) << R"({"format":1,"objects":[{"name":"Crate","components":[
+        {"type":"Storyloom.Core.RememberTransform","fields":{"gid":"crate"}},
+        {"type":"Test.Persist.MoveAndSave","fields":{"saveAtFrame":2,"profile":1,"moveToX":3}}]}]})";
+    RunSaveOptions save;
+    save.saveDb = dir.File("saves.sqlite");
+    std::string applied;
+    RunWith(scene, save, applied, 3);
+    ASSERT_EQ(applied, "");
+    {
+        auto stored = Engine::SqliteKeyValueStore::Open(*save.saveDb);
+        ASSERT_TRUE(stored) << stored.Error();
+        ASSERT_TRUE((*stored)->SetString("gamedata:02:key-references", R"({"keys":["gamedata:01:crate"]})"));
+    }
+    std::ofstream(scene, std::ios::trunc) << R"({"format":1,"objects":[{"name":"Crate","components":[
+        {"type":"Storyloom.Core.RememberTransform","fields":{"gid":"crate"}},
+        {"type":"Test.Persist.MoveAndSave","fields":{"saveAtFrame":3,"profile":2,"moveToX":8}}]}]})";
+    save.load = 1;
+    RunWith(scene, save, applied, 4);
+    ASSERT_EQ(applied, "");
+    auto stored = Engine::SqliteKeyValueStore::Open(*save.saveDb);
+    ASSERT_TRUE(stored) << stored.Error();
+    EXPECT_NE((*stored)->GetString("gamedata:01:crate", "").find(R"("x":3)"), std::string::npos);
+    EXPECT_NE((*stored)->GetString("gamedata:02:crate", "").find(R"("x":8)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace PersistenceTest

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -106,6 +107,33 @@ TEST(SavesCommand, CheckNamesTheBrokenRecord) {
         EXPECT_EQ(check.status, 1) << c.damage;
         EXPECT_NE(check.out.find("\n" + c.line + "\n"), std::string::npos) << c.damage << ":\n" << check.out;
     }
+}
+
+// A file whose pages are damaged: `check` says so (SQLite's integrity check) and exits 1.
+TEST(SavesCommand, CheckReportsADamagedFile) {
+    Testing::TempDir dir;
+    const std::string db = dir.File("saves.sqlite");
+    {
+        Engine::World world;
+        world.GetLogger().echoToStderr = false;
+        ASSERT_TRUE(DataProviderDefault::SetStorePath(world, db));
+        std::vector<std::unique_ptr<Counter>> counters;
+        for (int i = 0; i < 500; ++i) {
+            counters.push_back(std::make_unique<Counter>("item:" + std::to_string(i), i));
+            SaveLoadManager::Instance()->Initialize(counters.back().get());
+        }
+        ASSERT_TRUE(SaveLoadManager::Instance()->Save(1));
+    }
+    {
+        std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(2 * 4096);
+        const std::string noise(4 * 4096, '\xA5');
+        file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    Output check = Saves("check", db);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("key-value store '" + db + "': the file is damaged: "), std::string::npos)
+        << check.out;
 }
 
 }  // namespace

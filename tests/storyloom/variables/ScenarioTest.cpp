@@ -85,9 +85,9 @@ struct SceneRun {
         EXPECT_TRUE(applied) << applied.Error();
         Engine::Scene& s = world->CreateScene(std::filesystem::path(scene).stem().string());
         world->SetActiveScene(&s);
-        Engine::LoadResult result =
-            Engine::SceneLoader(resources.get()).Load(*world, s, kFolder + "/" + scene);
-        EXPECT_TRUE(result.problems.empty()) << result.problems[0];
+        Engine::Problems problems;
+        auto loaded = Engine::SceneLoader(resources.get()).Load(*world, s, kFolder + "/" + scene, problems);
+        EXPECT_TRUE(loaded && problems.empty()) << (problems.empty() ? loaded.Error() : problems[0]);
         StartRunLoad(*world, options);
     }
     ~SceneRun() {
