@@ -224,6 +224,30 @@ TEST_F(SceneFiles, FileLevelProblemsAreReportedAndNothingCrashes) {
     }
 }
 
+// A reference by path names the first object in file order whose path it is, even when an
+// earlier object of the same name has no such child; a path that matches nothing dangles.
+TEST_F(SceneFiles, ReferencesByPathFindTheFirstObjectWithThatPath) {
+    Loaded r = Load(R"({"objects": [
+      {"name": "A"},
+      {"name": "A", "children": [{"name": "B", "children": [{"name": "C"}]}]},
+      {"name": "A", "children": [{"name": "B"}]},
+      {"name": "Holder", "components": [{"type": "Test.Door", "fields": {"target": "A/B/C"}},
+                                        {"type": "Test.Door", "fields": {"target": "A/B"}},
+                                        {"type": "Test.Door", "fields": {"target": "A/C"}}]}]})");
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(
+        r.problems[0],
+        "bad.json: Holder: Test.Door.target: dangling reference \"A/C\": no object or component with that id "
+        "or path in the file");
+    SceneObject* b = world->Find("A/B");  // the first with that path: under the second A
+    ASSERT_TRUE(b && b->GetTransform().Parent() == &scene.RootObjects()[1]->GetTransform());
+    std::vector<Door*> doors = world->Find("Holder")->GetComponents<Door>();
+    ASSERT_EQ(doors.size(), 3u);
+    EXPECT_EQ(doors[0]->target.Get(), &b->GetTransform().Children()[0]->GetSceneObject());
+    EXPECT_EQ(doors[1]->target.Get(), b);
+    EXPECT_EQ(doors[2]->target.Get(), nullptr);
+}
+
 // Nesting is counted outside strings only: names full of brackets and escaped quotes load.
 TEST_F(SceneFiles, BracketsInsideNamesDoNotCountAsNesting) {
     const std::string brackets(3000, '[');
