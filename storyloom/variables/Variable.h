@@ -102,9 +102,16 @@ public:
     explicit VariableAssetRef(std::shared_ptr<Engine::Asset> v) : VariableGeneric(std::move(v)) {}
 
     /// The referenced asset, or null (also once it is gone).
-    Engine::Object* Current() const { return value ? static_cast<Engine::Object*>(value.get()) : assigned.Get(); }
+    Engine::Object* Current() const {
+        return value ? static_cast<Engine::Object*>(value.get()) : assigned.Get();
+    }
     /// Stores `object` (an asset or null); false, with nothing changed, for anything else.
     bool Assign(Engine::Object* object);
+    /// Holds `asset` as the designed reference (kept alive), as a load from a record does.
+    void Hold(std::shared_ptr<Engine::Asset> asset) {
+        value = std::move(asset);
+        assigned.Reset();
+    }
 
     Engine::Ref<Engine::Object> assigned;
 };

@@ -1,54 +1,61 @@
 #include "storyloom/variables/VariableRecords.h"
 
-#include <nlohmann/json.hpp>
-
-#include "platform/core/ObjectTable.h"
-#include "platform/reflect/JsonFields.h"
+#include "platform/assets/Resources.h"
+#include "platform/core/Log.h"
+#include "storyloom/persistence/internal/RecordJson.h"
 
 namespace Storyloom::Variables::Records {
 
-using Json = nlohmann::ordered_json;
+using Json = Core::RecordJson::Json;
 using DataType = Variable::DataType;
 
 namespace {
 
-Json Number(float f) {
-    Json j;
-    Engine::WriteFloat(f, j);
-    return j;
+using Core::RecordJson::Writer;
+
+// An asset reference as its resource path, or null for none. An asset made at run time has no
+// path and cannot be found again by a later run: it is saved as none, and said so.
+void WriteAsset(Writer& w, const Variable& v, const Engine::Object* held, DataType holder) {
+    const auto* asset = dynamic_cast<const Engine::Asset*>(held);
+    if (asset && !asset->ResourcePath().empty()) {
+        w.String(asset->ResourcePath());
+        return;
+    }
+    if (asset && v.GetDataType() == holder)
+        Engine::Log::Warning("Variable \"" + v.name +
+                             "\": the asset it holds has no resource path; saved as none");
+    w.Null();
 }
 
-Json Holder(Json value) {
-    Json h = Json::object();
-    h["value"] = std::move(value);
-    return h;
-}
-
-int InstanceNumber(const Engine::Object* o) { return o ? o->GetInstanceID() : 0; }
-
-Json WriteVariable(const Variable& v) {
-    Json j = Json::object();
-    j["name"] = v.name;
-    j["save"] = v.save;
-    j["type"] = static_cast<int>(v.type);
-    j["tags"] = v.tags;
-    j["varStr"] = Holder(v.varStr.value);
-    j["varNum"] = Holder(Number(v.varNum.value));
-    j["varBol"] = Holder(v.varBol.value);
+void WriteVariable(Writer& w, const Variable& v) {
+    w.BeginObject();
+    w.Key("name").String(v.name).Key("save").Bool(v.save);
+    w.Key("type").Int(static_cast<int>(v.type)).Key("tags").Int(v.tags);
+    w.Key("varStr").BeginObject().Key("value").String(v.varStr.value).EndObject();
+    w.Key("varNum").BeginObject().Key("value").Number(v.varNum.value).EndObject();
+    w.Key("varBol").BeginObject().Key("value").Bool(v.varBol.value).EndObject();
     const Engine::Color& c = v.varCol.value;
-    j["varCol"] = Holder(Json{{"r", Number(c.r)}, {"g", Number(c.g)}, {"b", Number(c.b)}, {"a", Number(c.a)}});
-    j["varVc2"] = Holder(Json{{"x", Number(v.varVc2.value.x)}, {"y", Number(v.varVc2.value.y)}});
-    j["varVc3"] = Holder(
-        Json{{"x", Number(v.varVc3.value.x)}, {"y", Number(v.varVc3.value.y)}, {"z", Number(v.varVc3.value.z)}});
-    j["varTxt"] = Holder(InstanceNumber(v.varTxt.Current()));
-    j["varSpr"] = Holder(InstanceNumber(v.varSpr.Current()));
-    j["varObj"] = Holder(InstanceNumber(v.varObj.value.Get()));
-    return j;
+    w.Key("varCol").BeginObject().Key("value").BeginObject();
+    w.Key("r").Number(c.r).Key("g").Number(c.g).Key("b").Number(c.b).Key("a").Number(c.a);
+    w.EndObject().EndObject();
+    w.Key("varVc2").BeginObject().Key("value").BeginObject();
+    w.Key("x").Number(v.varVc2.value.x).Key("y").Number(v.varVc2.value.y);
+    w.EndObject().EndObject();
+    w.Key("varVc3").BeginObject().Key("value").Vector3(v.varVc3.value).EndObject();
+    w.Key("varTxt").BeginObject().Key("value");
+    WriteAsset(w, v, v.varTxt.Current(), DataType::Texture2D);
+    w.EndObject();
+    w.Key("varSpr").BeginObject().Key("value");
+    WriteAsset(w, v, v.varSpr.Current(), DataType::Sprite);
+    w.EndObject();
+    // A scene object is never restored (its identity ends with the run): nothing of it is kept.
+    w.Key("varObj").BeginObject().Key("value").Int(0).EndObject();
+    w.EndObject();
 }
 
 // Readers: each leaves `out` unchanged when the JSON does not fit.
 void ReadFloat(const Json& j, float& out) {
-    if (j.is_number()) out = j.get<float>();
+    Core::RecordJson::ReadNumber(j, out);
 }
 void ReadInt(const Json& j, int& out) {
     if (j.is_number_integer()) {
@@ -66,18 +73,33 @@ const Json* HolderValue(const Json& variable, const char* holder) {
     return h ? Member(*h, "value") : nullptr;
 }
 
-// A reference: 0 is none; another number must name a live object of the holder's kind.
-template <class Kind>
-bool ReadReference(const Json* j, Engine::Object*& out) {
-    out = nullptr;
-    if (!j || !j->is_number_integer()) return true;  // absent: none
-    int64_t id = j->get<int64_t>();
-    if (id == 0) return true;
-    if (id < INT32_MIN || id > INT32_MAX) return false;
-    Engine::Object* found = Engine::ObjectTable::Current().FindByInstanceID(static_cast<int>(id));
-    if (!found || !found->IsAlive() || !dynamic_cast<Kind*>(found)) return false;
-    out = found;
-    return true;
+// An asset reference: a resource path binds the asset loaded from it; null (or absent, or the 0 of
+// older records) is none. A path that names no asset reads as none, with a warning. Any other
+// number comes from records that held a run's instance number, which names nothing in this run
+// (or worse, something unrelated): it never binds, and the variable keeps its current value.
+bool ReadAsset(const Json* j, const std::string& variable, std::shared_ptr<Engine::Asset>& out) {
+    out.reset();
+    if (!j || j->is_null()) return true;
+    if (j->is_string()) {
+        const std::string& path = j->get_ref<const std::string&>();
+        Engine::Resources* resources = Engine::Resources::Current();
+        Engine::AssetLoad load;
+        if (resources)
+            load = resources->LoadWithProblems(path);
+        else
+            load.error = "no resources are loaded";
+        if (!load.asset)
+            Engine::Log::Warning("Variable \"" + variable + "\": no asset at \"" + path + "\" (" +
+                                 load.error + "); set to none");
+        out = std::move(load.asset);
+        return true;
+    }
+    if (j->is_number_integer() && j->get<int64_t>() == 0) return true;
+    if (j->is_number())
+        Engine::Log::Warning(
+            "Variable \"" + variable + "\": the saved reference " + j->dump() +
+            " is a run's instance number, which names no asset in this run; kept the current value");
+    return false;
 }
 
 Loaded ReadVariable(const Json& j) {
@@ -110,39 +132,29 @@ Loaded ReadVariable(const Json& j) {
         if (const Json* x = Member(*m, "y")) ReadFloat(*x, v.varVc3.value.y);
         if (const Json* x = Member(*m, "z")) ReadFloat(*x, v.varVc3.value.z);
     }
-    Engine::Object* txt = nullptr;
-    Engine::Object* spr = nullptr;
-    Engine::Object* obj = nullptr;
-    bool txtOk = ReadReference<Engine::Asset>(HolderValue(j, "varTxt"), txt);
-    bool sprOk = ReadReference<Engine::Asset>(HolderValue(j, "varSpr"), spr);
-    bool objOk = ReadReference<Engine::SceneObject>(HolderValue(j, "varObj"), obj);
-    v.varTxt.Assign(txt);
-    v.varSpr.Assign(spr);
-    v.varObj.value = Engine::Ref<Engine::SceneObject>(static_cast<Engine::SceneObject*>(obj));
-    switch (v.GetDataType()) {
-        case DataType::Texture2D: l.referenceValid = txtOk; break;
-        case DataType::Sprite: l.referenceValid = sprOk; break;
-        case DataType::SceneObject: l.referenceValid = objOk; break;
-        default: break;
-    }
+    // Only the live holder's reference is looked up: the others are never applied.
+    if (v.GetDataType() == DataType::Texture2D)
+        l.referenceValid = ReadAsset(HolderValue(j, "varTxt"), v.name, v.varTxt.value);
+    else if (v.GetDataType() == DataType::Sprite)
+        l.referenceValid = ReadAsset(HolderValue(j, "varSpr"), v.name, v.varSpr.value);
     return l;
 }
 
 }  // namespace
 
 std::string Write(const std::vector<const Variable*>& variables) {
-    Json list = Json::array();
+    Writer& w = Core::RecordJson::SharedWriter();
+    w.BeginObject().Key("variables").BeginArray();
     for (const Variable* v : variables)
-        if (v) list.push_back(WriteVariable(*v));
-    Json container = Json::object();
-    container["variables"] = std::move(list);
-    return container.dump();
+        if (v) WriteVariable(w, *v);
+    w.EndArray().EndObject();
+    return w.Text();
 }
 
 bool Read(const std::string& text, std::vector<Loaded>& out) {
     out.clear();
-    Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!j.is_object()) return false;
+    Json j;
+    if (!Core::RecordJson::Parse(text, j) || !j.is_object()) return false;
     const Json* list = Member(j, "variables");
     if (!list) return true;
     if (!list->is_array()) return false;
@@ -158,15 +170,32 @@ bool Apply(const Loaded& loaded, Variable& designed) {
     Engine::Value value = from.Get();
     if (value.IsNull() && designed.Get().IsNull()) return false;
     switch (designed.GetDataType()) {
-        case DataType::String: designed.varStr.value = from.varStr.value; break;
-        case DataType::Number: designed.varNum.value = from.varNum.value; break;
-        case DataType::Bool: designed.varBol.value = from.varBol.value; break;
-        case DataType::Color: designed.varCol.value = from.varCol.value; break;
-        case DataType::Vector2: designed.varVc2.value = from.varVc2.value; break;
-        case DataType::Vector3: designed.varVc3.value = from.varVc3.value; break;
-        case DataType::Texture2D: designed.varTxt.Assign(from.varTxt.Current()); break;
-        case DataType::Sprite: designed.varSpr.Assign(from.varSpr.Current()); break;
-        default: return false;
+        case DataType::String:
+            designed.varStr.value = from.varStr.value;
+            break;
+        case DataType::Number:
+            designed.varNum.value = from.varNum.value;
+            break;
+        case DataType::Bool:
+            designed.varBol.value = from.varBol.value;
+            break;
+        case DataType::Color:
+            designed.varCol.value = from.varCol.value;
+            break;
+        case DataType::Vector2:
+            designed.varVc2.value = from.varVc2.value;
+            break;
+        case DataType::Vector3:
+            designed.varVc3.value = from.varVc3.value;
+            break;
+        case DataType::Texture2D:
+            designed.varTxt.Hold(from.varTxt.value);
+            break;
+        case DataType::Sprite:
+            designed.varSpr.Hold(from.varSpr.value);
+            break;
+        default:
+            return false;
     }
     return true;
 }

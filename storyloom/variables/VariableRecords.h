@@ -1,8 +1,10 @@
 #pragma once
 /// The saved form of the variable stores (`DatabaseVariables::Container`) as JSON text: one object
 /// {"variables": [...]} whose elements carry every field of `Variable` in declaration order;
-/// colours as {r, g, b, a}, vectors as {x, y[, z]}, data types as integers, and texture, sprite and
-/// scene-object references as the engine's per-run instance number (0 for none).
+/// colours as {r, g, b, a}, vectors as {x, y[, z]}, data types as integers, texture and sprite
+/// references as the asset's resource path (null for none), and the scene-object holder as 0 (a
+/// scene object is never restored). Written by the one record writer (RecordJson::Writer), so
+/// non-finite numbers are "Infinity", "-Infinity", "NaN" and invalid UTF-8 is replaced.
 
 #include <string>
 #include <vector>
@@ -17,8 +19,8 @@ std::string Write(const std::vector<const Variable*>& variables);
 /// A variable read back from a record.
 struct Loaded {
     Variable variable;
-    /// False when the live holder's reference names no live object of its kind (the value read
-    /// as none); such a value is not applied.
+    /// False when the live holder's reference cannot be trusted (a run's instance number from
+    /// older records); such a value is not applied.
     bool referenceValid = true;
 };
 
