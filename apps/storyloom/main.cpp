@@ -8,6 +8,7 @@
 #include "Demo.h"
 #include "Runner.h"
 #include "SceneRun.h"
+#include "storyloom/core/hooks/GlobalID.h"
 #include "storyloom/persistence/RunSaveOptions.h"
 
 namespace {
@@ -108,6 +109,10 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
 int Validate(const std::string& scene, const std::string& resources) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false);
     for (auto& p : loaded.result.problems) std::cout << p << '\n';
+    // Not a problem of the file, but worth knowing: such a saveable cannot find its save once moved.
+    if (loaded.world)
+        for (const std::string& w : Storyloom::Core::GlobalID::MissingIDs(*loaded.world))
+            std::cout << "warning: " << scene << ": " << w << '\n';
     if (loaded.result.problems.empty()) {
         std::cout << scene << ": " << loaded.result.objectCount << " objects, no problems\n";
         return 0;
