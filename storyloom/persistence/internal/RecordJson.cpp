@@ -129,6 +129,18 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 void AppendUtf8(std::string& out, std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
+        // Most text is plain ASCII that needs no escape: copy such a run in one go.
+        size_t run = i;
+        while (run < text.size()) {
+            const auto c = static_cast<unsigned char>(text[run]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+            ++run;
+        }
+        if (run > i) {
+            out.append(text.data() + i, run - i);
+            i = run;
+            continue;
+        }
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             AppendEscaped(out, b);

@@ -409,3 +409,51 @@ TEST(RecordText, NumbersAndTextAreWrittenAsEarlierVersionsWroteThem) {
         EXPECT_EQ(w.Clear().String(t).Text(), Json(t).dump(-1, ' ', false, Json::error_handler_t::replace))
             << t;
 }
+
+// Records are read in one pass without a document; what a record holds counts as before: elements
+// that are not objects and members of unknown names (with all they hold) are skipped, members of
+// the wrong kind keep their defaults, members may come in any order, and only text that is not a
+// JSON object, or whose "variables" is not an array, is unreadable.
+TEST_F(Records, OddRecordsReadAsTheirMembersSay) {
+    DesignGlobal(Num("score", 1));
+    DesignGlobal(Variable("tint", DT::Color, Engine::Color::Black()));
+    DesignGlobal(Variable("skin", DT::Texture2D, Value()));
+    auto* globals = GlobalVariablesManager::Instance();
+    struct Row {
+        std::string record;
+        bool readable;
+        float score;
+        Engine::Color tint;
+        bool skinBound;
+    };
+    const Engine::Color black = Engine::Color::Black();
+    const Row rows[] = {
+        {R"({"variables":[5,"x",[1,{"name":"score"}],null,{"name":"score","type":2,"varNum":{"value":9}}]})",
+         true, 9, black, false},
+        {R"({"variables":[{"name":"score","type":2,"varNum":{"value":"9"}}]})", true, 0, black, false},
+        {R"({"meta":{"a":[{"b":{}}]},"variables":[{"extra":{"deep":[1,{"x":2}]},"name":"score","type":2,)"
+         R"("varNum":{"unit":{"k":[1]},"value":3}}],"after":[{}]})",
+         true, 3, black, false},
+        {R"({"variables":[{"name":"tint","type":4,"varCol":{"value":{"g":0.5,"x":{"r":9},"a":"NaN"}}}]})",
+         true, 1, Engine::Color(1, 0.5f, 1, std::nanf("")), false},
+        {R"({"variables":[{"type":7,"varTxt":{"value":"Pictures/Rock"},"varSpr":{"value":{"x":1}},"name":"skin"}]})",
+         true, 1, black, true},
+        {R"({"variables":[{"name":"score","type":2.0,"varNum":{"value":5}}]})", true, 1, black, false},
+        {R"({"variables":[{"name":"score","type":2,"varNum":5}]})", true, 0, black, false},
+        {R"({})", true, 1, black, false},
+        {R"({"variables":{}})", false, 1, black, false},
+        {R"({"variables":null})", false, 1, black, false},
+        {R"({"variables":[{"name":"score","type":2,"varNum":{"value":4}})", false, 1, black, false},
+        {R"("text")", false, 1, black, false},
+        {R"([{"variables":[]}])", false, 1, black, false},
+        {"", false, 1, black, false},
+    };
+    for (const Row& r : rows) {
+        globals->ResetData();
+        EXPECT_EQ(globals->OnLoad(SaveRecord::FromJson(r.record)), r.readable) << r.record;
+        EXPECT_EQ(globals->Get("score")->Get<float>(), r.score) << r.record;
+        EXPECT_EQ(ValueText(globals->Get("tint")->Get()), ValueText(r.readable ? r.tint : black)) << r.record;
+        EXPECT_EQ(globals->Get("skin")->Get<Engine::Object*>(), r.skinBound ? Asset("Rock").get() : nullptr)
+            << r.record;
+    }
+}
