@@ -49,7 +49,7 @@ struct SavingWorld {
 
     SavingWorld(const std::string& path, int count) {
         world.GetLogger().echoToStderr = false;
-        DataProviderDefault::SetStorePath(world, path);
+        if (!DataProviderDefault::SetStorePath(world, path)) std::abort();
         for (int i = 0; i < count; ++i) {
             auto r = std::make_unique<Record>();
             r->name = "object-" + std::to_string(i);

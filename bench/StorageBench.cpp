@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include "RawSqlite.h"
 #include "TempDatabase.h"
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -39,8 +39,8 @@ Records MakeRecords(int count) {
 
 std::unique_ptr<Engine::SqliteKeyValueStore> OpenStore(benchmark::State& state, const std::string& path) {
     auto opened = Engine::SqliteKeyValueStore::Open(path);
-    if (!opened) state.SkipWithError(opened.error.c_str());
-    return std::move(opened.store);
+    if (!opened) state.SkipWithError(opened.Error().c_str());
+    return std::move(*opened);
 }
 
 void BM_StoreBatchWrite(benchmark::State& state) {
@@ -53,8 +53,8 @@ void BM_StoreBatchWrite(benchmark::State& state) {
         batch.Reserve(records.keys.size());
         for (std::size_t i = 0; i < records.keys.size(); ++i)
             batch.SetString(records.keys[i], records.values[i]);
-        const Engine::StoreResult result = store->Commit(batch);
-        if (!result) state.SkipWithError(result.error.c_str());
+        const Engine::Result<void> result = store->Commit(batch);
+        if (!result) state.SkipWithError(result.Error().c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

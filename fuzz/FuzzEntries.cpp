@@ -1,10 +1,10 @@
 #include "FuzzEntries.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/assets/Asset.h"
@@ -82,7 +82,8 @@ public:
     std::shared_ptr<Config> config;
 };
 
-const Engine::EnumRegistrar<Mode> kMode("Fuzz.Mode", {{"Off", Mode::Off}, {"On", Mode::On}, {"Auto", Mode::Auto}});
+const Engine::EnumRegistrar<Mode> kMode("Fuzz.Mode",
+                                        {{"Off", Mode::Off}, {"On", Mode::On}, {"Auto", Mode::Auto}});
 const Engine::TypeRegistrar<Hinge> kHinge("Fuzz.Hinge", [](auto& t) {
     t.Field("angle", &Hinge::angle);
     t.Field("axis", &Hinge::axis);
@@ -93,8 +94,9 @@ const Engine::TypeRegistrar<Config, Engine::Asset> kConfig("Fuzz.Config", [](aut
     t.Field("label", &Config::label);
     t.Field("fallback", &Config::fallback);
 });
-const Engine::TypeRegistrar<Step, Engine::Component> kStep("Fuzz.Step",
-                                                           [](auto& t) { t.Field("seconds", &Step::seconds); });
+const Engine::TypeRegistrar<Step, Engine::Component> kStep("Fuzz.Step", [](auto& t) {
+    t.Field("seconds", &Step::seconds);
+});
 const Engine::TypeRegistrar<Gadget, Engine::Component> kGadget("Fuzz.Gadget", [](auto& t) {
     t.Field("flag", &Gadget::flag);
     t.Field("count", &Gadget::count);
@@ -129,7 +131,9 @@ const std::filesystem::path& ResourcesRoot() {
             std::ofstream(aside) << text;
             std::filesystem::rename(aside, path, ec);
         };
-        write("Heavy.json", R"({"type": "Fuzz.Config", "fields": {"weight": 99, "label": "heavy", "fallback": "Configs/Light"}})");
+        write(
+            "Heavy.json",
+            R"({"type": "Fuzz.Config", "fields": {"weight": 99, "label": "heavy", "fallback": "Configs/Light"}})");
         write("Light.json", R"({"type": "Fuzz.Config", "fields": {"weight": 1}})");
         return dir;
     }();
@@ -166,7 +170,8 @@ std::string LoadInto(Storyloom::Core::IGameSave& save, const std::string& text) 
     SaveRecord written = save.GetSaveData();
     if (!written.HasJson()) return {};
     if (!save.OnLoad(written)) {
-        return save.GetUniqueName() + ": the record it wrote after a load does not load back: " + written.Json();
+        return save.GetUniqueName() +
+               ": the record it wrote after a load does not load back: " + written.Json();
     }
     return {};
 }
@@ -235,13 +240,15 @@ std::string SaveRecords(std::string_view input) {
 
         Engine::SceneObject* chest = world->CreateObject("Chest");
         auto* locals = AddStore<Storyloom::Variables::LocalVariables>(
-            chest, "chest", {Variable("n", DT::Number, 3), Variable("s", DT::String, "gold"), Variable("c", DT::Color, Engine::Color::Black())});
-        auto* numbers =
-            AddStore<Storyloom::Variables::ListVariables>(world->CreateObject("Numbers"), "numbers",
-                                                          {Variable("0", DT::Number, 1), Variable("1", DT::Number, 2)});
+            chest, "chest",
+            {Variable("n", DT::Number, 3), Variable("s", DT::String, "gold"),
+             Variable("c", DT::Color, Engine::Color::Black())});
+        auto* numbers = AddStore<Storyloom::Variables::ListVariables>(
+            world->CreateObject("Numbers"), "numbers",
+            {Variable("0", DT::Number, 1), Variable("1", DT::Number, 2)});
         numbers->type = DT::Number;
-        auto* points = AddStore<Storyloom::Variables::ListVariables>(world->CreateObject("Points"), "points",
-                                                                     {Variable("p", DT::Vector3, glm::vec3(1))});
+        auto* points = AddStore<Storyloom::Variables::ListVariables>(
+            world->CreateObject("Points"), "points", {Variable("p", DT::Vector3, glm::vec3(1))});
         points->type = DT::Vector3;
         Engine::SceneObject* crate = world->CreateObject("Crate");
         auto* transform = crate->AddComponent<Storyloom::Core::RememberTransform>();
@@ -274,10 +281,13 @@ std::string SaveRecords(std::string_view input) {
 
         // The same text as every stored record of profile 1, read through the save manager.
         auto* manager = Storyloom::Core::SaveLoadManager::Instance();
-        for (auto* save : saveables) store->SetString(manager->GetKeyName(1, save->GetUniqueName()), text);
-        store->SetString(manager->GetKeyName(1, Storyloom::Core::ScenesData::UNIQUE_NAME), text);
-        store->SetString(Storyloom::Core::KeysData::GetKey(1), text);
-        store->SetString(Storyloom::Core::SavesData::STORE_KEYFMT, text);
+        auto put = [&](const std::string& key) {
+            if (!store->SetString(key, text)) problem = "the memory store refused a write";
+        };
+        for (auto* save : saveables) put(manager->GetKeyName(1, save->GetUniqueName()));
+        put(manager->GetKeyName(1, Storyloom::Core::ScenesData::UNIQUE_NAME));
+        put(Storyloom::Core::KeysData::GetKey(1));
+        put(Storyloom::Core::SavesData::STORE_KEYFMT);
         manager->Load(1);
         for (int i = 0; i < 20 && Storyloom::Core::SaveLoadManager::IsLoading(); ++i) world->Step(0.02f);
         if (Storyloom::Core::SaveLoadManager::IsLoading()) problem = "a load did not end within 20 frames";
@@ -293,11 +303,11 @@ std::string SaveRecords(std::string_view input) {
 std::string InputFile(std::string_view text) {
     Engine::InputScriptResult result = Engine::ScriptedInputSource::Parse(text, "fuzz.input.json");
     if (!result) {
-        if (result.error.empty()) return "a file that did not load gave no message";
+        if (result.Error().empty()) return "a file that did not load gave no message";
         return {};
     }
     auto world = QuietWorld();
-    Engine::Input::Of(*world).SetSource(std::move(result.source));
+    Engine::Input::Of(*world).SetSource(std::move(*result));
     for (int i = 0; i < 8; ++i) world->Step(0.25f);
     world.reset();
     return {};
@@ -325,11 +335,14 @@ std::string Format(std::string_view data) {
         Engine::FormatArg(nullptr),
     };
     auto check = [](const Engine::FormatResult& r) { return r.ok || !r.error.empty(); };
-    if (!check(Engine::FormatComposite(format, args, culture))) return "a composite format failed without a message";
+    if (!check(Engine::FormatComposite(format, args, culture)))
+        return "a composite format failed without a message";
 
-    const double doubles[] = {0.0, -0.0, 1.0 / 3.0, -1234567.891, 1e308, 4.9e-324, 0.5, 2.5, 1e15, 123456789012345678.0};
+    const double doubles[] = {0.0,      -0.0, 1.0 / 3.0, -1234567.891, 1e308,
+                              4.9e-324, 0.5,  2.5,       1e15,         123456789012345678.0};
     for (double d : doubles) {
-        if (!check(Engine::FormatDouble(d, format, culture))) return "a double format failed without a message";
+        if (!check(Engine::FormatDouble(d, format, culture)))
+            return "a double format failed without a message";
     }
     const float floats[] = {0.1f, -3.5f, 3.4e38f, 1e-45f, 16777216.0f};
     for (float f : floats) {
@@ -339,9 +352,11 @@ std::string Format(std::string_view data) {
     for (int64_t i : integers) {
         if (!check(Engine::FormatInteger(i, format, culture, Engine::IntegerWidth::Int32)))
             return "an integer format failed without a message";
-        if (!check(Engine::FormatInteger(i, format, culture))) return "an integer format failed without a message";
+        if (!check(Engine::FormatInteger(i, format, culture)))
+            return "an integer format failed without a message";
     }
-    if (!check(Engine::FormatDateTime(date, format, culture))) return "a date format failed without a message";
+    if (!check(Engine::FormatDateTime(date, format, culture)))
+        return "a date format failed without a message";
 
     double d = 0;
     float f = 0;

@@ -37,11 +37,11 @@ std::optional<int> FrameCount(const RunOptions& o, std::string& error) {
 
 bool AttachInputFile(Engine::World& world, const std::string& path, std::string& error) {
     auto script = Engine::ScriptedInputSource::LoadFile(path);
-    if (!script.source) {
-        error = script.error;
+    if (!script) {
+        error = script.Error();
         return false;
     }
-    Engine::Input::Of(world).SetSource(std::move(script.source));
+    Engine::Input::Of(world).SetSource(std::move(*script));
     return true;
 }
 

@@ -38,7 +38,7 @@ struct RunArgs {
     Runner::RunOptions options;
     TraceTarget trace;
     std::optional<float> seconds;  // set when --seconds is given (checked, even when 0 or less)
-    std::string input;  // scripted input file
+    std::string input;             // scripted input file
 };
 
 void AddRunOptions(CLI::App& cmd, RunArgs& args) {
@@ -47,7 +47,8 @@ void AddRunOptions(CLI::App& cmd, RunArgs& args) {
                    "frames to run (default " + std::to_string(args.options.frames) + ")");
     cmd.add_option("--seconds", args.seconds, "seconds to run at the frame time (instead of --frames)");
     cmd.add_option("--dt", args.options.dt, "fixed frame time in seconds (default 1/60)");
-    cmd.add_option("--trace", args.trace.path, "write the trace as JSON Lines to FILE, or - for standard output");
+    cmd.add_option("--trace", args.trace.path,
+                   "write the trace as JSON Lines to FILE, or - for standard output");
     cmd.add_option("--input", args.input, "scripted input file (JSON, see docs/input-format.md)");
     cmd.add_option("--show", args.options.show,
                    "print only events whose kind starts with one of these (comma separated)")
@@ -78,8 +79,9 @@ int Finish(Engine::World& world, RunArgs& args, const std::function<void()>& bef
     std::ostream& out = args.trace.stream == &std::cout ? std::cerr : std::cout;
     auto summary = Runner::Run(world, args.options, args.trace.stream, out, beforeFirstFrame);
     world.Quit();
-    out << "ran " << summary.frames << " frames (" << summary.gameTime << " s of game time): " << summary.events
-        << " events, " << summary.warnings << " warnings, " << summary.errors << " errors\n";
+    out << "ran " << summary.frames << " frames (" << summary.gameTime
+        << " s of game time): " << summary.events << " events, " << summary.warnings << " warnings, "
+        << summary.errors << " errors\n";
     return summary.errors == 0 ? 0 : 1;
 }
 
@@ -97,9 +99,8 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
     if (!loaded.result.parsed) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
-    std::string saveError;
-    if (!Storyloom::Core::ApplySaveStore(*loaded.world, save, saveError)) {
-        std::cerr << "storyloom run: " << saveError << '\n';
+    if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied) {
+        std::cerr << "storyloom run: " << applied.Error() << '\n';
         return 2;
     }
     int status = Finish(*loaded.world, args, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
@@ -138,8 +139,10 @@ int main(int argc, char** argv) {
     AddRunOptions(*run, runArgs);
     Storyloom::Core::RunSaveOptions saveOptions;
     int profileArg = 0, loadArg = 0;
-    run->add_option("--save-db", saveOptions.saveDb, "SQLite file saved games go to (default: in the data folder)");
-    auto* profileOpt = run->add_option("--profile", profileArg, "active save profile from the start (default 0)");
+    run->add_option("--save-db", saveOptions.saveDb,
+                    "SQLite file saved games go to (default: in the data folder)");
+    auto* profileOpt =
+        run->add_option("--profile", profileArg, "active save profile from the start (default 0)");
     auto* loadOpt = run->add_option("--load", loadArg, "load save profile N before the first frame");
 
     std::string validateScene, validateResources;

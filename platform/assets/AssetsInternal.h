@@ -4,6 +4,7 @@
 /// live ones for scene loads and template instantiation. Sees only nlohmann-json's forward
 /// declarations.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -16,8 +17,9 @@
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
 #include "platform/core/Ref.h"
-#include "platform/scene/Component.h"
+#include "platform/core/TextInput.h"
 #include "platform/reflect/JsonFields.h"
+#include "platform/scene/Component.h"
 
 namespace Engine {
 
@@ -34,7 +36,8 @@ struct Resources::State {
     std::unordered_set<std::string> loading;  ///< paths being loaded (to catch reference cycles)
     std::weak_ptr<State> self;
 
-    std::filesystem::path Resolve(std::string_view path, std::string& error, std::string_view extension) const;
+    std::filesystem::path Resolve(std::string_view path, std::string& error,
+                                  std::string_view extension) const;
     AssetLoad Load(std::string_view path);
 };
 
@@ -69,7 +72,8 @@ public:
 private:
     struct Entry;
     struct PendingRef;
-    void Scan(const Json& node, int parent);
+    void Scan(const Json& objects);
+    bool PathIs(int index, std::string_view text) const;
     void Create(size_t index);
     void ReadComponents(size_t index, SceneObject& object);
     void ResolveReferences();
@@ -97,9 +101,21 @@ private:
     bool done_ = false;
 };
 
-/// Parses JSON text; on failure returns false with "line L, column C: what" in `error`.
+/// How deep objects may nest through "children" in a scene or template file; deeper ones are
+/// skipped with a problem, so no later walk over the tree can exhaust the call stack.
+inline constexpr size_t kMaxObjectDepth = 500;
+/// The largest scene, template or asset file read (ReadTextFile in platform/core/TextInput.h).
+inline constexpr uintmax_t kMaxSceneFileBytes = uintmax_t(256) << 20;
+
+/// Parses JSON text; on failure returns false with "line L, column C: what" in `error`. Text
+/// nesting deeper than kMaxJsonDepth is refused before a document is built.
 bool ParseJson(const std::string& text, Json& out, std::string& error);
-/// Reads a whole file; false (with a reason) when it cannot be read.
-bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::string& error);
+
+/// Keeps the first few problems of each kind (the same message but for the object path, names
+/// and numbers) and the first kMaxProblems in all; what is dropped is counted in a line
+/// "file: ... and 9,990 more like this" after the last kept one of its kind.
+inline constexpr size_t kMaxProblemsOfAKind = 10;
+inline constexpr size_t kMaxProblems = 500;
+void CapRepeatedProblems(std::vector<std::string>& problems, std::string_view file);
 
 }  // namespace Engine

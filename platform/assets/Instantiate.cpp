@@ -85,14 +85,17 @@ SceneObject* Instantiate(const Template& source, Transform* parent, std::vector<
     const auto& content = source.GetContent();
     World* world = parent ? &parent->GetSceneObject().GetWorld() : World::Current();
     if (!content || !content->objects || source.RootCount() == 0 || !world) {
-        Log::Warning(!world ? "Instantiate: there is no World" : "Instantiate: the template has no objects", &source);
+        Log::Warning(!world ? "Instantiate: there is no World" : "Instantiate: the template has no objects",
+                     &source);
         return nullptr;
     }
     std::shared_ptr<Resources::State> resources = content->resources.lock();
     std::vector<std::string> found;
-    ObjectTreeBuilder builder(*world, nullptr, parent, *content->objects, content->file, resources.get(), found);
+    ObjectTreeBuilder builder(*world, nullptr, parent, *content->objects, content->file, resources.get(),
+                              found);
     builder.Step(static_cast<size_t>(-1));
     builder.Activate();
+    CapRepeatedProblems(found, content->file);
     for (const std::string& p : found) Log::Warning(p, &source);
     if (problems) problems->insert(problems->end(), found.begin(), found.end());
     auto roots = builder.Roots();

@@ -58,13 +58,16 @@ private:
 
 }  // namespace
 
-fs::path Resources::State::Resolve(std::string_view path, std::string& error, std::string_view extension) const {
+fs::path Resources::State::Resolve(std::string_view path, std::string& error,
+                                   std::string_view extension) const {
     if (path.empty()) {
         error = "the resource path is empty";
         return {};
     }
-    if (path.front() == '/' || path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos) {
-        error = "the resource path \"" + std::string(path) + "\" must be relative to the resources folder, with '/'";
+    if (path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find(':') != std::string_view::npos) {
+        error = "the resource path \"" + std::string(path) +
+                "\" must be relative to the resources folder, with '/'";
         return {};
     }
     fs::path relative(path);
@@ -102,9 +105,19 @@ AssetLoad Resources::State::Load(std::string_view path) {
         out.error = "a reference cycle leads back to it";
         return out;
     }
+    // Each asset referred to is read inside the one that refers to it: a long chain would use
+    // the call stack as deep as it is long.
+    if (loading.size() >= kMaxAssetChain) {
+        out.error = "it is reached through a chain of more than " + std::to_string(kMaxAssetChain) +
+                    " assets referring to one another";
+        return out;
+    }
     std::string text;
-    if (!ReadTextFile(file, text, out.error)) {
-        if (out.error == "no such file") out.error = "no file " + file.string();
+    if (!ReadTextFile(file, text, out.error, kMaxSceneFileBytes)) {
+        if (out.error == "does not exist")
+            out.error = "no file " + file.string();
+        else
+            out.error = file.string() + " " + out.error;
         return out;
     }
     const std::string fileName = key + ".json";
@@ -121,8 +134,9 @@ AssetLoad Resources::State::Load(std::string_view path) {
     }
     const std::string& typeName = typeIt->get_ref<const std::string&>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    std::shared_ptr<Asset> asset =
-        type && type->Kind() == TypeKind::Asset ? std::dynamic_pointer_cast<Asset>(type->CreateObject()) : nullptr;
+    std::shared_ptr<Asset> asset = type && type->Kind() == TypeKind::Asset
+                                       ? std::dynamic_pointer_cast<Asset>(type->CreateObject())
+                                       : nullptr;
     if (!asset) {
         out.error = fileName + ": type: \"" + typeName + "\" is not a data asset type that can be created";
         return out;
@@ -176,9 +190,13 @@ Resources* Resources::Current() {
     return world ? world->Local<CurrentSlot>().resources : nullptr;
 }
 
-const fs::path& Resources::Root() const { return state_->root; }
+const fs::path& Resources::Root() const {
+    return state_->root;
+}
 
-AssetLoad Resources::LoadWithProblems(std::string_view path) { return state_->Load(path); }
+AssetLoad Resources::LoadWithProblems(std::string_view path) {
+    return state_->Load(path);
+}
 
 std::shared_ptr<Asset> Resources::Load(std::string_view path) {
     AssetLoad load = state_->Load(path);
@@ -223,6 +241,8 @@ fs::path Resources::Resolve(std::string_view path, std::string& error, std::stri
     return state_->Resolve(path, error, extension);
 }
 
-bool Resources::IsCached(std::string_view path) const { return state_->cache.count(std::string(path)) > 0; }
+bool Resources::IsCached(std::string_view path) const {
+    return state_->cache.count(std::string(path)) > 0;
+}
 
 }  // namespace Engine

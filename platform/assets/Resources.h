@@ -28,6 +28,10 @@ struct AssetLoad {
     std::vector<std::string> problems;
 };
 
+/// How long a chain of assets referring to one another may be (A refers to B, B to C ...);
+/// the asset past its end is not loaded and the reference is reported.
+inline constexpr size_t kMaxAssetChain = 100;
+
 class Resources {
 public:
     explicit Resources(std::filesystem::path root);

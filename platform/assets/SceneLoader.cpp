@@ -1,5 +1,7 @@
 #include "platform/assets/SceneLoader.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetsInternal.h"
@@ -18,9 +20,13 @@ bool SceneLoadJob::Step(size_t budget) {
     return done;
 }
 
-float SceneLoadJob::Progress() const { return builder_ ? builder_->Progress() : 1.0f; }
+float SceneLoadJob::Progress() const {
+    return builder_ ? builder_->Progress() : 1.0f;
+}
 
-bool SceneLoadJob::IsDone() const { return !builder_ || builder_->IsDone(); }
+bool SceneLoadJob::IsDone() const {
+    return !builder_ || builder_->IsDone();
+}
 
 void SceneLoadJob::Activate() {
     if (activated_) return;
@@ -32,6 +38,7 @@ void SceneLoadJob::Activate() {
         for (SceneObject* root : builder_->Roots()) result_.roots.emplace_back(root);
         builder_->Activate();
     }
+    CapRepeatedProblems(result_.problems, result_.file);
     for (const std::string& p : result_.problems) {
         if (result_.parsed)
             Log::Warning(p);
@@ -40,9 +47,36 @@ void SceneLoadJob::Activate() {
     }
 }
 
+namespace {
+
+// The scene-wide settings of a file's "settings" object; a bad one keeps its default.
+void ReadSceneSettings(const Json& settings, Scene& scene, const std::string& fileName,
+                       std::vector<std::string>& problems) {
+    if (!settings.is_object()) {
+        problems.push_back(fileName + ": settings: an object of scene settings, not " + DescribeJson(settings));
+        return;
+    }
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        const Json& value = it.value();
+        if (it.key() == "killHeight") {
+            const double height = value.is_number() ? value.get<double>() : 0.0;
+            if (!value.is_number() || !std::isfinite(height) || std::fabs(height) > 1e30) {
+                problems.push_back(fileName + ": settings: killHeight: a finite height in metres, not " +
+                                   (value.is_number() ? value.dump() : DescribeJson(value)));
+                continue;
+            }
+            scene.killHeight = static_cast<float>(height);
+        } else {
+            problems.push_back(fileName + ": settings: " + it.key() + ": unknown scene setting (skipped)");
+        }
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<SceneLoadJob> SceneLoader::Begin(World& world, Scene& scene, const std::string& file) const {
     std::string text, error;
-    if (!ReadTextFile(file, text, error)) {
+    if (!ReadTextFile(file, text, error, kMaxSceneFileBytes)) {
         std::unique_ptr<SceneLoadJob> job(new SceneLoadJob());
         job->result_.file = file;
         job->result_.problems.push_back(file + ": the scene file " + error);
@@ -65,10 +99,23 @@ std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene,
     const Json* objects = nullptr;
     if (document->is_object()) {
         for (auto it = document->begin(); it != document->end(); ++it) {
-            if (it.key() == "objects")
+            if (it.key() == "objects") {
                 objects = &it.value();
-            else if (it.key() != "format" && it.key() != "name")
+            } else if (it.key() == "format") {
+                // A newer format may mean something else by the same members: refuse to guess.
+                const Json& format = it.value();
+                if (!format.is_number_integer() || format.get<int64_t>() < 1 ||
+                    format.get<int64_t>() > kSceneFormat) {
+                    r.problems.push_back(fileName + ": format: this build reads scene format " +
+                                         std::to_string(kSceneFormat) + ", not " +
+                                         (format.is_number() ? format.dump() : DescribeJson(format)));
+                    return job;
+                }
+            } else if (it.key() == "settings") {
+                ReadSceneSettings(it.value(), scene, fileName, r.problems);
+            } else if (it.key() != "name") {
                 r.problems.push_back(fileName + ": " + it.key() + ": unknown scene file property (skipped)");
+            }
         }
     }
     if (!objects) {
@@ -77,8 +124,9 @@ std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene,
     }
     r.parsed = true;
     job->document_ = document;
-    job->builder_ = std::make_unique<ObjectTreeBuilder>(world, &scene, nullptr, *objects, fileName,
-                                                         resources_ ? resources_->state_.get() : nullptr, r.problems);
+    job->builder_ =
+        std::make_unique<ObjectTreeBuilder>(world, &scene, nullptr, *objects, fileName,
+                                            resources_ ? resources_->state_.get() : nullptr, r.problems);
     return job;
 }
 

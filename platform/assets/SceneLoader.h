@@ -25,6 +25,10 @@ class Transform;
 class Resources;
 class ObjectTreeBuilder;
 
+/// The scene file format this build reads and writes ("format": 1); a file of a newer format is
+/// refused rather than read with a guess.
+inline constexpr int kSceneFormat = 1;
+
 struct LoadResult {
     std::string file;
     /// False when the file could not be read or parsed (nothing was loaded).
@@ -75,7 +79,8 @@ public:
     /// Loads `file` into `scene` (a loaded scene of `world`) at once.
     LoadResult Load(World& world, Scene& scene, const std::string& file) const;
     /// Loads scene text; `fileName` names it in messages.
-    LoadResult LoadText(World& world, Scene& scene, const std::string& text, const std::string& fileName) const;
+    LoadResult LoadText(World& world, Scene& scene, const std::string& text,
+                        const std::string& fileName) const;
     /// Starts a load to be stepped (see SceneLoadJob); never null.
     std::unique_ptr<SceneLoadJob> Begin(World& world, Scene& scene, const std::string& file) const;
     std::unique_ptr<SceneLoadJob> BeginText(World& world, Scene& scene, const std::string& text,

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/assets/Asset.h"
+#include "platform/assets/SceneLoader.h"
 #include "platform/reflect/JsonFields.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Scene.h"
@@ -83,7 +84,8 @@ public:
             if (asset && !asset->ResourcePath().empty())
                 out = asset->ResourcePath();
             else if (asset)
-                problems_.push_back(current_->Path() + ": an asset made in code has no resource path; written as null");
+                problems_.push_back(current_->Path() +
+                                    ": an asset made in code has no resource path; written as null");
             return;
         }
         Engine::Object* target = type.getRef(slot);
@@ -114,7 +116,7 @@ WriteResult SceneWriter::Write(const std::vector<SceneObject*>& roots) {
     for (SceneObject* r : roots)
         if (r) writer.AssignIds(*r);
     Json document = Json::object();
-    document["format"] = 1;
+    document["format"] = kSceneFormat;
     Json& objects = document["objects"] = Json::array();
     for (SceneObject* r : roots)
         if (r && !r->IsDestroying()) objects.push_back(writer.Object(*r));

@@ -2,24 +2,19 @@
 
 #include <cstdio>
 
+#include "platform/core/Context.h"
 #include "platform/core/Object.h"
 
 namespace Engine {
 
-namespace {
-Logger* g_current = nullptr;
-
-Logger& DefaultLogger() {
-    static Logger logger;
-    return logger;
-}
-}  // namespace
-
 const char* ToString(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -43,7 +38,8 @@ void Logger::Write(LogLevel level, std::string_view message, std::string_view ob
     counts_[static_cast<int>(level)]++;
     if (echoToStderr) {
         if (object.empty()) {
-            std::fprintf(stderr, "%s: %.*s\n", ToString(level), static_cast<int>(message.size()), message.data());
+            std::fprintf(stderr, "%s: %.*s\n", ToString(level), static_cast<int>(message.size()),
+                         message.data());
         } else {
             std::fprintf(stderr, "%s: [%.*s] %.*s\n", ToString(level), static_cast<int>(object.size()),
                          object.data(), static_cast<int>(message.size()), message.data());
@@ -58,15 +54,13 @@ void Logger::Write(LogLevel level, std::string_view message, std::string_view ob
     writing_ = false;
 }
 
-Logger& Logger::Current() { return g_current ? *g_current : DefaultLogger(); }
-
-Logger* Logger::SetCurrent(Logger* logger) {
-    Logger* old = g_current;
-    g_current = logger;
-    return old;
+Logger& Logger::Current() {
+    return Context::Current().GetLogger();
 }
 
-std::string LogNameOf(const Object* object) { return object ? object->LogName() : std::string(); }
+std::string LogNameOf(const Object* object) {
+    return object ? object->LogName() : std::string();
+}
 
 namespace Log {
 void Info(std::string_view message, const Object* object) {

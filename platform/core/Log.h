@@ -39,10 +39,8 @@ public:
 
     uint64_t Count(LogLevel level) const { return counts_[static_cast<int>(level)]; }
 
-    /// The logger in force: the one installed by the current World, else the process default.
+    /// The logger in force: the current World's, else the process default (see Context.h).
     static Logger& Current();
-    /// Installs `logger` as current and returns the one it replaces (may be null).
-    static Logger* SetCurrent(Logger* logger);
 
 private:
     struct Entry {

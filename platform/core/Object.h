@@ -10,9 +10,11 @@ namespace Engine {
 
 class ObjectTable;
 
+/// Names an object in one table: a handle from another World's table never resolves here.
 struct ObjectHandle {
     uint32_t index = 0;
     uint32_t generation = 0;  ///< 0 means no object
+    uint32_t table = 0;       ///< id of the table that issued it
     bool IsNull() const { return generation == 0; }
     friend bool operator==(const ObjectHandle&, const ObjectHandle&) = default;
 };

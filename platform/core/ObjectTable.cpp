@@ -13,7 +13,9 @@ std::vector<ObjectTable*>& LiveTables() {
 uint32_t g_nextTableId = 1;
 }  // namespace
 
-ObjectTable::ObjectTable() : id_(g_nextTableId++) { LiveTables().push_back(this); }
+ObjectTable::ObjectTable() : id_(g_nextTableId++) {
+    LiveTables().push_back(this);
+}
 
 ObjectTable::~ObjectTable() {
     auto& tables = LiveTables();
@@ -23,7 +25,6 @@ ObjectTable::~ObjectTable() {
             break;
         }
     }
-    if (current_ == this) current_ = nullptr;
 }
 
 ObjectTable* ObjectTable::FindLive(uint32_t id) {
@@ -44,7 +45,7 @@ ObjectHandle ObjectTable::Acquire(Object* object, int& instanceId) {
     }
     slots_[index].object = object;
     ++live_;
-    return {index, slots_[index].generation};
+    return {index, slots_[index].generation, id_};
 }
 
 void ObjectTable::Release(ObjectHandle handle) {
@@ -63,17 +64,6 @@ Object* ObjectTable::FindByInstanceID(int instanceId) const {
         if (s.object && s.object->GetInstanceID() == instanceId) return s.object;
     }
     return nullptr;
-}
-
-ObjectTable* ObjectTable::SetCurrent(ObjectTable* table) {
-    ObjectTable* old = current_;
-    current_ = table;
-    return old;
-}
-
-ObjectTable& ObjectTable::DefaultTable() {
-    static ObjectTable table;
-    return table;
 }
 
 }  // namespace Engine

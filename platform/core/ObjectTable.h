@@ -1,11 +1,13 @@
 #pragma once
 /// Slot table behind `Ref<T>`: a slot holds an object pointer and a generation; releasing a slot
-/// bumps its generation so that stale handles resolve to null. Owned by the World (which makes it
-/// current); a process default table serves code that runs without a World.
+/// bumps its generation so that stale handles resolve to null. A handle carries the id of the
+/// table that issued it and resolves in no other. Owned by the World (the current table is the
+/// current World's, see Context.h); a process default table serves code that runs without a World.
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Context.h"
 #include "platform/core/Object.h"
 
 namespace Engine {
@@ -27,7 +29,7 @@ public:
     void Release(ObjectHandle handle);
 
     Object* Resolve(ObjectHandle handle) const {
-        if (handle.index >= slots_.size()) return nullptr;
+        if (handle.table != id_ || handle.index >= slots_.size()) return nullptr;
         const Slot& s = slots_[handle.index];
         return s.generation == handle.generation ? s.object : nullptr;
     }
@@ -39,8 +41,8 @@ public:
     /// resolves as it did when it was read: a cache of resolved handles can trust itself.
     uint64_t ReleaseCount() const { return releases_; }
 
-    static ObjectTable& Current() { return current_ ? *current_ : DefaultTable(); }
-    static ObjectTable* SetCurrent(ObjectTable* table);
+    /// The current World's table, else the process default.
+    static ObjectTable& Current() { return Context::Current().Objects(); }
     static Object* ResolveCurrent(ObjectHandle handle) { return Current().Resolve(handle); }
 
 private:
@@ -48,8 +50,6 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static ObjectTable& DefaultTable();
-    static inline ObjectTable* current_ = nullptr;
 
     uint32_t id_;
     std::vector<Slot> slots_;

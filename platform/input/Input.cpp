@@ -70,17 +70,18 @@ void Input::BeginFrame(World& world) {
     up_.reset();
     mouseDelta_ = {0.0f, 0.0f};
     scrollDelta_ = {0.0f, 0.0f};
-    for (size_t i = 0; i < touches_.size();) {
+    size_t kept = 0;
+    for (size_t i = 0; i < touches_.size(); ++i) {
         TouchPhase p = touches_[i].phase;
-        if (p == TouchPhase::Ended || p == TouchPhase::Canceled) {
-            touches_.erase(touches_.begin() + static_cast<long>(i));
-            touchChangedAt_.erase(touchChangedAt_.begin() + static_cast<long>(i));
-            continue;
-        }
-        touches_[i].phase = TouchPhase::Stationary;
-        touches_[i].deltaPosition = {0.0f, 0.0f};
-        ++i;
+        if (p == TouchPhase::Ended || p == TouchPhase::Canceled) continue;
+        touches_[kept] = touches_[i];
+        touchChangedAt_[kept] = touchChangedAt_[i];
+        touches_[kept].phase = TouchPhase::Stationary;
+        touches_[kept].deltaPosition = {0.0f, 0.0f};
+        ++kept;
     }
+    touches_.resize(kept);
+    touchChangedAt_.resize(kept);
 
     events_.clear();
     events_.swap(deferred_);
@@ -141,6 +142,21 @@ void Input::ApplyTouch(const InputEvent& e) {
     TouchPhase phase = e.phase;
     if (phase == TouchPhase::Stationary) return;  // the default state of a finger that is down
     if (it == touches_.end()) {
+        if (ignoredFingers_.count(e.finger)) {
+            // A finger refused for being one too many: its later phases go with it, unreported.
+            if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) ignoredFingers_.erase(e.finger);
+            return;
+        }
+        if (phase == TouchPhase::Began && touches_.size() >= kMaxTouches) {
+            ignoredFingers_.insert(e.finger);
+            if (!warnedTouchLimit_)
+                Log::Warning("Input: finger " + std::to_string(e.finger) + " touched down while " +
+                             std::to_string(kMaxTouches) +
+                             " fingers are down, the most at once; it is ignored (and so are further ones, "
+                             "without a warning)");
+            warnedTouchLimit_ = true;
+            return;
+        }
         if (phase != TouchPhase::Began) {
             Log::Warning("Input: finger " + std::to_string(e.finger) + " is not down; '" +
                          TouchPhaseName(phase) + "' ignored");
@@ -285,6 +301,7 @@ void Input::ResetInputAxes() {
     mouseDelta_ = scrollDelta_ = {0.0f, 0.0f};
     touches_.clear();
     touchChangedAt_.clear();
+    ignoredFingers_.clear();
     deferred_.clear();
     for (InputAxis& a : axes_) a.Reset();
 }

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/input/IInputSource.h"
@@ -84,6 +85,8 @@ public:
     bool GetButtonDown(std::string_view name);
     bool GetButtonUp(std::string_view name);
 
+    /// The most fingers down at once; a finger touching down past it is ignored (warned once).
+    static constexpr size_t kMaxTouches = 32;
     // Touches, ordered by when each finger touched down.
     int touchCount() const { return static_cast<int>(touches_.size()); }
     /// The touch at `index` (0..touchCount-1); a default Touch with a warning outside.
@@ -122,7 +125,9 @@ private:
     glm::vec2 mouseDelta_{0.0f};
     glm::vec2 scrollDelta_{0.0f};
     std::vector<Touch> touches_;
-    std::vector<float> touchChangedAt_;  ///< real time each touch last changed, by index
+    std::vector<float> touchChangedAt_;       ///< real time each touch last changed, by index
+    std::unordered_set<int> ignoredFingers_;  ///< down past kMaxTouches, until they lift
+    bool warnedTouchLimit_ = false;
     std::vector<InputAxis> axes_;
     std::set<std::string, std::less<>> warnedAxes_;
     CursorLockMode lockState_ = CursorLockMode::None;

@@ -1,11 +1,11 @@
 #include "platform/input/ScriptedInputSource.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
+#include "platform/core/TextInput.h"
 #include "platform/world/Time.h"
 
 namespace Engine {
@@ -16,93 +16,52 @@ using nlohmann::json;
 
 // ---------------------------------------------------------------------------------------------
 // Where each entry starts in the text, so that errors can name its line. Runs on text that has
-// already parsed, so it only has to skip well-formed JSON.
+// already parsed, so it only has to follow well-formed JSON: one pass with a depth count (no
+// recursion, however deep the entries nest), noting where each element of the entry list starts.
 
-class EntryLocator {
-public:
-    explicit EntryLocator(std::string_view text) : t_(text) {}
-
-    std::vector<size_t> Find() {
-        std::vector<size_t> offsets;
-        Ws();
-        if (Peek() == '[') {
-            Array(&offsets);
-        } else if (Peek() == '{') {
-            ++i_;
-            Ws();
-            while (i_ < t_.size() && Peek() != '}') {
-                std::string_view key = String();
-                Ws();
-                ++i_;  // ':'
-                Ws();
-                Value(key == "events" ? &offsets : nullptr);
-                Ws();
-                if (Peek() == ',') ++i_;
-                Ws();
-            }
+std::vector<size_t> FindEntryOffsets(std::string_view t) {
+    std::vector<size_t> offsets;
+    size_t i = t.find_first_not_of(" \t\r\n");
+    if (i == std::string_view::npos) return offsets;
+    const bool wrapped = t[i] == '{';  // {"events": [...]} rather than a bare list
+    size_t depth = 0;
+    size_t listDepth = wrapped ? 0 : 1;  // the depth inside the entry list, once known
+    bool expectEntry = false;
+    std::string_view lastKey;
+    auto skipString = [&](size_t from) {
+        size_t j = from + 1;
+        while (j < t.size() && t[j] != '"') j += t[j] == '\\' ? 2 : 1;
+        return std::min(j, t.size());
+    };
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (expectEntry && c != ']') {
+            offsets.push_back(i);
+            expectEntry = false;
         }
-        return offsets;
-    }
-
-    size_t LineOf(size_t offset) const {
-        return 1 + static_cast<size_t>(std::count(
-                       t_.begin(), t_.begin() + static_cast<long>(std::min(offset, t_.size())), '\n'));
-    }
-
-private:
-    char Peek() const { return i_ < t_.size() ? t_[i_] : '\0'; }
-    void Ws() {
-        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
-    }
-    std::string_view String() {
-        size_t start = ++i_;
-        while (i_ < t_.size() && t_[i_] != '"') i_ += t_[i_] == '\\' ? 2 : 1;
-        std::string_view s = t_.substr(start, i_ - start);
-        ++i_;
-        return s;
-    }
-    void Array(std::vector<size_t>* record) {
-        ++i_;
-        Ws();
-        while (i_ < t_.size() && Peek() != ']') {
-            if (record) record->push_back(i_);
-            Value(nullptr);
-            Ws();
-            if (Peek() == ',') ++i_;
-            Ws();
-        }
-        ++i_;
-    }
-    void Value(std::vector<size_t>* record) {
-        char c = Peek();
         if (c == '"') {
-            String();
-        } else if (c == '[') {
-            Array(record);
-        } else if (c == '{') {
-            ++i_;
-            Ws();
-            while (i_ < t_.size() && Peek() != '}') {
-                String();
-                Ws();
-                ++i_;
-                Ws();
-                Value(nullptr);
-                Ws();
-                if (Peek() == ',') ++i_;
-                Ws();
-            }
-            ++i_;
-        } else {
-            while (i_ < t_.size() && t_[i_] != ',' && t_[i_] != ']' && t_[i_] != '}' && t_[i_] != ' ' &&
-                   t_[i_] != '\n' && t_[i_] != '\r' && t_[i_] != '\t')
-                ++i_;
+            size_t end = skipString(i);
+            if (wrapped && depth == 1) lastKey = t.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+            if (wrapped && listDepth == 0 && depth == 2 && c == '[' && lastKey == "events") listDepth = 2;
+            if (depth == listDepth) expectEntry = true;
+        } else if (c == ']' || c == '}') {
+            if (depth == listDepth) listDepth = static_cast<size_t>(-1);  // the list ended
+            if (depth > 0) --depth;
+        } else if (c == ',' && depth == listDepth) {
+            expectEntry = true;
         }
     }
+    return offsets;
+}
 
-    std::string_view t_;
-    size_t i_ = 0;
-};
+size_t LineOf(std::string_view t, size_t offset) {
+    return 1 + static_cast<size_t>(
+                   std::count(t.begin(), t.begin() + static_cast<long>(std::min(offset, t.size())), '\n'));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Entry parsing. Each reader returns an error text, empty when the value is good.
@@ -229,6 +188,34 @@ std::string ReadAction(const std::string& name, const json& v, InputEvent& e) {
            "cursor_visible)";
 }
 
+// Frames past this are never reached; the entry is kept, as one that never comes due.
+constexpr long long kFrameCeiling = 1ll << 62;
+
+std::string ReadFrame(const json& value, long long& frame) {
+    if (value.is_number_unsigned()) {
+        frame = static_cast<long long>(std::min<uint64_t>(value.get<uint64_t>(), uint64_t(kFrameCeiling)));
+        return {};
+    }
+    if (value.is_number_integer()) {
+        if (value.get<long long>() < 0) return "'frame' must not be negative (got " + value.dump() + ")";
+        frame = value.get<long long>();
+        return {};
+    }
+    if (value.is_number_float()) {
+        double f = value.get<double>();
+        if (f < 0.0) return "'frame' must not be negative (got " + value.dump() + ")";
+        if (f != std::floor(f)) return "'frame' must be a whole number (got " + value.dump() + ")";
+        if (f <= static_cast<double>(kFrameCeiling)) {
+            frame = static_cast<long long>(f);
+            return {};
+        }
+        // 1e30 and the like: written as a whole number, but past any frame a run reaches.
+        return "'frame' must be a whole number up to " + std::to_string(kFrameCeiling) + " (got " +
+               value.dump() + ")";
+    }
+    return std::string("'frame' must be a whole number, not ") + TypeName(value);
+}
+
 std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
     if (!v.is_object()) return std::string("an entry must be an object, not ") + TypeName(v);
     bool hasFrame = false, hasTime = false;
@@ -239,14 +226,7 @@ std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
         if (key == "comment") continue;
         if (key == "frame") {
             hasFrame = true;
-            if (!value.is_number_integer())
-                return std::string("'frame' must be a whole number, not ") + TypeName(value);
-            if (value.is_number_unsigned() ? false : value.get<long long>() < 0)
-                return "'frame' must not be negative (got " + value.dump() + ")";
-            entry.frame =
-                value.is_number_unsigned()
-                    ? static_cast<long long>(std::min<uint64_t>(value.get<uint64_t>(), uint64_t(1) << 62))
-                    : value.get<long long>();
+            if (std::string err = ReadFrame(value, entry.frame); !err.empty()) return err;
             continue;
         }
         if (key == "time") {
@@ -255,6 +235,9 @@ std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
                 return std::string("'time' must be a number of seconds, not ") + TypeName(value);
             double t = value.get<double>();
             if (!(t >= 0.0)) return "'time' must not be negative (got " + value.dump() + ")";
+            if (t > kMaxInputTime)
+                return "'time' must be at most " + std::to_string(static_cast<long long>(kMaxInputTime)) +
+                       " seconds (got " + value.dump() + ")";
             entry.time = t;
             continue;
         }
@@ -295,20 +278,26 @@ InputScriptResult ScriptedInputSource::Load(std::string_view pathOrText) {
 }
 
 InputScriptResult ScriptedInputSource::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {nullptr, path + ": cannot open the input file"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path);
+    std::string text, error;
+    if (!ReadTextFile(path, text, error, kMaxInputFileBytes)) return Fail(path + ": the input file " + error);
+    return Parse(text, path);
 }
 
 InputScriptResult ScriptedInputSource::Parse(std::string_view text, std::string_view sourceName) {
     const std::string name(sourceName);
+    if (auto deep = FindJsonNestingBeyond(text, kMaxJsonDepth))
+        return Fail(name + ": " + DescribeTextPosition(text, *deep) +
+                    ": arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     json root;
     try {
         root = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        return Fail(name + ": " + StripJsonPrefix(e.what()));
     } catch (const json::exception& e) {
-        return {nullptr, name + ": " + StripJsonPrefix(e.what())};
+        if (auto number = FindJsonNumberOverflow(text))
+            return Fail(name + ": " + DescribeTextPosition(text, number->offset) + ": the number " +
+                        number->text + " is too large (beyond the range of a double)");
+        return Fail(name + ": " + StripJsonPrefix(e.what()));
     }
     const json* events = nullptr;
     if (root.is_array()) {
@@ -316,31 +305,29 @@ InputScriptResult ScriptedInputSource::Parse(std::string_view text, std::string_
     } else if (root.is_object()) {
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "events" && it.key() != "comment")
-                return {nullptr, name + ": unknown top-level field '" + it.key() + "' (expected events)"};
+                return Fail(name + ": unknown top-level field '" + it.key() + "' (expected events)");
         auto it = root.find("events");
-        if (it == root.end()) return {nullptr, name + ": missing 'events', the list of input entries"};
-        if (!it->is_array()) return {nullptr, name + ": 'events' must be an array, not " + TypeName(*it)};
+        if (it == root.end()) return Fail(name + ": missing 'events', the list of input entries");
+        if (!it->is_array()) return Fail(name + ": 'events' must be an array, not " + TypeName(*it));
         events = &*it;
     } else {
-        return {nullptr, name + ": the file must hold an object with 'events' or an array of entries"};
+        return Fail(name + ": the file must hold an object with 'events' or an array of entries");
     }
 
-    EntryLocator locator(text);
-    std::vector<size_t> offsets;
     std::vector<Entry> entries;
     entries.reserve(events->size());
     for (size_t i = 0; i < events->size(); ++i) {
         Entry entry;
         entry.index = i;
         if (std::string err = ReadEntry((*events)[i], entry); !err.empty()) {
-            if (offsets.empty()) offsets = locator.Find();
+            std::vector<size_t> offsets = FindEntryOffsets(text);
             std::string where = name + ": entry " + std::to_string(i);
-            if (i < offsets.size()) where += " (line " + std::to_string(locator.LineOf(offsets[i])) + ")";
-            return {nullptr, where + ": " + err};
+            if (i < offsets.size()) where += " (line " + std::to_string(LineOf(text, offsets[i])) + ")";
+            return Fail(where + ": " + err);
         }
         entries.push_back(entry);
     }
-    return {std::make_unique<ScriptedInputSource>(std::move(entries)), {}};
+    return std::make_unique<ScriptedInputSource>(std::move(entries));
 }
 
 ScriptedInputSource::ScriptedInputSource(std::vector<Entry> entries) {

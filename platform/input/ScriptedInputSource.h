@@ -2,26 +2,30 @@
 /// An input source that replays an input file: JSON entries saying what goes down, up, moves,
 /// scrolls or touches at which frame or at which time (format: docs/input-format.md).
 ///   InputScriptResult r = ScriptedInputSource::Load("examples/input/walk.json");
-///   if (!r) { print(r.error); return 1; }
-///   Input::Of(world).SetSource(std::move(r.source));
+///   if (!r) { print(r.Error()); return 1; }
+///   Input::Of(world).SetSource(std::move(*r));
 /// Loading never throws: a bad file gives an error naming the file, the entry index and its line.
+/// Only regular files are read (never a device or a FIFO), up to kMaxInputFileBytes.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/input/IInputSource.h"
 
 namespace Engine {
 
 class ScriptedInputSource;
 
-struct InputScriptResult {
-    std::unique_ptr<ScriptedInputSource> source;  ///< null on error
-    std::string error;                            ///< "file: entry 3 (line 12): what is wrong"
-    explicit operator bool() const { return source != nullptr; }
-};
+/// The source an input file gave, or the message "file: entry 3 (line 12): what is wrong".
+using InputScriptResult = Result<std::unique_ptr<ScriptedInputSource>>;
+
+/// The largest input file read, and the latest `time` an entry may name (seconds).
+inline constexpr uintmax_t kMaxInputFileBytes = uintmax_t(64) << 20;
+inline constexpr double kMaxInputTime = 1e7;
 
 class ScriptedInputSource : public IInputSource {
 public:

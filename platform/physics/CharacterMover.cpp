@@ -79,8 +79,8 @@ struct MoverOverlap final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::Impl::SweepMover(const ColliderSlot& self, const btConvexShape& shape, const glm::vec3& from,
-                                    const glm::vec3& to, SweepHit& hit) {
+bool PhysicsWorld::Impl::SweepMover(const ColliderSlot& self, const btConvexShape& shape,
+                                    const glm::vec3& from, const glm::vec3& to, SweepHit& hit) {
     btVector3 a = ToBt(from), b = ToBt(to);
     btVector3 dir = b - a;
     if (dir.length2() < 1e-12f) return false;
@@ -119,8 +119,8 @@ struct MoveState {
     CharacterMover& mover;
     float skin;
     float walkableY;  ///< cos(slopeLimit): normals with a larger Y are walkable ground
+    std::vector<ControllerColliderHit>& hits;  ///< this move's run is at the end
     CollisionFlags flags = CollisionFlags::None;
-    std::vector<ControllerColliderHit> hits;
     bool landedWalkable = false;
     bool landedSteep = false;
     float landedY = 0.0f;  ///< height of the contact the down pass landed on
@@ -138,7 +138,8 @@ void Classify(MoveState& s, Pass pass) {
 }
 
 struct GroundRay final : btCollisionWorld::ClosestRayResultCallback {
-    GroundRay(const PhysicsWorld::Impl& impl, const ColliderSlot& self, const btVector3& from, const btVector3& to)
+    GroundRay(const PhysicsWorld::Impl& impl, const ColliderSlot& self, const btVector3& from,
+              const btVector3& to)
         : ClosestRayResultCallback(from, to), impl(impl), self(self) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Solid(impl, self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -244,7 +245,8 @@ CollisionFlags CharacterMover::Move(const glm::vec3& motion) {
     const float walkableY = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
     const float vertical = motion.y;
     const glm::vec3 horizontal(motion.x, 0.0f, motion.z);
-    const bool tryStep = grounded_ && vertical <= 0.0f && glm::length(horizontal) > 1e-6f && stepOffset > 0.0f;
+    const bool tryStep =
+        grounded_ && vertical <= 0.0f && glm::length(horizontal) > 1e-6f && stepOffset > 0.0f;
 
     glm::vec3 begin = impl.RecoverMover(*slot, start);
     auto run = [&](float step, MoveState& s) {
@@ -261,7 +263,8 @@ CollisionFlags CharacterMover::Move(const glm::vec3& motion) {
         if (down > 0.0f) p = Slide(s, p, glm::vec3(0.0f, -down, 0.0f), Pass::Down);
         return p;
     };
-    MoveState state{impl, *slot, shape, *this, skin, walkableY, CollisionFlags::None, {}, false, false, 0.0f};
+    const size_t firstHit = hits_.size();
+    MoveState state{impl, *slot, shape, *this, skin, walkableY, hits_};
     glm::vec3 end = run(tryStep ? stepOffset : 0.0f, state);
     // Stepping up onto something steeper than the slope limit would let the mover climb it in
     // small steps: then the move is done again without stepping.
@@ -271,10 +274,10 @@ CollisionFlags CharacterMover::Move(const glm::vec3& motion) {
     // round bottom can ride up an edge a little at a time otherwise).
     const bool tooHigh = state.landedWalkable && state.landedY > groundY_ + stepOffset + 1e-3f;
     if (tryStep && (tooHigh || rise > stepOffset + 1e-3f || (!state.landedWalkable && rise > 1e-4f))) {
-        MoveState flat{impl, *slot, shape, *this, skin, walkableY, CollisionFlags::None, {}, false, false, 0.0f};
+        hits_.resize(firstHit);
+        MoveState flat{impl, *slot, shape, *this, skin, walkableY, hits_};
         end = run(0.0f, flat);
         state.flags = flat.flags;
-        state.hits = std::move(flat.hits);
         state.landedWalkable = flat.landedWalkable;
         state.landedY = flat.landedY;
     }
@@ -289,11 +292,15 @@ CollisionFlags CharacterMover::Move(const glm::vec3& motion) {
     t.SetPosition(end - center);
     impl.PlaceOwn(*slot, true);
     // Hits are told after the move, so that listeners see the mover where it ended.
-    for (const ControllerColliderHit& h : state.hits) {
+    // By index and by copy: a listener's own move appends to the buffer (and may move it).
+    const size_t endHit = hits_.size();
+    for (size_t i = firstHit; i < endHit; ++i) {
+        const ControllerColliderHit h = hits_[i];
         if (!h.collider->IsAlive()) continue;
         onControllerColliderHit.Invoke(h);
         if (!IsAlive()) break;
     }
+    hits_.resize(firstHit);
     return flags_;
 }
 
@@ -310,4 +317,21 @@ bool CharacterMover::SimpleMove(const glm::vec3& speed) {
     return grounded_;
 }
 
+}  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<CharacterMover, Collider> kMover("Engine.CharacterMover", [](auto& t) {
+    t.Field("radius", &CharacterMover::radius);
+    t.Field("height", &CharacterMover::height);
+    t.Field("slopeLimit", &CharacterMover::slopeLimit);
+    t.Field("stepOffset", &CharacterMover::stepOffset);
+    t.Field("skinWidth", &CharacterMover::skinWidth);
+    t.Field("minMoveDistance", &CharacterMover::minMoveDistance);
+});
+
+}  // namespace
 }  // namespace Engine

@@ -10,6 +10,7 @@
 /// layer does not collide with. The capsule is upright (along world Y), centred at `center`.
 
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -29,7 +30,9 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
 }
-constexpr bool HasFlag(CollisionFlags flags, CollisionFlags bit) { return (flags & bit) != CollisionFlags::None; }
+constexpr bool HasFlag(CollisionFlags flags, CollisionFlags bit) {
+    return (flags & bit) != CollisionFlags::None;
+}
 
 /// One surface the mover touched during a move.
 struct ControllerColliderHit {
@@ -44,11 +47,11 @@ struct ControllerColliderHit {
 
 class CharacterMover : public Collider {
 public:
-    float radius = 0.5f;        ///< world units, > 0
-    float height = 2.0f;        ///< whole capsule, caps included, >= 2 × radius
-    float slopeLimit = 45.0f;   ///< degrees: steeper ground is a wall
-    float stepOffset = 0.3f;    ///< world units: taller steps block (<= height)
-    float skinWidth = 0.08f;    ///< world units kept between the capsule and surfaces (> 0)
+    float radius = 0.5f;             ///< world units, > 0
+    float height = 2.0f;             ///< whole capsule, caps included, >= 2 × radius
+    float slopeLimit = 45.0f;        ///< degrees: steeper ground is a wall
+    float stepOffset = 0.3f;         ///< world units: taller steps block (<= height)
+    float skinWidth = 0.08f;         ///< world units kept between the capsule and surfaces (> 0)
     float minMoveDistance = 0.001f;  ///< moves shorter than this are skipped (world units)
 
     /// Moves by `motion` (world units) with collide-and-slide; updates the transform at once.
@@ -82,6 +85,10 @@ private:
     glm::vec3 velocity_{0.0f};
     float fallSpeed_ = 0.0f;
     float groundY_ = 0.0f;  ///< height of the ground contact of the last landing
+    /// Hits of the moves in progress, kept from move to move so that moving allocates nothing.
+    /// Each move owns the run after those of the moves it is nested in (a hit listener may move
+    /// the mover again).
+    std::vector<ControllerColliderHit> hits_;
 };
 
 }  // namespace Engine

@@ -17,11 +17,21 @@
 
 namespace Engine {
 
-void*& PhysicsWorldAccess::Slot(Rigidbody& r) { return r.slot_; }
-void*& PhysicsWorldAccess::Slot(Joint& j) { return j.slot_; }
-glm::vec3& PhysicsWorldAccess::StoredVelocity(Rigidbody& r) { return r.velocity_; }
-glm::vec3& PhysicsWorldAccess::StoredAngularVelocity(Rigidbody& r) { return r.angularVelocity_; }
-bool& PhysicsWorldAccess::Built(Joint& j) { return j.built_; }
+void*& PhysicsWorldAccess::Slot(Rigidbody& r) {
+    return r.slot_;
+}
+void*& PhysicsWorldAccess::Slot(Joint& j) {
+    return j.slot_;
+}
+glm::vec3& PhysicsWorldAccess::StoredVelocity(Rigidbody& r) {
+    return r.velocity_;
+}
+glm::vec3& PhysicsWorldAccess::StoredAngularVelocity(Rigidbody& r) {
+    return r.angularVelocity_;
+}
+bool& PhysicsWorldAccess::Built(Joint& j) {
+    return j.built_;
+}
 
 namespace {
 
@@ -40,7 +50,9 @@ const ObjectInfo* InfoOf(const btCollisionObject* o) {
     return o ? static_cast<const ObjectInfo*>(o->getUserPointer()) : nullptr;
 }
 
-float MaxComponent(const glm::vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
+float MaxComponent(const glm::vec3& v) {
+    return std::max(v.x, std::max(v.y, v.z));
+}
 
 // Volumes need a body on one side; solid contacts need a dynamic body on one side. Everything else
 // (static against static, kinematic or mover) never reaches the narrow phase.
@@ -70,7 +82,9 @@ PhysicsWorld& PhysicsWorld::Of(World& world) {
     return *world.AddSystem(std::make_unique<PhysicsWorld>(world));
 }
 
-PhysicsWorld* PhysicsWorld::Find(const World& world) { return world.GetSystem<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::Find(const World& world) {
+    return world.GetSystem<PhysicsWorld>();
+}
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
@@ -110,7 +124,9 @@ PhysicsWorld::Impl::~Impl() {
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-glm::vec3 PhysicsWorld::GetGravity() const { return ToGlm(impl_->world->getGravity()); }
+glm::vec3 PhysicsWorld::GetGravity() const {
+    return ToGlm(impl_->world->getGravity());
+}
 void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     impl_->world->setGravity(ToBt(gravity));
     for (auto& b : impl_->bodies)
@@ -150,10 +166,16 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
     return !(impl_->layerMasks[a] & LayerMask::Of(b));
 }
 
-uint32_t PhysicsWorld::GetLayerCollisionMask(int layer) const { return impl_->MaskFor(layer); }
+uint32_t PhysicsWorld::GetLayerCollisionMask(int layer) const {
+    return impl_->MaskFor(layer);
+}
 
-size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.size(); }
-size_t PhysicsWorld::RigidbodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::ColliderCount() const {
+    return impl_->colliders.size();
+}
+size_t PhysicsWorld::RigidbodyCount() const {
+    return impl_->bodies.size();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Registration
@@ -416,7 +438,8 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot& s, bool forBody) {
         case ColliderShape::Kind::Mesh: {
             const MeshCollider* mesh = d.mesh;
             if (!mesh || mesh->TriangleCount() == 0) {
-                Log::Warning("MeshCollider: no triangles set; the collider takes no part in physics", s.collider);
+                Log::Warning("MeshCollider: no triangles set; the collider takes no part in physics",
+                             s.collider);
                 return;
             }
             if (forBody || d.convex) {
@@ -691,7 +714,8 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
             auto& hj = static_cast<HingeJoint&>(joint);
             // The hinge turns about the frames' Z axis: rotate X onto Z.
             btTransform toZ(btQuaternion(btVector3(0, 1, 0), -SIMD_HALF_PI));
-            auto h = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA * toZ.inverse() , frameB * toZ.inverse());
+            auto h = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA * toZ.inverse(),
+                                                         frameB * toZ.inverse());
             if (hj.useLimits) {
                 float lo = glm::radians(std::clamp(std::min(hj.minAngle, hj.maxAngle), -180.0f, 180.0f));
                 float hi = glm::radians(std::clamp(std::max(hj.minAngle, hj.maxAngle), -180.0f, 180.0f));
@@ -796,20 +820,6 @@ void PhysicsWorld::Impl::Sync() {
         if (!PhysicsWorldAccess::Built(*j->joint)) BuildJoint(*j);
 }
 
-struct ContactData {
-    std::vector<ContactPoint> contacts;  ///< normals from b towards a
-    glm::vec3 velocityA{0.0f}, velocityB{0.0f};
-};
-
-struct PairEvent {
-    uint64_t key = 0;
-    int kind = kEnter;
-    bool trigger = false;
-    Collider* a = nullptr;
-    Collider* b = nullptr;
-    ContactData data;
-};
-
 namespace {
 glm::vec3 PreStepVelocity(const ColliderSlot* s) {
     if (!s || !s->body) return glm::vec3(0.0f);
@@ -890,15 +900,16 @@ void PhysicsWorld::Impl::Step(float dt) {
     for (auto& b : bodies) {
         if (!b->body || !b->kinematic || dt <= 0.0f) continue;
         btVector3 lin, ang;
-        btTransformUtil::calculateVelocity(b->body->getInterpolationWorldTransform(), b->body->getWorldTransform(),
-                                           dt, lin, ang);
+        btTransformUtil::calculateVelocity(b->body->getInterpolationWorldTransform(),
+                                           b->body->getWorldTransform(), dt, lin, ang);
         b->preStepVelocity = ToGlm(lin);
     }
     ForgetVolumeContacts();
     world->stepSimulation(dt, 0);
     // Bodies below another object are written again once every body is written: one whose parent
     // body was written after it would otherwise have been carried along by that parent.
-    std::vector<BodySlot*> below;
+    std::vector<BodySlot*>& below = bodiesBelow;
+    below.clear();
     for (auto& b : bodies) {
         if (!b->body) continue;
         Transform& t = b->object->GetTransform();
@@ -913,37 +924,38 @@ void PhysicsWorld::Impl::Step(float dt) {
         btRigidBody& body = *b->body;
         if (!body.isActive()) continue;
         Rigidbody& rb = *b->rb;
-        if (rb.drag > 0.0f) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.drag * dt));
+        if (rb.drag > 0.0f)
+            body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.drag * dt));
         if (rb.angularDrag > 0.0f)
             body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.angularDrag * dt));
         WritePose(*b);
         if (t.Parent()) below.push_back(b.get());
     }
     if (!below.empty()) {
-        // Parents before children.
+        // Parents before children; bodies of one depth in the order of `bodies`. A plain sort on
+        // (depth, position): a stable sort would take a buffer from the heap on every step.
         auto depth = [](const BodySlot* b) {
             int d = 0;
             for (const Transform* t = b->object->GetTransform().Parent(); t; t = t->Parent()) ++d;
             return d;
         };
-        std::stable_sort(below.begin(), below.end(),
-                         [&](const BodySlot* x, const BodySlot* y) { return depth(x) < depth(y); });
-        for (BodySlot* b : below) WritePose(*b);
+        std::vector<std::pair<int, size_t>>& order = belowOrder;
+        order.clear();
+        for (size_t i = 0; i < below.size(); ++i) order.emplace_back(depth(below[i]), i);
+        std::sort(order.begin(), order.end());
+        for (auto& [d, i] : order) WritePose(*below[i]);
     }
     // Volumes that ride on bodies follow them now.
     for (auto& c : colliders)
         if (c->body && c->own) PlaceOwn(*c);
 }
 
-void PhysicsWorld::Impl::CollectPairs(std::vector<PairEvent>& events) {
-    struct Touch {
-        uint64_t key;
-        Collider* a;
-        Collider* b;
-        bool trigger;
-        ContactPoint point;  ///< normal from b towards a
-    };
-    std::vector<Touch> touches;
+void PhysicsWorld::Impl::CollectPairs() {
+    touches.clear();
+    contactPoints.clear();
+    touching.clear();
+    nextPairs.clear();
+    events.clear();
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -971,13 +983,15 @@ void PhysicsWorld::Impl::CollectPairs(std::vector<PairEvent>& events) {
             cp.normal = n;
             cp.thisCollider = c0;
             cp.otherCollider = c1;
-            touches.push_back({PairKey(c0->GetInstanceID(), c1->GetInstanceID()), c0, c1, trigger, cp});
+            touches.push_back({PairKey(c0->GetInstanceID(), c1->GetInstanceID()),
+                               static_cast<uint32_t>(touches.size()), c0, c1, trigger, cp});
         }
     }
-    std::stable_sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    // By key, ties in the order found (what a stable sort gives, without its heap buffer).
+    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
 
-    std::vector<Pair> next;
-    std::vector<PairEvent> current;
     for (size_t i = 0; i < touches.size();) {
         size_t j = i;
         PairEvent e;
@@ -985,8 +999,10 @@ void PhysicsWorld::Impl::CollectPairs(std::vector<PairEvent>& events) {
         e.a = touches[i].a;
         e.b = touches[i].b;
         e.trigger = touches[i].trigger;
+        e.data.first = static_cast<uint32_t>(contactPoints.size());
         for (; j < touches.size() && touches[j].key == e.key; ++j)
-            if (!e.trigger) e.data.contacts.push_back(touches[j].point);
+            if (!e.trigger) contactPoints.push_back(touches[j].point);
+        e.data.count = static_cast<uint32_t>(contactPoints.size()) - e.data.first;
         if (!e.trigger) {
             e.data.velocityA = PreStepVelocity(static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*e.a)));
             e.data.velocityB = PreStepVelocity(static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*e.b)));
@@ -998,41 +1014,54 @@ void PhysicsWorld::Impl::CollectPairs(std::vector<PairEvent>& events) {
         p.rawA = e.a;
         p.rawB = e.b;
         p.trigger = e.trigger;
-        next.push_back(p);
-        current.push_back(std::move(e));
+        nextPairs.push_back(p);
+        touching.push_back(e);
         i = j;
     }
     // Merge with what touched after the previous step.
     size_t a = 0, b = 0;
-    while (a < pairs.size() || b < current.size()) {
-        if (b >= current.size() || (a < pairs.size() && pairs[a].key < current[b].key)) {
+    while (a < pairs.size() || b < touching.size()) {
+        if (b >= touching.size() || (a < pairs.size() && pairs[a].key < touching[b].key)) {
             PairEvent e;
             e.key = pairs[a].key;
             e.kind = kExit;
             e.trigger = pairs[a].trigger;
             e.a = pairs[a].rawA;
             e.b = pairs[a].rawB;
-            events.push_back(std::move(e));
+            events.push_back(e);
             ++a;
-        } else if (a >= pairs.size() || current[b].key < pairs[a].key) {
-            current[b].kind = kEnter;
-            events.push_back(std::move(current[b]));
+        } else if (a >= pairs.size() || touching[b].key < pairs[a].key) {
+            touching[b].kind = kEnter;
+            events.push_back(touching[b]);
             ++b;
         } else {
-            current[b].kind = kStay;
-            events.push_back(std::move(current[b]));
+            touching[b].kind = kStay;
+            events.push_back(touching[b]);
             ++a;
             ++b;
         }
     }
-    pairs = std::move(next);
+    pairs.swap(nextPairs);
 }
 
-void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool trigger, const ContactData* data) {
+void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool trigger,
+                                 const ContactData* data) {
     if (!self->IsAlive() || self->IsDestroying()) return;
     SceneObject* o = self->GetSceneObject();
     if (!o || o->IsDestroying() || !o->ActiveInHierarchy()) return;
-    Collision collision;
+    // The outermost delivery reuses one Collision and its contact buffer; one started by a
+    // listener (it could only come from outside the step) gets its own.
+    Collision nested;
+    Collision& collision = deliveryDepth == 0 ? this->collision : nested;
+    ++deliveryDepth;
+    struct Depth {
+        int& depth;
+        ~Depth() { --depth; }
+    } depthGuard{deliveryDepth};
+    collision.collider = nullptr;
+    collision.rigidbody = nullptr;
+    collision.relativeVelocity = glm::vec3(0.0f);
+    collision.contacts.clear();
     if (!trigger) {
         collision.collider = other;
         collision.rigidbody = other->IsAlive() ? other->GetAttachedRigidbody() : nullptr;
@@ -1041,7 +1070,8 @@ void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool
             glm::vec3 vSelf = selfIsA ? data->velocityA : data->velocityB;
             glm::vec3 vOther = selfIsA ? data->velocityB : data->velocityA;
             collision.relativeVelocity = vOther - vSelf;
-            collision.contacts = data->contacts;
+            collision.contacts.assign(contactPoints.begin() + data->first,
+                                      contactPoints.begin() + data->first + data->count);
             if (!selfIsA)
                 for (ContactPoint& cp : collision.contacts) {
                     cp.normal = -cp.normal;
@@ -1060,10 +1090,18 @@ void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool
 void PhysicsWorld::Impl::DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
                                    const Collision& collision) {
     // Listeners may add, disable or destroy components: walk a snapshot and re-check each one.
-    std::vector<Component*> receivers;
-    receivers.reserve(o.ComponentCount());
+    // The snapshot is a run at the end of the shared buffer, dropped again when done, so a
+    // delivery a listener starts meanwhile takes the run after it.
+    const size_t first = receivers.size();
     for (size_t i = 0; i < o.ComponentCount(); ++i) receivers.push_back(o.ComponentAt(i));
-    for (Component* c : receivers) {
+    const size_t end = receivers.size();
+    struct Drop {
+        std::vector<Component*>& buffer;
+        size_t size;
+        ~Drop() { buffer.resize(size); }
+    } drop{receivers, first};
+    for (size_t r = first; r < end; ++r) {
+        Component* c = receivers[r];
         if (!c->IsActiveAndEnabled()) continue;
         try {
             if (trigger) {
@@ -1074,9 +1112,12 @@ void PhysicsWorld::Impl::DeliverTo(SceneObject& o, Collider& other, int kind, bo
                 else
                     c->OnTriggerExit(other);
             } else {
-                if (kind == kEnter) c->OnCollisionEnter(collision);
-                else if (kind == kStay) c->OnCollisionStay(collision);
-                else c->OnCollisionExit(collision);
+                if (kind == kEnter)
+                    c->OnCollisionEnter(collision);
+                else if (kind == kStay)
+                    c->OnCollisionStay(collision);
+                else
+                    c->OnCollisionExit(collision);
             }
         } catch (const std::exception& e) {
             Log::Error(std::string("physics callback threw: ") + e.what(), c);
@@ -1087,23 +1128,39 @@ void PhysicsWorld::Impl::DeliverTo(SceneObject& o, Collider& other, int kind, bo
 
 void PhysicsWorld::Impl::FlushExits() {
     // Pairs whose side is being destroyed or was switched off end now, while both still exist.
-    EndPairsWhere([](const Pair& p) { return !p.rawA->IsActiveAndEnabled() || !p.rawB->IsActiveAndEnabled(); });
+    EndPairsWhere(
+        [](const Pair& p) { return !p.rawA->IsActiveAndEnabled() || !p.rawB->IsActiveAndEnabled(); });
     if (pendingExits.empty()) return;
-    std::vector<PendingExit> exits;
+    // Listeners may end more pairs meanwhile: those wait for the next flush.
+    std::vector<PendingExit>& exits = exitsToDeliver;
     exits.swap(pendingExits);
-    std::stable_sort(exits.begin(), exits.end(), [](auto& x, auto& y) { return x.key < y.key; });
+    // By key, ties in the order they ended (what a stable sort gives, without its heap buffer).
+    std::vector<std::pair<uint64_t, size_t>>& order = exitOrder;
+    order.clear();
+    for (size_t i = 0; i < exits.size(); ++i) order.emplace_back(exits[i].key, i);
+    std::sort(order.begin(), order.end());
     ContactData none;
-    for (PendingExit& e : exits) {
+    for (auto& [key, i] : order) {
+        PendingExit& e = exits[i];
         Deliver(e.a, e.b, kExit, e.trigger, &none);
         Deliver(e.b, e.a, kExit, e.trigger, &none);
     }
+    exits.clear();
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+void PhysicsWorld::SyncTransforms() {
+    impl_->Sync();
+}
 
-void PhysicsWorld::BeginFrame(World&) { impl_->syncNeeded = true; }
-void PhysicsWorld::AnimationPass(World&) { impl_->syncNeeded = true; }
-void PhysicsWorld::AfterLateUpdate(World&) { impl_->syncNeeded = true; }
+void PhysicsWorld::BeginFrame(World&) {
+    impl_->syncNeeded = true;
+}
+void PhysicsWorld::AnimationPass(World&) {
+    impl_->syncNeeded = true;
+}
+void PhysicsWorld::AfterLateUpdate(World&) {
+    impl_->syncNeeded = true;
+}
 void PhysicsWorld::EndFrame(World&) {
     impl_->FlushExits();
     impl_->syncNeeded = true;
@@ -1113,15 +1170,23 @@ void PhysicsWorld::FixedStep(World&, float fixedDeltaTime) {
     impl_->FlushExits();
     if (!(fixedDeltaTime > 0.0f)) return;
     impl_->Step(fixedDeltaTime);
-    std::vector<PairEvent> events;
-    impl_->CollectPairs(events);
-    for (PairEvent& e : events) {
+    impl_->CollectPairs();
+    // Listeners cannot start another step, so the event buffer stays as it is while they run.
+    for (const PairEvent& e : impl_->events) {
         // A listener earlier in this batch may have taken one side out of the world.
         if (e.kind != kExit && (!e.a->IsInPhysicsWorld() || !e.b->IsInPhysicsWorld())) continue;
         impl_->Deliver(e.a, e.b, e.kind, e.trigger, &e.data);
         impl_->Deliver(e.b, e.a, e.kind, e.trigger, &e.data);
     }
+    impl_->WatchFalls();
     impl_->syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::WatchFalls() {
+    for (auto& b : bodies)
+        if (b->body && !b->kinematic) falls.Look(*b->object, b->lastPosition.y, "Rigidbody");
+    for (auto& c : colliders)
+        if (c->mover && c->object) falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1138,20 +1203,26 @@ Rigidbody* Collider::GetAttachedRigidbody() const {
     return o->GetComponentInParent<Rigidbody>();
 }
 
-void Collider::OnEnable() { PhysicsWorld::Of(GetWorld()).GetImpl().AddCollider(*this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Of(GetWorld()).GetImpl().AddCollider(*this);
+}
 void Collider::OnDisable() {
     if (!slot_) return;
     if (PhysicsWorld* p = PhysicsWorld::Find(GetWorld())) p->GetImpl().RemoveCollider(*this);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Of(GetWorld()).GetImpl().AddBody(*this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Of(GetWorld()).GetImpl().AddBody(*this);
+}
 void Rigidbody::OnDisable() {
     if (!slot_) return;
     if (PhysicsWorld* p = PhysicsWorld::Find(GetWorld())) p->GetImpl().RemoveBody(*this);
 }
 
 Joint::~Joint() = default;
-void Joint::OnEnable() { PhysicsWorld::Of(GetWorld()).GetImpl().AddJoint(*this); }
+void Joint::OnEnable() {
+    PhysicsWorld::Of(GetWorld()).GetImpl().AddJoint(*this);
+}
 void Joint::OnDisable() {
     if (!slot_) return;
     if (PhysicsWorld* p = PhysicsWorld::Find(GetWorld())) p->GetImpl().RemoveJoint(*this);

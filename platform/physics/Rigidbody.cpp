@@ -154,3 +154,19 @@ void Rigidbody::WakeUp() {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<Rigidbody, Component> kRigidbody("Engine.Rigidbody", [](auto& t) {
+    t.Field("mass", &Rigidbody::mass);
+    t.Field("drag", &Rigidbody::drag);
+    t.Field("angularDrag", &Rigidbody::angularDrag);
+    t.Field("useGravity", &Rigidbody::useGravity);
+    t.Field("isKinematic", &Rigidbody::isKinematic);
+});
+
+}  // namespace
+}  // namespace Engine

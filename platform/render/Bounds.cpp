@@ -32,3 +32,16 @@ Bounds Bounds::Transformed(const glm::mat4& m) const {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<Bounds> kBounds("Engine.Bounds", [](auto& t) {
+    t.Field("center", &Bounds::center);
+    t.Field("extents", &Bounds::extents);
+});
+
+}  // namespace
+}  // namespace Engine

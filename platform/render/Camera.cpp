@@ -150,3 +150,21 @@ bool Camera::SeesBounds(const Bounds& box, int layer) const {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<Camera, Component> kCamera("Engine.Camera", [](auto& t) {
+    t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("orthographic", &Camera::orthographic);
+    t.Field("orthographicSize", &Camera::orthographicSize);
+    t.Field("nearClipPlane", &Camera::nearClipPlane);
+    t.Field("farClipPlane", &Camera::farClipPlane);
+    t.Field("rect", &Camera::rect);
+    t.Field("depth", &Camera::depth);
+});
+
+}  // namespace
+}  // namespace Engine

@@ -40,3 +40,16 @@ void Renderer::SetVisible(bool visible) {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<Renderer, Component> kRenderer("Engine.Renderer", [](auto& t) {
+    t.Field("localBounds", &Renderer::localBounds);
+    t.Field("color", &Renderer::color);
+});
+
+}  // namespace
+}  // namespace Engine

@@ -105,23 +105,29 @@ void RoutineScheduler::Suspended(RoutineState* s) {
     }
     const Step& step = promise.step;
     if (step.GetKind() == Step::Kind::Routine) {
+        // A routine of another World's scheduler is nothing to wait for here: its end would
+        // resume this one from the other World's frame.
         RoutineState* other = step.Routine().State();
-        if (other && !other->done && other != s) {
+        if (other && !other->done && other != s && other->scheduler == this) {
             other->AddRef();
             s->waitingOn = other;
             other->waiters.push_back(s);
             return;
         }
-        // Waiting for nothing, or for a routine that has ended: costs one frame, like any step.
+        // Waiting for nothing, for a routine that has ended or for one of another World: costs
+        // one frame, like any step.
     }
     Schedule(s);
 }
 
 RoutineScheduler::List& RoutineScheduler::ListOf(uint8_t queue) {
     switch (queue) {
-        case kFixed: return fixed_;
-        case kEndOfFrame: return endOfFrame_;
-        default: return update_;
+        case kFixed:
+            return fixed_;
+        case kEndOfFrame:
+            return endOfFrame_;
+        default:
+            return update_;
     }
 }
 
@@ -137,14 +143,21 @@ void RoutineScheduler::Schedule(RoutineState* s) {
     uint8_t queue = kUpdate;
     uint64_t when = time_.FrameCount();
     switch (kind) {
-        case Step::Kind::EndOfFrame: queue = kEndOfFrame; break;
+        case Step::Kind::EndOfFrame:
+            queue = kEndOfFrame;
+            break;
         case Step::Kind::FixedStep:
             queue = kFixed;
             when = time_.FixedStepCount();
             break;
-        case Step::Kind::GameSeconds: s->resumeAt = time_.GameTimeExact() + step.Seconds(); break;
-        case Step::Kind::RealSeconds: s->resumeAt = time_.RealTimeExact() + step.Seconds(); break;
-        default: break;
+        case Step::Kind::GameSeconds:
+            s->resumeAt = time_.GameTimeExact() + step.Seconds();
+            break;
+        case Step::Kind::RealSeconds:
+            s->resumeAt = time_.RealTimeExact() + step.Seconds();
+            break;
+        default:
+            break;
     }
     const Entry entry = Entry::Make(s->coroutine.address(), kind);
     List& list = ListOf(queue);
@@ -262,8 +275,10 @@ size_t RoutineScheduler::RunningCount() const {
 bool RoutineScheduler::ReadyInUpdate(RoutineState& s, Step::Kind kind) {
     switch (kind) {
         // Frame times are floats: a wait of 0.1 s after five frames of 0.02 s must end.
-        case Step::Kind::GameSeconds: return time_.GameTimeExact() + kTimeTolerance >= s.resumeAt;
-        case Step::Kind::RealSeconds: return time_.RealTimeExact() + kTimeTolerance >= s.resumeAt;
+        case Step::Kind::GameSeconds:
+            return time_.GameTimeExact() + kTimeTolerance >= s.resumeAt;
+        case Step::Kind::RealSeconds:
+            return time_.RealTimeExact() + kTimeTolerance >= s.resumeAt;
         case Step::Kind::Until:
         case Step::Kind::While: {
             auto& promise = s.coroutine.promise();
@@ -279,7 +294,8 @@ bool RoutineScheduler::ReadyInUpdate(RoutineState& s, Step::Kind kind) {
             }
             return kind == Step::Kind::Until ? value : !value;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -363,11 +379,17 @@ void RoutineScheduler::RunList(List& list) {
     if (dead) Compact(list);
 }
 
-void RoutineScheduler::RunUpdatePhase() { RunList<kUpdate>(update_); }
+void RoutineScheduler::RunUpdatePhase() {
+    RunList<kUpdate>(update_);
+}
 
-void RoutineScheduler::RunFixedPhase() { RunList<kFixed>(fixed_); }
+void RoutineScheduler::RunFixedPhase() {
+    RunList<kFixed>(fixed_);
+}
 
-void RoutineScheduler::RunEndOfFramePhase() { RunList<kEndOfFrame>(endOfFrame_); }
+void RoutineScheduler::RunEndOfFramePhase() {
+    RunList<kEndOfFrame>(endOfFrame_);
+}
 
 void RoutineScheduler::Collect() {
     // Entries die only when a routine ends (the passes compact their own list when a routine

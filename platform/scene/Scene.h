@@ -20,6 +20,11 @@ public:
     int buildIndex = -1;
     /// The file it was loaded from, if any.
     std::string path;
+    /// World height (metres, Y) below which a falling dynamic body or character mover of this
+    /// scene is reported once: a scene with no floor under its player otherwise lets it fall for
+    /// ever in silence. Scene file: "settings": { "killHeight": -100 }.
+    static constexpr float kDefaultKillHeight = -100.0f;
+    float killHeight = kDefaultKillHeight;
     bool IsLoaded() const { return loaded_; }
     bool IsPersistent() const { return persistent_; }
     /// True while the scene's objects are being destroyed because the scene is unloading.

@@ -31,35 +31,35 @@ bool MemoryKeyValueStore::HasKey(std::string_view key) const {
     return Find(key) != nullptr;
 }
 
-StoreResult MemoryKeyValueStore::SetString(std::string_view key, std::string_view value) {
+Result<void> MemoryKeyValueStore::SetString(std::string_view key, std::string_view value) {
     ++singleWrites_;
     values_.insert_or_assign(std::string(key), StoreValue{std::in_place_index<0>, value});
-    return StoreResult::Ok();
+    return Success();
 }
 
-StoreResult MemoryKeyValueStore::SetInt(std::string_view key, int32_t value) {
+Result<void> MemoryKeyValueStore::SetInt(std::string_view key, int32_t value) {
     ++singleWrites_;
     values_.insert_or_assign(std::string(key), StoreValue{std::in_place_index<1>, value});
-    return StoreResult::Ok();
+    return Success();
 }
 
-StoreResult MemoryKeyValueStore::SetFloat(std::string_view key, float value) {
+Result<void> MemoryKeyValueStore::SetFloat(std::string_view key, float value) {
     ++singleWrites_;
     values_.insert_or_assign(std::string(key), StoreValue{std::in_place_index<2>, value});
-    return StoreResult::Ok();
+    return Success();
 }
 
-StoreResult MemoryKeyValueStore::DeleteKey(std::string_view key) {
+Result<void> MemoryKeyValueStore::DeleteKey(std::string_view key) {
     ++singleWrites_;
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
-    return StoreResult::Ok();
+    return Success();
 }
 
-StoreResult MemoryKeyValueStore::DeleteAll() {
+Result<void> MemoryKeyValueStore::DeleteAll() {
     ++singleWrites_;
     values_.clear();
-    return StoreResult::Ok();
+    return Success();
 }
 
 void MemoryKeyValueStore::Apply(const WriteBatch::Entry& entry) {
@@ -71,10 +71,18 @@ void MemoryKeyValueStore::Apply(const WriteBatch::Entry& entry) {
     }
 }
 
-StoreResult MemoryKeyValueStore::Commit(const WriteBatch& batch) {
+Result<void> MemoryKeyValueStore::Commit(const WriteBatch& batch, const BatchFinisher& finish) {
     ++commits_;
     std::optional<std::size_t> failAfter = std::exchange(failAfter_, std::nullopt);
-    const auto& entries = batch.Entries();
+    WriteBatch tail;
+    if (finish) {
+        if (auto finished = finish(*this, tail); !finished)
+            return Fail("memory key-value store: " + finished.Error() + "; nothing was written");
+    }
+    std::vector<const WriteBatch::Entry*> entries;
+    entries.reserve(batch.Size() + tail.Size());
+    for (const WriteBatch* part : {&batch, &std::as_const(tail)})
+        for (const WriteBatch::Entry& entry : part->Entries()) entries.push_back(&entry);
 
     // Undo log: the previous state of every key touched, in write order, so that a failure part-way
     // can restore it exactly like a database rollback would.
@@ -88,16 +96,23 @@ StoreResult MemoryKeyValueStore::Commit(const WriteBatch& batch) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (failAfter && i == *failAfter) break;
         if (failAfter) {
-            const StoreValue* old = Find(entries[i].key);
-            undo.push_back({&entries[i].key, old ? std::optional<StoreValue>(*old) : std::nullopt});
+            const StoreValue* old = Find(entries[i]->key);
+            undo.push_back({&entries[i]->key, old ? std::optional<StoreValue>(*old) : std::nullopt});
         }
-        Apply(entries[i]);
+        Apply(*entries[i]);
     }
-    if (!failAfter) return StoreResult::Ok();
+    if (!failAfter) return Success();
 
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) Apply({*it->key, std::move(it->old)});
-    return StoreResult::Fail("memory key-value store: injected failure after " + std::to_string(undo.size()) +
-                             " of " + std::to_string(entries.size()) + " writes; nothing was written");
+    return Fail("memory key-value store: injected failure after " + std::to_string(undo.size()) + " of " +
+                std::to_string(entries.size()) + " writes; nothing was written");
+}
+
+std::vector<std::string> MemoryKeyValueStore::KeysWithPrefix(std::string_view prefix) const {
+    std::vector<std::string> keys;
+    for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix); ++it)
+        keys.push_back(it->first);
+    return keys;
 }
 
 std::vector<std::string> MemoryKeyValueStore::Keys() const {

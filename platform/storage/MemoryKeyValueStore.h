@@ -22,13 +22,15 @@ public:
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
     bool HasKey(std::string_view key) const override;
+    std::vector<std::string> KeysWithPrefix(std::string_view prefix) const override;
 
-    StoreResult SetString(std::string_view key, std::string_view value) override;
-    StoreResult SetInt(std::string_view key, int32_t value) override;
-    StoreResult SetFloat(std::string_view key, float value) override;
-    StoreResult DeleteKey(std::string_view key) override;
-    StoreResult DeleteAll() override;
-    StoreResult Commit(const WriteBatch& batch) override;
+    Result<void> SetString(std::string_view key, std::string_view value) override;
+    Result<void> SetInt(std::string_view key, int32_t value) override;
+    Result<void> SetFloat(std::string_view key, float value) override;
+    Result<void> DeleteKey(std::string_view key) override;
+    Result<void> DeleteAll() override;
+    Result<void> Commit(const WriteBatch& batch, const BatchFinisher& finish) override;
+    using IKeyValueStore::Commit;
 
     /// Test hook: the next `Commit` applies its first `writes` entries, then fails and rolls them
     /// back (with `writes` >= the batch size it fails just before completing). One commit only.

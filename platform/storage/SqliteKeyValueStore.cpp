@@ -2,8 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -77,12 +83,14 @@ struct SqliteKeyValueStore::Statements {
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
+    sqlite3_stmt* keysFrom = nullptr;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
 
     ~Statements() {
-        for (sqlite3_stmt* s : {get, has, put, erase, eraseAll, begin, commit, rollback}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {get, has, put, erase, eraseAll, keysFrom, begin, commit, rollback})
+            sqlite3_finalize(s);
     }
 
     // Prepares every statement; returns false (with the connection's message) on the first failure.
@@ -97,6 +105,7 @@ struct SqliteKeyValueStore::Statements {
             {&put, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)"},
             {&erase, "DELETE FROM kv WHERE key = ?1"},
             {&eraseAll, "DELETE FROM kv"},
+            {&keysFrom, "SELECT key FROM kv WHERE key >= ?1 ORDER BY key"},
             // IMMEDIATE takes the write lock up front, so a busy file fails the batch before any write.
             {&begin, "BEGIN IMMEDIATE"},
             {&commit, "COMMIT"},
@@ -111,49 +120,124 @@ struct SqliteKeyValueStore::Statements {
     }
 };
 
-SqliteOpenResult SqliteKeyValueStore::Open(const std::string& path, const SqliteStoreOptions& options) {
-    SqliteOpenResult result;
-    if (path.empty()) {
-        result.error = "cannot open key-value store: the file path is empty";
-        return result;
+namespace {
+
+// What the file holds before anything is written to it.
+struct Layout {
+    int version = 0;
+    bool hasTable = false;
+    bool hasOtherObjects = false;
+};
+
+// Reads the layout with plain reads only, so a file that is then refused stays byte for byte as
+// it was. The first read of the header is where a file that is not a database fails.
+bool ReadLayout(sqlite3* db, Layout& layout) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) != SQLITE_OK) return false;
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) layout.version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW) return false;
+
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        return false;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        if (name && std::string_view(name) == "kv")
+            layout.hasTable = true;
+        else
+            layout.hasOtherObjects = true;
     }
-    auto fail = [&](sqlite3* db, const char* fallback) {
-        result.error = "cannot open key-value store '" + path + "': " + (db ? sqlite3_errmsg(db) : fallback);
-        sqlite3_close_v2(db);
-        return std::move(result);
-    };
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
 
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return fail(db, "out of memory");
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
-    // The first statement reads the file header: this is where a file that is not a database fails.
+// Creates the table and stamps the version, as one transaction (two processes opening a new file
+// at once both succeed: each statement is idempotent).
+bool PrepareFile(sqlite3* db, const SqliteStoreOptions& options, const Layout& layout) {
     // journal_mode answers with the mode in force; a file that cannot run a write-ahead log (an
     // in-memory database) keeps its own, which is just as atomic.
-    if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(db, nullptr);
-    const char* sync = options.syncEveryCommit ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
-    if (sqlite3_exec(db, sync, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(db, nullptr);
-    if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(db, nullptr);
+    if (!Exec(db, "PRAGMA journal_mode = WAL")) return false;
+    if (!Exec(db, options.syncEveryCommit ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL"))
+        return false;
+    if (layout.hasTable && layout.version == SqliteKeyValueStore::SCHEMA_VERSION) return true;
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(SqliteKeyValueStore::SCHEMA_VERSION);
+    if (!Exec(db, "BEGIN IMMEDIATE")) return false;
+    if (!Exec(db, kCreateTable) || !Exec(db, stamp.c_str())) {
+        Exec(db, "ROLLBACK");
+        return false;
+    }
+    return Exec(db, "COMMIT");
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SqliteKeyValueStore>> SqliteKeyValueStore::Open(const std::string& path,
+                                                                       const SqliteStoreOptions& options) {
+    if (path.empty()) return Fail("cannot open key-value store: the file path is empty");
+    const std::string name = "cannot open key-value store '" + path + "': ";
+
+    // A device or a pipe would be opened (and a journal left beside it) before SQLite fails on it.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    const bool exists = !ec && std::filesystem::exists(status);
+    if (exists && std::filesystem::is_directory(status)) return Fail(name + "unable to open database file");
+    if (exists && !std::filesystem::is_regular_file(status)) return Fail(name + "not a regular file");
+
+    SqliteStoreOptions chosen = options;
+    if (exists && ::access(path.c_str(), W_OK) != 0) chosen.readOnly = true;
+
+    sqlite3* db = nullptr;
+    auto fail = [&](std::string message) {
+        if (message.empty()) message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        return Fail(name + message);
+    };
+    const int flags = (chosen.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return fail({});
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, chosen.busyTimeoutMs);
+    // A longer row fails to be read whole ("string or blob too big") instead of being loaded.
+    const std::size_t rowLimit = std::min<std::size_t>(chosen.maxValueBytes + 64 * 1024, 0x7fffffff);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(rowLimit));
+
+    Layout layout;
+    if (!ReadLayout(db, layout)) return fail({});
+    if (layout.version > SCHEMA_VERSION) {
+        return fail("the file has schema version " + std::to_string(layout.version) +
+                    ", newer than this build reads (" + std::to_string(SCHEMA_VERSION) +
+                    "); it was left unchanged");
+    }
+    if (!layout.hasTable && (layout.hasOtherObjects || layout.version > 0))
+        return fail("the file holds no 'kv' table (another layout); it was left unchanged");
+    if (!layout.hasTable && chosen.readOnly) return fail("the file is read-only and holds no saved data");
+    if (!chosen.readOnly && !PrepareFile(db, chosen, layout)) return fail({});
 
     auto statements = std::make_unique<Statements>();
     // A file with a `kv` table of another shape fails here, naming the missing column.
     if (!statements->Prepare(db)) {
         std::string message = sqlite3_errmsg(db);
         statements.reset();
-        result.error = "cannot open key-value store '" + path + "': " + message;
-        sqlite3_close_v2(db);
-        return result;
+        return fail(message);
     }
-    result.store.reset(new SqliteKeyValueStore(path, db, std::move(statements)));
-    return result;
+    return std::unique_ptr<SqliteKeyValueStore>(
+        new SqliteKeyValueStore(path, db, std::move(statements), chosen));
 }
 
 SqliteKeyValueStore::SqliteKeyValueStore(std::string path, sqlite3* db,
-                                         std::unique_ptr<Statements> statements)
-    : path_(std::move(path)), db_(db), statements_(std::move(statements)) {}
+                                         std::unique_ptr<Statements> statements,
+                                         const SqliteStoreOptions& options)
+    : path_(std::move(path)),
+      db_(db),
+      statements_(std::move(statements)),
+      readOnly_(options.readOnly),
+      maxValueBytes_(options.maxValueBytes) {}
 
 SqliteKeyValueStore::~SqliteKeyValueStore() {
     RollbackIfOpen();
@@ -171,15 +255,36 @@ bool SqliteKeyValueStore::Seek(std::string_view key, int type) const {
     if (rc == SQLITE_OK) rc = sqlite3_step(get);
     if (rc == SQLITE_DONE) return false;
     if (rc != SQLITE_ROW) {
-        Log::Error(Describe() + ": cannot read " + Quote(key) + ": " + sqlite3_errmsg(db_));
+        const std::string reason =
+            (rc & 0xff) == SQLITE_TOOBIG
+                ? "the value is larger than the limit of " + std::to_string(maxValueBytes_) + " bytes"
+                : std::string(sqlite3_errmsg(db_));
+        Log::Error(Describe() + ": cannot read " + Quote(key) + ": " + reason);
         return false;
     }
-    if (sqlite3_column_int(get, 0) != type) return false;
-    // The storage class must agree with the tag too, in case another program edited the file.
+    const int tag = sqlite3_column_int(get, 0);
     const int stored = sqlite3_column_type(get, 1);
+    if (tag < kString || tag > kFloat) {
+        Log::Warning(Describe() + ": " + Quote(key) + " holds a value of unknown type " +
+                     std::to_string(tag) + "; read as missing");
+        return false;
+    }
+    if (stored == SQLITE_BLOB) {
+        Log::Warning(Describe() + ": " + Quote(key) + " holds a BLOB value; read as missing");
+        return false;
+    }
+    if (tag != type) return false;
+    // The storage class must agree with the tag too, in case another program edited the file.
     switch (type) {
         case kString:
-            return stored == SQLITE_TEXT;
+            if (stored != SQLITE_TEXT) return false;
+            if (static_cast<std::size_t>(sqlite3_column_bytes(get, 1)) > maxValueBytes_) {
+                Log::Error(Describe() + ": cannot read " + Quote(key) +
+                           ": the value is larger than the limit of " + std::to_string(maxValueBytes_) +
+                           " bytes");
+                return false;
+            }
+            return true;
         case kInt:
             return stored == SQLITE_INTEGER;
         default:
@@ -223,9 +328,67 @@ bool SqliteKeyValueStore::HasKey(std::string_view key) const {
     return false;
 }
 
-StoreResult SqliteKeyValueStore::Finish(int rc, const char* what, std::string_view key) const {
-    if (rc == SQLITE_DONE || rc == SQLITE_OK) return StoreResult::Ok();
-    return StoreResult::Fail(Describe() + ": cannot " + what + " " + Quote(key) + ": " + sqlite3_errmsg(db_));
+std::vector<std::string> SqliteKeyValueStore::KeysWithPrefix(std::string_view prefix) const {
+    sqlite3_stmt* keys = statements_->keysFrom;
+    ResetOnExit reset(keys);
+    std::vector<std::string> out;
+    int rc = BindKey(keys, prefix);
+    // Keys come in byte order (SQLite's default collation), so the prefixed ones are one run.
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(keys);
+        if (rc != SQLITE_ROW) break;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(keys, 0));
+        std::string_view key(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(keys, 0)));
+        if (key.substr(0, prefix.size()) != prefix) {
+            rc = SQLITE_DONE;
+            break;
+        }
+        out.emplace_back(key);
+    }
+    if (rc != SQLITE_DONE)
+        Log::Error(Describe() + ": cannot list the keys under " + Quote(prefix) + ": " + sqlite3_errmsg(db_));
+    return out;
+}
+
+std::optional<SqliteKeyValueStore::RawEntry> SqliteKeyValueStore::Inspect(std::string_view key) const {
+    sqlite3_stmt* get = statements_->get;
+    ResetOnExit reset(get);
+    int rc = BindKey(get, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(get);
+    if (rc != SQLITE_ROW) return std::nullopt;
+    return RawEntry{sqlite3_column_int(get, 0), sqlite3_column_type(get, 1) == SQLITE_BLOB};
+}
+
+Result<void> SqliteKeyValueStore::CheckIntegrity() const {
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK)
+        return Fail(Describe() + ": cannot check the file: " + sqlite3_errmsg(db_));
+    std::string problems;
+    int rc;
+    while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
+        const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        if (line && std::string_view(line) != "ok")
+            problems += (problems.empty() ? "" : "; ") + std::string(line);
+    }
+    if (rc != SQLITE_DONE && problems.empty()) problems = sqlite3_errmsg(db_);
+    sqlite3_finalize(check);
+    if (!problems.empty()) return Fail(Describe() + ": the file is damaged: " + problems);
+    return Success();
+}
+
+Result<void> SqliteKeyValueStore::Finish(int rc, const char* what, std::string_view key) const {
+    if (rc == SQLITE_DONE || rc == SQLITE_OK) return Success();
+    return Fail(Describe() + ": cannot " + what + " " + Quote(key) + ": " + sqlite3_errmsg(db_));
+}
+
+Result<void> SqliteKeyValueStore::CheckWrite(std::string_view key, std::size_t valueBytes) const {
+    if (readOnly_) return Fail(Describe() + ": cannot write " + Quote(key) + ": the file is open read-only");
+    if (valueBytes > maxValueBytes_) {
+        return Fail(Describe() + ": cannot write " + Quote(key) + ": the value of " +
+                    std::to_string(valueBytes) + " bytes is larger than the limit of " +
+                    std::to_string(maxValueBytes_) + " bytes");
+    }
+    return Success();
 }
 
 namespace {
@@ -243,26 +406,31 @@ int RunPut(sqlite3_stmt* put, std::string_view key, int type, std::string_view t
 }
 }  // namespace
 
-StoreResult SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
+Result<void> SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
+    if (auto allowed = CheckWrite(key, value.size()); !allowed) return allowed;
     return Finish(RunPut(statements_->put, key, kString, value, 0, 0.0f), "write", key);
 }
 
-StoreResult SqliteKeyValueStore::SetInt(std::string_view key, int32_t value) {
+Result<void> SqliteKeyValueStore::SetInt(std::string_view key, int32_t value) {
+    if (auto allowed = CheckWrite(key, 0); !allowed) return allowed;
     return Finish(RunPut(statements_->put, key, kInt, {}, value, 0.0f), "write", key);
 }
 
-StoreResult SqliteKeyValueStore::SetFloat(std::string_view key, float value) {
+Result<void> SqliteKeyValueStore::SetFloat(std::string_view key, float value) {
+    if (auto allowed = CheckWrite(key, 0); !allowed) return allowed;
     return Finish(RunPut(statements_->put, key, kFloat, {}, 0, value), "write", key);
 }
 
-StoreResult SqliteKeyValueStore::DeleteKey(std::string_view key) {
+Result<void> SqliteKeyValueStore::DeleteKey(std::string_view key) {
+    if (auto allowed = CheckWrite(key, 0); !allowed) return allowed;
     return Finish(Run(statements_->erase, BindKey(statements_->erase, key)), "delete", key);
 }
 
-StoreResult SqliteKeyValueStore::DeleteAll() {
+Result<void> SqliteKeyValueStore::DeleteAll() {
+    if (readOnly_) return Fail(Describe() + ": cannot delete all keys: the file is open read-only");
     const int rc = Run(statements_->eraseAll, SQLITE_OK);
-    if (rc == SQLITE_DONE) return StoreResult::Ok();
-    return StoreResult::Fail(Describe() + ": cannot delete all keys: " + sqlite3_errmsg(db_));
+    if (rc == SQLITE_DONE) return Success();
+    return Fail(Describe() + ": cannot delete all keys: " + sqlite3_errmsg(db_));
 }
 
 void SqliteKeyValueStore::RollbackIfOpen() {
@@ -271,45 +439,59 @@ void SqliteKeyValueStore::RollbackIfOpen() {
     if (!sqlite3_get_autocommit(db_)) Run(statements_->rollback, SQLITE_OK);
 }
 
-StoreResult SqliteKeyValueStore::Commit(const WriteBatch& batch) {
-    const std::optional<std::size_t> failAfter = std::exchange(failAfter_, std::nullopt);
-    const auto& entries = batch.Entries();
-    if (entries.empty() && !failAfter) return StoreResult::Ok();
-    const std::string count = std::to_string(entries.size());
+int SqliteKeyValueStore::Apply(const WriteBatch::Entry& entry) {
+    if (!entry.value) return Run(statements_->erase, BindKey(statements_->erase, entry.key));
+    if (const auto* text = std::get_if<std::string>(&*entry.value))
+        return RunPut(statements_->put, entry.key, kString, *text, 0, 0.0f);
+    if (const auto* integer = std::get_if<int32_t>(&*entry.value))
+        return RunPut(statements_->put, entry.key, kInt, {}, *integer, 0.0f);
+    return RunPut(statements_->put, entry.key, kFloat, {}, 0, std::get<float>(*entry.value));
+}
 
+Result<void> SqliteKeyValueStore::Commit(const WriteBatch& batch, const BatchFinisher& finish) {
+    const std::optional<std::size_t> failAfter = std::exchange(failAfter_, std::nullopt);
+    if (batch.Empty() && !failAfter && !finish) return Success();
+
+    WriteBatch tail;
+    std::size_t total = batch.Size();
     auto abandon = [&](std::string message) {
         RollbackIfOpen();
-        return StoreResult::Fail(Describe() + ": batch of " + count +
-                                 " writes failed: " + std::move(message) + "; nothing was written");
+        return Fail(Describe() + ": batch of " + std::to_string(total) +
+                    " writes failed: " + std::move(message) + "; nothing was written");
     };
+    if (readOnly_) return abandon("the file is open read-only");
 
     if (Run(statements_->begin, SQLITE_OK) != SQLITE_DONE)
         return abandon(std::string("cannot start a transaction: ") + sqlite3_errmsg(db_));
+    if (finish) {
+        if (auto finished = finish(*this, tail); !finished) return abandon(finished.Error());
+        total += tail.Size();
+    }
 
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (failAfter && i == *failAfter)
-            return abandon("injected failure after " + std::to_string(i) + " writes");
-        const WriteBatch::Entry& entry = entries[i];
-        int rc;
-        if (!entry.value) {
-            rc = Run(statements_->erase, BindKey(statements_->erase, entry.key));
-        } else if (const auto* text = std::get_if<std::string>(&*entry.value)) {
-            rc = RunPut(statements_->put, entry.key, kString, *text, 0, 0.0f);
-        } else if (const auto* integer = std::get_if<int32_t>(&*entry.value)) {
-            rc = RunPut(statements_->put, entry.key, kInt, {}, *integer, 0.0f);
-        } else {
-            rc = RunPut(statements_->put, entry.key, kFloat, {}, 0, std::get<float>(*entry.value));
-        }
-        if (rc != SQLITE_DONE) {
-            return abandon("write " + std::to_string(i + 1) + " (" + Quote(entry.key) +
-                           "): " + sqlite3_errmsg(db_));
+    std::size_t index = 0;
+    for (const WriteBatch* part : {&batch, &std::as_const(tail)}) {
+        for (const WriteBatch::Entry& entry : part->Entries()) {
+            if (failAfter && index == *failAfter)
+                return abandon("injected failure after " + std::to_string(index) + " writes");
+            const auto* text = entry.value ? std::get_if<std::string>(&*entry.value) : nullptr;
+            if (text && text->size() > maxValueBytes_) {
+                return abandon("write " + std::to_string(index + 1) + " (" + Quote(entry.key) +
+                               "): the value of " + std::to_string(text->size()) +
+                               " bytes is larger than the limit of " + std::to_string(maxValueBytes_) +
+                               " bytes");
+            }
+            if (Apply(entry) != SQLITE_DONE) {
+                return abandon("write " + std::to_string(index + 1) + " (" + Quote(entry.key) +
+                               "): " + sqlite3_errmsg(db_));
+            }
+            ++index;
         }
     }
-    if (failAfter) return abandon("injected failure after " + count + " writes");
+    if (failAfter) return abandon("injected failure after " + std::to_string(total) + " writes");
 
     if (Run(statements_->commit, SQLITE_OK) != SQLITE_DONE)
         return abandon(std::string("cannot commit: ") + sqlite3_errmsg(db_));
-    return StoreResult::Ok();
+    return Success();
 }
 
 }  // namespace Engine

@@ -4,6 +4,9 @@
 /// File layout: one table `kv(key TEXT PRIMARY KEY, type INTEGER, value)` without row ids. `type` is
 /// 0 for a string (value TEXT), 1 for an integer (value INTEGER, 32-bit range), 2 for a float (value
 /// REAL; NaN is stored as NULL because SQLite cannot hold a NaN REAL, and reads back as NaN).
+/// The file's `user_version` holds the layout's schema version (SCHEMA_VERSION); a file of a newer
+/// version, or one holding tables but no `kv` table, is refused at open and left untouched. A value
+/// of an unknown type tag or a BLOB reads as missing with a warning naming the key.
 ///
 /// Durability: the file runs in write-ahead-log mode (beside it live `<file>-wal` and `<file>-shm`
 /// while it is open). A commit is atomic whatever happens to the process: killed mid-write, the next
@@ -19,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/storage/IKeyValueStore.h"
 
@@ -34,22 +38,24 @@ struct SqliteStoreOptions {
     bool syncEveryCommit = false;
     /// How long a write waits for another connection's write lock before failing, in milliseconds.
     int busyTimeoutMs = 5000;
-};
-
-class SqliteKeyValueStore;
-
-/// What `SqliteKeyValueStore::Open` gives: a store, or a message naming the file and the fault.
-struct SqliteOpenResult {
-    std::unique_ptr<SqliteKeyValueStore> store;
-    std::string error;
-    explicit operator bool() const { return store != nullptr; }
+    /// Open without writing anything to the file (no journal change, no table, no version stamp);
+    /// every write fails. Chosen by itself for a file this process may not write.
+    bool readOnly = false;
+    /// The largest value written or read, in bytes: a longer one fails to write, and reads as
+    /// missing with an error, without being read whole.
+    std::size_t maxValueBytes = 64u << 20;
 };
 
 class SqliteKeyValueStore final : public IKeyValueStore {
 public:
+    /// The layout version this build writes and reads (stored in the file's `user_version`).
+    static constexpr int SCHEMA_VERSION = 1;
+
     /// Opens `path`, creating the file (not its folder) when missing. Fails with a message naming the
-    /// file when it cannot be opened or created, or is not a SQLite database.
-    static SqliteOpenResult Open(const std::string& path, const SqliteStoreOptions& options = {});
+    /// file when it cannot be opened or created, is not a regular file, is not a SQLite database,
+    /// has a newer schema version, or holds tables but not ours. A refused file is left as it was.
+    static Result<std::unique_ptr<SqliteKeyValueStore>> Open(const std::string& path,
+                                                             const SqliteStoreOptions& options = {});
 
     ~SqliteKeyValueStore() override;
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
@@ -59,14 +65,28 @@ public:
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
     bool HasKey(std::string_view key) const override;
+    std::vector<std::string> KeysWithPrefix(std::string_view prefix) const override;
 
-    StoreResult SetString(std::string_view key, std::string_view value) override;
-    StoreResult SetInt(std::string_view key, int32_t value) override;
-    StoreResult SetFloat(std::string_view key, float value) override;
-    StoreResult DeleteKey(std::string_view key) override;
-    StoreResult DeleteAll() override;
-    /// One transaction; on any failure it is rolled back and the file keeps its old values.
-    StoreResult Commit(const WriteBatch& batch) override;
+    Result<void> SetString(std::string_view key, std::string_view value) override;
+    Result<void> SetInt(std::string_view key, int32_t value) override;
+    Result<void> SetFloat(std::string_view key, float value) override;
+    Result<void> DeleteKey(std::string_view key) override;
+    Result<void> DeleteAll() override;
+    /// One immediate transaction (the write lock is taken first, so `finish` reads the latest
+    /// committed state); on any failure it is rolled back and the file keeps its old values.
+    Result<void> Commit(const WriteBatch& batch, const BatchFinisher& finish) override;
+    using IKeyValueStore::Commit;
+
+    /// SQLite's own check of the file (pages, indexes): success, or the problems it found.
+    Result<void> CheckIntegrity() const;
+    /// The stored type tag of `key` (0 string, 1 int, 2 float, others unknown) and whether its
+    /// value is a BLOB; empty when the key is missing. For tools that inspect a file.
+    struct RawEntry {
+        int type = 0;
+        bool blob = false;
+    };
+    std::optional<RawEntry> Inspect(std::string_view key) const;
+    bool ReadOnly() const { return readOnly_; }
 
     /// Test hook: the next `Commit` really writes its first `writes` entries inside its transaction,
     /// then fails and rolls back (with `writes` >= the batch size it fails just before COMMIT).
@@ -77,12 +97,17 @@ public:
 private:
     struct Statements;
 
-    SqliteKeyValueStore(std::string path, sqlite3* db, std::unique_ptr<Statements> statements);
+    SqliteKeyValueStore(std::string path, sqlite3* db, std::unique_ptr<Statements> statements,
+                        const SqliteStoreOptions& options);
     /// Steps the lookup statement for `key`; true when it stands on a row of `type` (the caller
-    /// reads the value, then resets the statement). Logs read failures.
+    /// reads the value, then resets the statement). Logs read failures, unknown tags and BLOBs.
     bool Seek(std::string_view key, int type) const;
-    /// Turns a write's SQLite result into a StoreResult naming `what` and `key`.
-    StoreResult Finish(int rc, const char* what, std::string_view key) const;
+    /// Turns a write's SQLite result into a Result naming `what` and `key`.
+    Result<void> Finish(int rc, const char* what, std::string_view key) const;
+    /// Fails a write that cannot happen: a read-only store, or a value over the size limit.
+    Result<void> CheckWrite(std::string_view key, std::size_t valueBytes) const;
+    /// Writes one batch entry inside the open transaction; SQLite's result code.
+    int Apply(const WriteBatch::Entry& entry);
     void RollbackIfOpen();
     std::string Describe() const;
 
@@ -90,6 +115,8 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
     std::optional<std::size_t> failAfter_;
+    bool readOnly_ = false;
+    std::size_t maxValueBytes_ = 0;
 };
 
 }  // namespace Engine

@@ -6,7 +6,7 @@
 ///   WriteBatch batch;
 ///   batch.SetString("gamedata:01:variables:global", json).SetInt("gamedata:01:count", 3);
 ///   batch.DeleteKey("gamedata:01:old");
-///   StoreResult result = store.Commit(batch);
+///   Result<void> result = store.Commit(batch);
 
 #include <cstddef>
 #include <cstdint>

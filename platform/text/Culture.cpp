@@ -1,7 +1,8 @@
 #include "platform/text/Culture.h"
 
 #include <array>
-#include <atomic>
+
+#include "platform/core/Context.h"
 
 namespace Engine {
 
@@ -57,8 +58,6 @@ const Builtins& Cultures() {
     return builtins;
 }
 
-std::atomic<const Culture*> gCurrent{nullptr};
-
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -86,13 +85,15 @@ std::span<const Culture* const> Culture::All() {
     return Cultures().all;
 }
 
+// The current culture belongs to the current World (or the process default without one), so a
+// World that sets it leaves the next one invariant.
 const Culture& Culture::Current() {
-    const Culture* c = gCurrent.load(std::memory_order_acquire);
+    const Culture* c = Context::Current().GetCulture();
     return c ? *c : Cultures().invariant;
 }
 
 void Culture::SetCurrent(const Culture* culture) {
-    gCurrent.store(culture, std::memory_order_release);
+    Context::Current().SetCulture(culture);
 }
 
 }  // namespace Engine

@@ -60,9 +60,10 @@ struct Culture {
     /// Every built-in culture, the invariant one first.
     static std::span<const Culture* const> All();
 
-    /// The culture formatters use when given none. The object must outlive its use as current.
+    /// The culture formatters use when given none: the current World's (invariant until set).
+    /// The object must outlive its use as current.
     static const Culture& Current();
-    /// Sets the current culture; null resets it to the invariant culture.
+    /// Sets the current World's culture; null resets it to the invariant culture.
     static void SetCurrent(const Culture* culture);
 };
 

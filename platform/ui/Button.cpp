@@ -11,3 +11,13 @@ void Button::OnPointerClick(PointerEventData& data) {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<Button, Selectable> kButton("Engine.Button", [](auto&) {});
+
+}  // namespace
+}  // namespace Engine

@@ -61,3 +61,21 @@ void Canvas::FitToScreen(RectTransform& own) {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const EnumRegistrar<RenderMode> kRenderMode("Engine.RenderMode",
+                                            {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                             {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                             {"WorldSpace", RenderMode::WorldSpace}});
+const TypeRegistrar<Canvas, Component> kCanvas("Engine.Canvas", [](auto& t) {
+    t.Field("renderMode", &Canvas::renderMode);
+    t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("scaleFactor", &Canvas::scaleFactor);
+});
+
+}  // namespace
+}  // namespace Engine

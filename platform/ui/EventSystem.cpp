@@ -33,9 +33,12 @@ void EventSystem::OnDisable() {
 }
 
 PointerInputModule* EventSystem::currentInputModule() const {
-    if (!GetSceneObject()) return nullptr;
-    for (PointerInputModule* m : GetSceneObject()->GetComponents<PointerInputModule>())
-        if (m->IsActiveAndEnabled()) return m;
+    // Walks the components in place: a list of them would be built on every frame.
+    const SceneObject* o = GetSceneObject();
+    if (!o) return nullptr;
+    for (size_t i = 0; i < o->ComponentCount(); ++i)
+        if (auto* m = dynamic_cast<PointerInputModule*>(o->ComponentAt(i)); m && m->IsActiveAndEnabled())
+            return m;
     return nullptr;
 }
 
@@ -92,4 +95,16 @@ bool EventSystem::IsPointerOverUI(int pointerId) const {
     return o && o->GetComponent<RectTransform>() != nullptr;
 }
 
+}  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<EventSystem, Component> kEventSystem("Engine.EventSystem", [](auto& t) {
+    t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
+});
+
+}  // namespace
 }  // namespace Engine

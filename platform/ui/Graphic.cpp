@@ -19,3 +19,17 @@ Canvas* Graphic::canvas() const {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<Graphic, Component> kGraphic("Engine.Graphic", [](auto& t) {
+    t.Field("color", &Graphic::color);
+    t.Field("raycastTarget", &Graphic::raycastTarget);
+});
+const TypeRegistrar<Image, Graphic> kImage("Engine.Image", [](auto&) {});
+
+}  // namespace
+}  // namespace Engine

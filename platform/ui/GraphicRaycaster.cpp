@@ -67,3 +67,14 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<GraphicRaycaster, BaseRaycaster> kGraphicRaycaster("Engine.GraphicRaycaster",
+                                                                       [](auto&) {});
+
+}  // namespace
+}  // namespace Engine

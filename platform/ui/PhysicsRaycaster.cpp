@@ -36,3 +36,14 @@ void PhysicsRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<PhysicsRaycaster, BaseRaycaster> kPhysicsRaycaster("Engine.PhysicsRaycaster",
+                                                                       [](auto&) {});
+
+}  // namespace
+}  // namespace Engine

@@ -174,11 +174,14 @@ void PointerInputModule::ProcessTouches(EventSystem& es) {
         }
         ProcessDrag(es, data);
     }
-    // Fingers the input no longer reports (input reset) are let go.
+    // Fingers the input no longer reports (input reset) are let go. The ids are sorted once, so
+    // this stays linear in the number of fingers however many are down.
+    touchIds_.clear();
+    for (const Touch& t : in.Touches()) touchIds_.push_back(t.fingerId);
+    std::sort(touchIds_.begin(), touchIds_.end());
     for (auto it = pointers_.begin(); it != pointers_.end();) {
         int id = it->first;
-        bool known = id < 0 || std::any_of(in.Touches().begin(), in.Touches().end(),
-                                           [&](const Touch& t) { return t.fingerId == id; });
+        bool known = id < 0 || std::binary_search(touchIds_.begin(), touchIds_.end(), id);
         if (known) {
             ++it;
             continue;
@@ -215,4 +218,14 @@ void PointerInputModule::ProcessMouse(EventSystem& es) {
     }
 }
 
+}  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<PointerInputModule, Component> kInputModule("Engine.PointerInputModule", [](auto&) {});
+
+}  // namespace
 }  // namespace Engine

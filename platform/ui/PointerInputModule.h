@@ -38,6 +38,7 @@ protected:
 
     std::map<int, PointerEventData> pointers_;
     std::vector<RaycastResult> hits_;
+    std::vector<int> touchIds_;  ///< this frame's finger ids, sorted (a reused buffer)
 };
 
 }  // namespace Engine

@@ -72,3 +72,19 @@ bool RectTransform::ContainsScreenPoint(const glm::vec2& screenPoint) {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<RectTransform, Component> kRectTransform("Engine.RectTransform", [](auto& t) {
+    t.Field("anchorMin", &RectTransform::anchorMin);
+    t.Field("anchorMax", &RectTransform::anchorMax);
+    t.Field("pivot", &RectTransform::pivot);
+    t.Field("sizeDelta", &RectTransform::sizeDelta);
+    t.Field("anchoredPosition", &RectTransform::anchoredPosition);
+});
+
+}  // namespace
+}  // namespace Engine

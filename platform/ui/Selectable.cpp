@@ -33,3 +33,15 @@ void Selectable::OnDisable() {
 }
 
 }  // namespace Engine
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<Selectable, Component> kSelectable("Engine.Selectable", [](auto& t) {
+    t.Field("interactable", &Selectable::interactable);
+});
+
+}  // namespace
+}  // namespace Engine

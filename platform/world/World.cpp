@@ -9,15 +9,16 @@
 namespace Engine {
 
 namespace {
-World* g_current = nullptr;
 // Every live World, in the order they were made (a handful at most).
 std::vector<World*>& LiveWorlds() {
     static std::vector<World*> worlds;
     return worlds;
 }
-}
+}  // namespace
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+    return Context::Current().GetWorld();
+}
 
 World* World::WithTable(uint32_t tableId) {
     for (World* w : LiveWorlds())
@@ -31,10 +32,6 @@ size_t World::NextLocalSlot() {
 }
 
 World::World() {
-    previousTable_ = ObjectTable::SetCurrent(&table_);
-    previousLogger_ = Logger::SetCurrent(&logger_);
-    previous_ = g_current;
-    g_current = this;
     LiveWorlds().push_back(this);
     routines_ = std::make_unique<RoutineScheduler>(time_);
     sceneManager_ = std::make_unique<SceneManager>(*this);
@@ -47,6 +44,8 @@ World::World() {
 }
 
 World::~World() {
+    // Its objects' last calls resolve handles and log in this World, even while a newer one lives.
+    context_.MakeCurrent();
     if (!quitting_) Quit();
     tornDown_ = true;
     for (auto& scene : scenes_) scene->clearing_ = true;
@@ -64,9 +63,6 @@ World::~World() {
     locals_.clear();
 
     std::erase(LiveWorlds(), this);
-    g_current = previous_;
-    Logger::SetCurrent(previousLogger_);
-    ObjectTable::SetCurrent(previousTable_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,7 +165,8 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
 SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
     // A scene that is still loading takes objects; one that was unloaded does not.
     bool known = std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
-    if (!known || (!scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying())) {
+    if (!known ||
+        (!scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying())) {
         Log::Warning("CreateObjectInScene: the scene '" + scene.Name() + "' is not loaded");
         return nullptr;
     }
@@ -243,7 +240,8 @@ void World::DontDestroyOnLoad(SceneObject* object) {
         return;
     }
     SceneObject* root = &object->GetTransform().Root().GetSceneObject();
-    if (root != object) Log::Warning("DontDestroyOnLoad: only root objects can be kept; keeping its root", object);
+    if (root != object)
+        Log::Warning("DontDestroyOnLoad: only root objects can be kept; keeping its root", object);
     if (root->scene_ == persistent_) return;
     if (root->scene_) root->scene_->RemoveRoot(root);
     persistent_->AddRoot(root);
@@ -431,7 +429,8 @@ void World::RunFixedSteps() {
         time_.fixedTime_ += fixed;
         ++time_.fixedStepCount_;
         time_.inFixedStep_ = true;
-        RunCallbacks(fixedUpdates_, Component::kFixedUpdate, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        RunCallbacks(fixedUpdates_, Component::kFixedUpdate, "FixedUpdate",
+                     [](Component* c) { c->FixedUpdate(); });
         ForEachSystem([&](IWorldSystem& s) { s.FixedStep(*this, time_.fixedDeltaTime_); });
         routines_->RunFixedPhase();
         time_.inFixedStep_ = false;

@@ -1,8 +1,8 @@
 #pragma once
 /// The World owns everything of one running game: scenes and their objects, the persistent area
 /// where services live, time, the routine scheduler, the log and the engine subsystems.
-/// The World constructed last is `World::Current()` until it is destroyed; every test makes its
-/// own, so nothing leaks from one to the next.
+/// `World::Current()` is the live World made last (null when none lives), whatever order Worlds
+/// end in; every test makes its own, so nothing leaks from one to the next.
 ///
 /// `Step(dt)` runs one frame, in this order:
 ///   1. time advances (game time by min(dt, maximum) × time scale); systems' BeginFrame (input)
@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectTable.h"
 #include "platform/routines/RoutineScheduler.h"
@@ -194,6 +195,9 @@ private:
     // Declared first so that it is destroyed last: every object releases its handle into it.
     ObjectTable table_;
     Logger logger_;
+    /// Makes this World current (its table, logger and culture) until it ends or a newer one is
+    /// made (see Context.h). Declared before the rest, so it stays current while they go.
+    Context context_{table_, logger_, this};
     Time time_;
     Trace trace_{time_};
     std::unique_ptr<RoutineScheduler> routines_;
@@ -220,10 +224,6 @@ private:
     bool deadObjects_ = false;
     bool quitting_ = false;
     bool tornDown_ = false;
-
-    World* previous_ = nullptr;
-    Logger* previousLogger_ = nullptr;
-    ObjectTable* previousTable_ = nullptr;
 };
 
 }  // namespace Engine

@@ -8,6 +8,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/world/World.h"
+#include "storyloom/persistence/SaveLoadManager.h"
 
 namespace Storyloom::Core {
 
@@ -18,10 +19,17 @@ struct StoreSlot {
     std::shared_ptr<Engine::IKeyValueStore> store;
     std::string path;
     bool triedOpen = false;
+    std::string openError;  ///< why the store could not be opened
 };
 
-void Report(const Engine::StoreResult& result) {
-    if (!result) Engine::Log::Error("Data provider: " + result.error);
+void Report(const Engine::Result<void>& result) {
+    if (!result) Engine::Log::Error("Data provider: " + result.Error());
+}
+
+// What the World's save manager read from the store it used before is no longer true.
+void ForgetStoreReads(Engine::World& world) {
+    if (Engine::World::Current() != &world) return;
+    if (auto* manager = SaveLoadManager::Existing()) manager->OnStoreChanged();
 }
 
 }  // namespace
@@ -45,20 +53,28 @@ void DataProviderDefault::SetStore(Engine::World& world, std::shared_ptr<Engine:
     StoreSlot& slot = world.Local<StoreSlot>();
     slot.store = std::move(store);
     slot.triedOpen = true;
+    slot.openError.clear();
+    ForgetStoreReads(world);
 }
 
-void DataProviderDefault::SetStorePath(Engine::World& world, std::string path) {
+Engine::Result<void> DataProviderDefault::SetStorePath(Engine::World& world, std::string path) {
+    if (path.empty()) return Engine::Fail("cannot open key-value store: the file path is empty");
     StoreSlot& slot = world.Local<StoreSlot>();
     slot.store.reset();
     slot.path = std::move(path);
     slot.triedOpen = false;
+    slot.openError.clear();
+    ForgetStoreReads(world);
+    return Engine::Success();
 }
 
-Engine::IKeyValueStore* DataProviderDefault::Store() {
+Engine::Result<Engine::IKeyValueStore*> DataProviderDefault::OpenStore() {
     Engine::World* world = Engine::World::Current();
-    if (!world) return nullptr;
+    if (!world) return Engine::Fail("no World is running");
     StoreSlot& slot = world->Local<StoreSlot>();
-    if (slot.store || slot.triedOpen) return slot.store.get();
+    if (slot.store) return slot.store.get();
+    if (slot.triedOpen)
+        return Engine::Fail(slot.openError.empty() ? "no save store is open" : slot.openError);
     slot.triedOpen = true;
     std::string path = slot.path.empty() ? DefaultStorePath() : slot.path;
     if (slot.path.empty()) {
@@ -68,11 +84,16 @@ Engine::IKeyValueStore* DataProviderDefault::Store() {
     }
     auto opened = Engine::SqliteKeyValueStore::Open(path);
     if (!opened) {
-        Engine::Log::Error("Data provider: cannot open the save store: " + opened.error);
-        return nullptr;
+        slot.openError = opened.Error();
+        Engine::Log::Error("Data provider: cannot open the save store: " + slot.openError);
+        return Engine::Fail(slot.openError);
     }
-    slot.store = std::move(opened.store);
+    slot.store = std::move(*opened);
     return slot.store.get();
+}
+
+Engine::IKeyValueStore* DataProviderDefault::Store() {
+    return OpenStore().ValueOr(nullptr);
 }
 
 std::string DataProviderDefault::GetString(const std::string& key, const std::string& defaultValue) {
@@ -115,10 +136,15 @@ void DataProviderDefault::SetInt(const std::string& key, int value) {
     if (auto* store = Store()) Report(store->SetInt(key, value));
 }
 
-Engine::StoreResult DataProviderDefault::Commit(const Engine::WriteBatch& batch) {
-    auto* store = Store();
-    if (!store) return Engine::StoreResult::Fail("no save store is open");
-    return store->Commit(batch);
+Engine::Result<void> DataProviderDefault::Commit(const Engine::WriteBatch& batch,
+                                                 const CommitFinisher& finish) {
+    auto store = OpenStore();
+    if (!store) return Engine::Fail("no save store is open: " + store.Error());
+    if (!finish) return (*store)->Commit(batch);
+    // The finisher reads through this provider, which reads the same connection: inside the
+    // store's transaction it sees the state it locked.
+    return (*store)->Commit(
+        batch, [&](const Engine::IKeyValueStore&, Engine::WriteBatch& tail) { return finish(*this, tail); });
 }
 
 namespace {

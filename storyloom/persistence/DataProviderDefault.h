@@ -9,7 +9,9 @@
 ///   - otherwise the SQLite file DefaultStorePath() names: "saves.sqlite" in the game's data
 ///     folder, which is $STORYLOOM_DATA_DIR, else $XDG_DATA_HOME/storyloom, else
 ///     $HOME/.local/share/storyloom, else ./storyloom-data (created when missing).
-/// A store that cannot be opened is logged once and reads as empty; writes to it do nothing.
+/// Nothing is opened (or created) before the first read or write, so a store chosen after the
+/// World's services woke up is the only one touched. A store that cannot be opened is logged once
+/// and reads as empty; writes to it fail.
 
 #include <memory>
 #include <string>
@@ -34,15 +36,19 @@ public:
     int GetInt(const std::string& key, int defaultValue) override;
     void SetFloat(const std::string& key, float value) override;
     void SetInt(const std::string& key, int value) override;
-    Engine::StoreResult Commit(const Engine::WriteBatch& batch) override;
+    Engine::Result<void> Commit(const Engine::WriteBatch& batch, const CommitFinisher& finish) override;
+    using IDataProvider::Commit;
     bool HasAtomicBatch() const override { return true; }
 
     /// Installs the store `world` saves into (replacing any opened one).
     static void SetStore(Engine::World& world, std::shared_ptr<Engine::IKeyValueStore> store);
-    /// Chooses the SQLite file `world` opens on first use (closes any store opened before).
-    static void SetStorePath(Engine::World& world, std::string path);
+    /// Chooses the SQLite file `world` opens on first use (closes any store opened before). The
+    /// save manager forgets what it read from the previous store. An empty path is refused.
+    static Engine::Result<void> SetStorePath(Engine::World& world, std::string path);
     /// The store of the current World, opened on first use; null when it cannot be opened.
     static Engine::IKeyValueStore* Store();
+    /// The store of the current World, or why it cannot be opened.
+    static Engine::Result<Engine::IKeyValueStore*> OpenStore();
     /// The default SQLite file (see above).
     static std::string DefaultStorePath();
 };

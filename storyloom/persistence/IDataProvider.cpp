@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 namespace Storyloom::Core {
@@ -27,21 +28,29 @@ void IDataProvider::SetFloat(const std::string& key, float value) {
     SetString(key, std::string(buf, r.ptr));
 }
 
-void IDataProvider::SetInt(const std::string& key, int value) { SetString(key, std::to_string(value)); }
+void IDataProvider::SetInt(const std::string& key, int value) {
+    SetString(key, std::to_string(value));
+}
 
-Engine::StoreResult IDataProvider::Commit(const Engine::WriteBatch& batch) {
-    for (const auto& entry : batch.Entries()) {
-        if (!entry.value) {
-            DeleteKey(entry.key);
-        } else if (const auto* text = std::get_if<std::string>(&*entry.value)) {
-            SetString(entry.key, *text);
-        } else if (const auto* number = std::get_if<int32_t>(&*entry.value)) {
-            SetInt(entry.key, *number);
-        } else {
-            SetFloat(entry.key, std::get<float>(*entry.value));
+Engine::Result<void> IDataProvider::Commit(const Engine::WriteBatch& batch, const CommitFinisher& finish) {
+    Engine::WriteBatch tail;
+    if (finish) {
+        if (auto finished = finish(*this, tail); !finished) return finished;
+    }
+    for (const Engine::WriteBatch* part : {&batch, &std::as_const(tail)}) {
+        for (const auto& entry : part->Entries()) {
+            if (!entry.value) {
+                DeleteKey(entry.key);
+            } else if (const auto* text = std::get_if<std::string>(&*entry.value)) {
+                SetString(entry.key, *text);
+            } else if (const auto* number = std::get_if<int32_t>(&*entry.value)) {
+                SetInt(entry.key, *number);
+            } else {
+                SetFloat(entry.key, std::get<float>(*entry.value));
+            }
         }
     }
-    return Engine::StoreResult::Ok();
+    return Engine::Success();
 }
 
 }  // namespace Storyloom::Core

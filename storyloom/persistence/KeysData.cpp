@@ -6,19 +6,22 @@
 #include "platform/storage/WriteBatch.h"
 #include "storyloom/persistence/IDataProvider.h"
 #include "storyloom/persistence/SaveLoadManager.h"
+#include "storyloom/persistence/internal/KnownMembers.h"
 #include "storyloom/persistence/internal/RecordJson.h"
 
 namespace Storyloom::Core {
 
 using RecordJson::Json;
 
-std::string KeysData::GetKey(int profile) { return SaveLoadManager::GetKeyName(profile, "key-references"); }
+std::string KeysData::GetKey(int profile) {
+    return SaveLoadManager::GetKeyName(profile, "key-references");
+}
 
 KeysData::Data KeysData::GetCurrentKeys(IDataProvider& provider, int profile) {
     Data data;
     std::string key = GetKey(profile);
     std::string text = provider.GetString(key, "");
-    if (!text.empty() && !FromJson(text, data)) {
+    if (!text.empty() && !FromJson(text, data, key)) {
         Engine::Log::Error("The key list \"" + key + "\" cannot be read; treating it as empty");
         data.keys.clear();
     }
@@ -40,9 +43,10 @@ std::string KeysData::ToJson(const Data& data) {
     return RecordJson::Dump(root);
 }
 
-bool KeysData::FromJson(const std::string& json, Data& out) {
+bool KeysData::FromJson(const std::string& json, Data& out, const std::string& key) {
     Json root;
     if (!RecordJson::Parse(json, root) || !root.is_object()) return false;
+    if (!key.empty()) RecordJson::ReportUnknownMembers(root, {"keys"}, key);
     Data read;
     auto keys = root.find("keys");
     if (keys != root.end() && !keys->is_null()) {
@@ -61,12 +65,21 @@ void KeysData::Update(IDataProvider& provider, int profile, const std::vector<st
     provider.SetString(GetKey(profile), ToJson(merged));
 }
 
+void KeysData::AddDeletes(IDataProvider& provider, int profile, Engine::WriteBatch& batch) {
+    // Only the profile's own keys: a tampered list naming another profile's records must not
+    // delete them.
+    const std::string prefix = SaveLoadManager::GetKeyName(profile, "");
+    for (const auto& key : GetCurrentKeys(provider, profile).keys)
+        if (key.starts_with(prefix)) batch.DeleteKey(key);
+    batch.DeleteKey(GetKey(profile));
+}
+
 void KeysData::Delete(IDataProvider& provider, int profile) {
     Engine::WriteBatch batch;
-    for (const auto& key : GetCurrentKeys(provider, profile).keys) batch.DeleteKey(key);
-    batch.DeleteKey(GetKey(profile));
+    AddDeletes(provider, profile, batch);
     if (auto result = provider.Commit(batch); !result)
-        Engine::Log::Error("Deleting the keys of profile " + std::to_string(profile) + " failed: " + result.error);
+        Engine::Log::Error("Deleting the keys of profile " + std::to_string(profile) +
+                           " failed: " + result.Error());
 }
 
 }  // namespace Storyloom::Core

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <optional>
 #include <unordered_set>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Scene.h"
@@ -56,10 +58,18 @@ bool SaveLoadManager::Storage::Alive() const {
     return c && !c->IsDestroying();
 }
 
-bool SaveLoadManager::IsLoading() { return PerWorld().isLoading; }
-bool SaveLoadManager::IsProfileLoaded() { return PerWorld().isProfileLoaded; }
-int SaveLoadManager::ActiveProfile() { return PerWorld().activeProfile; }
-int SaveLoadManager::LoadedProfile() { return PerWorld().loadedProfile; }
+bool SaveLoadManager::IsLoading() {
+    return PerWorld().isLoading;
+}
+bool SaveLoadManager::IsProfileLoaded() {
+    return PerWorld().isProfileLoaded;
+}
+int SaveLoadManager::ActiveProfile() {
+    return PerWorld().activeProfile;
+}
+int SaveLoadManager::LoadedProfile() {
+    return PerWorld().loadedProfile;
+}
 
 std::string SaveLoadManager::GetKeyName(int profile, const std::string& key) {
     // "gamedata:{0:D2}:{1}" written directly: this runs once per record of every save and load.
@@ -77,6 +87,10 @@ std::string SaveLoadManager::GetKeyName(int profile, const std::string& key) {
     return out;
 }
 
+bool SaveLoadManager::IsReservedName(const std::string& name) {
+    return name == "key-references" || name == ScenesData::UNIQUE_NAME;
+}
+
 IDataProvider* SaveLoadManager::Provider() {
     auto database = DatabaseGeneral::Load();
     std::shared_ptr<IDataProvider> provider = database ? database->GetDataProvider() : nullptr;
@@ -88,8 +102,19 @@ IDataProvider* SaveLoadManager::Provider() {
     return provider_.get();
 }
 
+SavesData& SaveLoadManager::Index() const {
+    // Read on first use, not at creation: the manager wakes up while a scene loads, before the
+    // runner has chosen the store.
+    if (!savesData_) savesData_ = std::make_unique<SavesData>(const_cast<SaveLoadManager*>(this)->Provider());
+    return *savesData_;
+}
+
+void SaveLoadManager::OnStoreChanged() {
+    savesData_.reset();
+    keysCache_.valid = false;
+}
+
 void SaveLoadManager::OnCreate() {
-    savesData_ = std::make_unique<SavesData>(Provider());
     Engine::World& world = GetWorld();
     scenesData_ = ScenesData(world.ActiveScene() ? world.ActiveScene()->Name() : std::string());
     if (!subscribed_) {
@@ -124,18 +149,32 @@ void SaveLoadManager::PruneStorage() {
 void SaveLoadManager::Initialize(IGameSave* gameSave, int priority, bool limitOnLoad) {
     if (!gameSave) return;
     std::string key = gameSave->GetUniqueName();
+    auto* component = dynamic_cast<Engine::Component*>(gameSave);
+    const Engine::SceneObject* owner = component ? component->GetSceneObject() : nullptr;
+    SL_CHECK(
+        !IsReservedName(key),
+        "Save: the unique name \"" + key + "\" is the save manager's own record; this object is not saved",
+        owner);
 
     Storage entry;
     entry.target = gameSave;
     entry.priority = priority;
     entry.name = key;
     entry.lifetime = gameSave->GameSaveLifetime();
-    if (auto* component = dynamic_cast<Engine::Component*>(gameSave)) {
+    if (component) {
         entry.isComponent = true;
         entry.component = component;
     }
     auto found = index_.find(key);
     if (found != index_.end() && found->second < storage_.size() && storage_[found->second].name == key) {
+        // A live saveable of another record type under the same name (a remembered object whose
+        // gid is "variables:global"): both records would go to one key and overwrite each other.
+        const Storage& held = storage_[found->second];
+        SL_CHECK(!held.Alive() || held.target == gameSave ||
+                     held.target->GetSaveDataType() == gameSave->GetSaveDataType(),
+                 "Save: the unique name \"" + key + "\" is already used by a saveable of type " +
+                     held.target->GetSaveDataType() + "; this object is not saved",
+                 owner);
         storage_[found->second] = std::move(entry);
     } else {
         index_[key] = storage_.size();
@@ -149,8 +188,8 @@ void SaveLoadManager::Initialize(IGameSave* gameSave, int priority, bool limitOn
     }
     // A late registration gets its record from the profile the image belongs to (the last load or
     // save of this run), not from a profile merely selected since.
-    if (IsProfileLoaded() && imageProfile_ >= 0) {
-        if (IDataProvider* provider = Provider()) LoadItem(*provider, *gameSave, imageProfile_);
+    if (IsProfileLoaded() && imageProfile_) {
+        if (IDataProvider* provider = Provider()) LoadItem(*provider, *gameSave, *imageProfile_);
     }
 }
 
@@ -200,6 +239,19 @@ bool SaveLoadManager::Save(int profile) {
     return SaveNow(profile);
 }
 
+/// One save on its way: what the steps of SaveNow hand on to each other.
+struct SaveLoadManager::SavePlan {
+    int profile = 0;
+    /// Records collected from the saveables, by unique name in name order.
+    std::vector<std::pair<std::string, std::string>> updates;
+    /// Where each update goes in the image (its entry, or the insertion hint just after it).
+    std::vector<std::map<std::string, std::string>::iterator> slots;
+    Engine::WriteBatch batch;
+    /// Every record key this save writes.
+    std::vector<std::string> written;
+    KeysData::Data keys;
+};
+
 bool SaveLoadManager::SaveNow(int profile) {
     IDataProvider* provider = Provider();
     if (!provider) {
@@ -209,33 +261,46 @@ bool SaveLoadManager::SaveNow(int profile) {
 
     // The index entry is updated first, so onSave listeners see the new date; it is put back if
     // the save writes nothing.
+    SavesData& index = Index();
     std::optional<SavesData::Profile> previousEntry;
-    if (const SavesData::Profile* p = savesData_->GetProfileInfo(profile)) previousEntry = *p;
-    savesData_->OnSave(profile);
-    auto restoreEntry = [&] {
-        if (previousEntry)
-            savesData_->profiles[profile] = *previousEntry;
-        else
-            savesData_->profiles.erase(profile);
-    };
-
+    if (const SavesData::Profile* p = index.GetProfileInfo(profile)) previousEntry = *p;
+    index.OnSave(profile);
     onSave.Invoke(profile);
     SetCurrentProfile(profile);
 
-    // Records collected now; the image takes them only once they are written.
-    std::vector<std::pair<std::string, std::string>> updates;
+    SavePlan plan;
+    plan.profile = profile;
+    bool saved = CollectRecords(plan);
+    if (saved) {
+        MergeWithImage(plan);
+        CarryOver(*provider, plan);
+        saved = CommitSave(*provider, plan);
+    }
+    if (!saved) {
+        if (previousEntry)
+            Index().profiles[profile] = *previousEntry;
+        else
+            Index().profiles.erase(profile);
+        return false;
+    }
+    GetWorld().GetTrace().Emit("save", this, {{"profile", Engine::Value(profile)}});
+    return true;
+}
+
+bool SaveLoadManager::CollectRecords(SavePlan& plan) {
+    auto& updates = plan.updates;
     updates.reserve(storage_.size() + 1);
     if (SaveScenes()) updates.emplace_back(ScenesData::UNIQUE_NAME, scenesData_.ToJson());
     PruneStorage();
+    // A snapshot: a saveable's GetSaveData may register or destroy others.
     const std::vector<Storage> snapshot = storage_;
     for (size_t i = snapshot.size(); i-- > 0;) {
         const Storage& entry = snapshot[i];
         if (!entry.Alive()) continue;
         SaveRecord record = entry.target->GetSaveData();
         if (record.IsNotSerializable()) {
-            restoreEntry();
-            Engine::Log::Error("Save to profile " + std::to_string(profile) + " stopped: the record type " +
-                               entry.target->GetSaveDataType() +
+            Engine::Log::Error("Save to profile " + std::to_string(plan.profile) +
+                               " stopped: the record type " + entry.target->GetSaveDataType() +
                                " cannot be stored; mark it serialisable. Nothing was written");
             return false;
         }
@@ -243,95 +308,123 @@ bool SaveLoadManager::SaveNow(int profile) {
         updates.emplace_back(entry.target->GetUniqueName(), record.TakeJson());
     }
     // Name order (the image's map order); of equal names the one met first in the walk wins.
-    std::stable_sort(updates.begin(), updates.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(updates.begin(), updates.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     updates.erase(std::unique(updates.begin(), updates.end(),
                               [](const auto& x, const auto& y) { return x.first == y.first; }),
                   updates.end());
+    return true;
+}
 
-    // Everything goes into one batch: records, the key list and the index.
-    Engine::WriteBatch batch;
-    batch.Reserve(data_.size() + updates.size() + 2);
-    std::vector<std::string> written;
-    written.reserve(data_.size() + updates.size());
+void SaveLoadManager::MergeWithImage(SavePlan& plan) {
+    plan.batch.Reserve(data_.size() + plan.updates.size() + 2);
+    plan.written.reserve(data_.size() + plan.updates.size());
+    plan.slots.reserve(plan.updates.size());
     auto write = [&](const std::string& name, const std::string& json) {
-        std::string key = GetKeyName(profile, name);
-        written.push_back(key);
-        batch.SetString(std::move(key), json);
+        std::string key = GetKeyName(plan.profile, name);
+        plan.written.push_back(key);
+        plan.batch.SetString(std::move(key), json);
     };
-    // The image and the updates merged in name order; where each update goes in the image is
-    // noted so the image can take it without a second search once the save is written.
-    std::vector<std::map<std::string, std::string>::iterator> slots;
-    slots.reserve(updates.size());
+    // Both are in name order: one pass writes the image's records with the updates in their place,
+    // and notes where each update goes in the image, so the image takes it without a second search.
     auto a = data_.begin();
-    auto b = updates.begin();
-    while (a != data_.end() || b != updates.end()) {
-        if (b == updates.end() || (a != data_.end() && a->first < b->first)) {
+    auto b = plan.updates.begin();
+    while (a != data_.end() || b != plan.updates.end()) {
+        if (b == plan.updates.end() || (a != data_.end() && a->first < b->first)) {
             write(a->first, a->second);
             ++a;
-        } else {
-            if (a != data_.end() && a->first == b->first) {
-                slots.push_back(a);
-                ++a;
-            } else {
-                slots.push_back(a);  // insertion hint: the entry goes just before `a`
-            }
-            write(b->first, b->second);
-            ++b;
+            continue;
         }
+        plan.slots.push_back(a);  // the entry itself, or the one the new entry goes before
+        if (a != data_.end() && a->first == b->first) ++a;
+        write(b->first, b->second);
+        ++b;
     }
+}
 
+void SaveLoadManager::CarryOver(IDataProvider& provider, SavePlan& plan) {
+    const int profile = plan.profile;
     // The key list this manager wrote last is known; only another profile's is read.
     KeysData::Data targetKeys = keysCache_.profile == profile && keysCache_.valid
                                     ? std::move(keysCache_.data)
-                                    : KeysData::GetCurrentKeys(*provider, profile);
+                                    : KeysData::GetCurrentKeys(provider, profile);
     keysCache_.valid = false;
-    KeysData::Data newKeys;
-    if (profile == imageProfile_) {
+    if (imageProfile_ == profile) {
         // The stored records of scenes not visited since the last load stay as they are.
-        newKeys = KeysData::Merge(std::move(targetKeys), written);
-    } else {
-        // Another slot: it takes this run's whole state. Records of the image's profile that this
-        // save did not write (scenes not visited since) are carried over; whatever else the target
-        // held goes.
-        std::unordered_set<std::string> writtenSet(written.begin(), written.end());
-        if (imageProfile_ >= 0) {
-            const std::string sourcePrefix = GetKeyName(imageProfile_, "");
-            for (const auto& sourceKey : KeysData::GetCurrentKeys(*provider, imageProfile_).keys) {
-                if (sourceKey.compare(0, sourcePrefix.size(), sourcePrefix) != 0) continue;
-                std::string key = GetKeyName(profile, sourceKey.substr(sourcePrefix.size()));
-                if (writtenSet.count(key)) continue;
-                std::string text = provider->GetString(sourceKey, "");
-                if (text.empty()) continue;
-                writtenSet.insert(key);
-                written.push_back(key);
-                batch.SetString(key, std::move(text));
-            }
-        }
-        for (const auto& key : targetKeys.keys) {
-            if (!writtenSet.count(key)) batch.DeleteKey(key);
-        }
-        newKeys.keys = written;
+        plan.keys = KeysData::Merge(std::move(targetKeys), plan.written);
+        return;
     }
-    batch.SetString(KeysData::GetKey(profile), KeysData::ToJson(newKeys));
-    batch.SetString(SavesData::STORE_KEYFMT, savesData_->ToJson());
+    // Another slot: it takes this run's whole state. Records of the image's profile that this save
+    // did not write (scenes not visited since) are carried over; whatever else the target held
+    // goes, but only keys under the target's own prefix (a key list naming another profile's
+    // records must not delete them).
+    std::unordered_set<std::string> writtenSet(plan.written.begin(), plan.written.end());
+    if (imageProfile_) {
+        const std::string sourcePrefix = GetKeyName(*imageProfile_, "");
+        for (const auto& sourceKey : KeysData::GetCurrentKeys(provider, *imageProfile_).keys) {
+            if (!sourceKey.starts_with(sourcePrefix)) continue;
+            std::string key = GetKeyName(profile, sourceKey.substr(sourcePrefix.size()));
+            if (writtenSet.count(key)) continue;
+            std::string text = provider.GetString(sourceKey, "");
+            if (text.empty()) continue;
+            writtenSet.insert(key);
+            plan.written.push_back(key);
+            plan.batch.SetString(key, std::move(text));
+        }
+    }
+    const std::string targetPrefix = GetKeyName(profile, "");
+    for (const auto& key : targetKeys.keys) {
+        if (key.starts_with(targetPrefix) && !writtenSet.count(key)) plan.batch.DeleteKey(key);
+    }
+    plan.keys.keys = plan.written;
+}
 
-    Engine::StoreResult result = provider->Commit(batch);
+namespace {
+
+/// Inside the save's transaction: the stored index (as another process may have left it) with
+/// `profile`'s entry set to `entry`, or removed when `entry` is empty, written back. `merged`
+/// receives the result for the in-memory index. Another process's profiles are kept.
+CommitFinisher MergeStoredIndex(int profile, std::optional<SavesData::Profile> entry,
+                                const SavesData& current, std::map<int, SavesData::Profile>& merged) {
+    return [profile, entry = std::move(entry), &current, &merged](IDataProvider& provider,
+                                                                  Engine::WriteBatch& tail) {
+        SavesData stored;
+        const std::string text = provider.GetString(SavesData::STORE_KEYFMT, "");
+        // An unreadable stored index (logged when it was first read) gives way to this run's.
+        if (text.empty() || !stored.FromJson(text)) stored.profiles = current.profiles;
+        if (entry)
+            stored.profiles[profile] = *entry;
+        else
+            stored.profiles.erase(profile);
+        tail.SetString(SavesData::STORE_KEYFMT, stored.ToJson());
+        merged = std::move(stored.profiles);
+        return Engine::Success();
+    };
+}
+
+}  // namespace
+
+bool SaveLoadManager::CommitSave(IDataProvider& provider, SavePlan& plan) {
+    plan.batch.SetString(KeysData::GetKey(plan.profile), KeysData::ToJson(plan.keys));
+    SavesData& index = Index();
+    std::map<int, SavesData::Profile> merged;
+    Engine::Result<void> result = provider.Commit(
+        plan.batch, MergeStoredIndex(plan.profile, index.profiles[plan.profile], index, merged));
     if (!result) {
-        restoreEntry();
-        Engine::Log::Error("Save to profile " + std::to_string(profile) + " failed: " + result.error +
+        Engine::Log::Error("Save to profile " + std::to_string(plan.profile) + " failed: " + result.Error() +
                            "; the previous save is kept");
         return false;
     }
-    for (size_t i = 0; i < updates.size(); ++i) {
-        auto slot = slots[i];
-        if (slot != data_.end() && slot->first == updates[i].first)
-            slot->second = std::move(updates[i].second);
+    index.profiles = std::move(merged);
+    for (size_t i = 0; i < plan.updates.size(); ++i) {
+        auto slot = plan.slots[i];
+        if (slot != data_.end() && slot->first == plan.updates[i].first)
+            slot->second = std::move(plan.updates[i].second);
         else
-            data_.emplace_hint(slot, std::move(updates[i].first), std::move(updates[i].second));
+            data_.emplace_hint(slot, std::move(plan.updates[i].first), std::move(plan.updates[i].second));
     }
-    keysCache_ = {profile, true, std::move(newKeys)};
-    imageProfile_ = profile;
-    GetWorld().GetTrace().Emit("save", this, {{"profile", Engine::Value(profile)}});
+    keysCache_ = {plan.profile, true, std::move(plan.keys)};
+    imageProfile_ = plan.profile;
     return true;
 }
 
@@ -365,40 +458,82 @@ void SaveLoadManager::Load(int profile, std::function<void()> callback) {
 }
 
 Engine::Routine SaveLoadManager::LoadRoutine(int profile, std::function<void()> callback) {
-    if (IDataProvider* provider = Provider()) {
-        std::string scenesKey = GetKeyName(profile, ScenesData::UNIQUE_NAME);
-        std::string text = provider->GetString(scenesKey, "");
-        // Without a stored scene record the load goes on with the scenes as they are.
-        if (SaveScenes() && !text.empty() && !IsNullText(text)) {
-            ScenesData record;
-            if (ScenesData::FromJson(text, record)) {
-                co_await ScenesData::Restore(std::move(record));
-            } else {
-                Engine::Log::Error("The saved record \"" + scenesKey +
-                                   "\" cannot be read as Storyloom.Core.ScenesData; scenes are left as they are");
-            }
+    // Whatever stops this routine before its end (the manager destroyed, a failure below) still
+    // ends the loading state, so later saves are not queued for ever.
+    struct EndGuard {
+        bool armed = true;
+        int profile;
+        ~EndGuard() {
+            if (!armed) return;
+            PerWorld().isLoading = false;
+            // A run that ends mid-load says nothing: only a load cut short while the game goes on.
+            Engine::World* world = Engine::World::Current();
+            if (world && !world->IsQuitting())
+                Engine::Log::Error("Load of profile " + std::to_string(profile) +
+                                   " did not finish; nothing more is loaded");
         }
+    } guard{true, profile};
 
-        // Lowest priority first, over a snapshot: loading may register or destroy saveables.
-        PruneStorage();
-        const std::vector<Storage> snapshot = storage_;
-        provider = Provider();
-        for (size_t i = snapshot.size(); provider && i-- > 0;) {
-            const Storage& entry = snapshot[i];
-            if (!entry.Alive()) continue;
-            entry.target->ResetData();
-            if (entry.Alive()) LoadItem(*provider, *entry.target, profile);
+    IDataProvider* provider = Provider();
+    if (dynamic_cast<DataProviderDefault*>(provider) && !DataProviderDefault::OpenStore()) provider = nullptr;
+    if (!provider) {
+        Engine::Log::Error("Load of profile " + std::to_string(profile) +
+                               ": the save store cannot be opened; nothing was loaded",
+                           this);
+        guard.armed = false;
+        EndLoad(profile, false, callback);
+        co_return;
+    }
+
+    std::string scenesKey = GetKeyName(profile, ScenesData::UNIQUE_NAME);
+    std::string text = provider->GetString(scenesKey, "");
+    // Without a stored scene record the load goes on with the scenes as they are.
+    if (SaveScenes() && !text.empty() && !IsNullText(text)) {
+        ScenesData record;
+        if (ScenesData::FromJson(text, record, scenesKey)) {
+            co_await ScenesData::Restore(std::move(record));
+        } else {
+            Engine::Log::Error("The saved record \"" + scenesKey +
+                               "\" cannot be read as Storyloom.Core.ScenesData; scenes are left as they are");
         }
     }
 
+    bool loaded = true;
+    try {
+        LoadItems(profile);
+    } catch (const std::exception& e) {
+        // Nothing may throw across the frame loop; a saveable that does ends this load.
+        Engine::Log::Error("Load of profile " + std::to_string(profile) + " failed: " + e.what(), this);
+        loaded = false;
+    }
+    guard.armed = false;
+    EndLoad(profile, loaded, callback);
+}
+
+void SaveLoadManager::LoadItems(int profile) {
+    // Lowest priority first, over a snapshot: loading may register or destroy saveables.
+    PruneStorage();
+    const std::vector<Storage> snapshot = storage_;
+    IDataProvider* provider = Provider();
+    for (size_t i = snapshot.size(); provider && i-- > 0;) {
+        const Storage& entry = snapshot[i];
+        if (!entry.Alive()) continue;
+        entry.target->ResetData();
+        if (entry.Alive()) LoadItem(*provider, *entry.target, profile);
+    }
+}
+
+void SaveLoadManager::EndLoad(int profile, bool loaded, const std::function<void()>& callback) {
     Statics& state = PerWorld();
     state.isLoading = false;
     state.isProfileLoaded = true;
-    GetWorld().GetTrace().Emit("load", this, {{"profile", Engine::Value(profile)}});
+    if (loaded) GetWorld().GetTrace().Emit("load", this, {{"profile", Engine::Value(profile)}});
     if (callback) callback();
     onLoad.Invoke(profile);
 
-    // Work that waited for this load.
+    // The callback or a listener may have started another load: the saves that waited then wait
+    // for that one too, so they never run while it restores.
+    if (IsLoading()) return;
     std::vector<int> saves = std::move(pendingSaves_);
     pendingSaves_.clear();
     for (int p : saves) SaveNow(p);
@@ -410,33 +545,36 @@ Engine::Routine SaveLoadManager::LoadRoutine(int profile, std::function<void()> 
 }
 
 void SaveLoadManager::LoadLast(std::function<void()> callback) {
-    int last = savesData_->GetLastSave();
-    if (last < 0) return;
-    Load(last, std::move(callback));
+    std::optional<int> last = Index().GetLastSave();
+    if (!last) return;
+    Load(*last, std::move(callback));
 }
 
 void SaveLoadManager::DeleteProfile(int profile) {
     IDataProvider* provider = Provider();
-    savesData_->profiles.erase(profile);
+    SavesData& index = Index();
+    index.profiles.erase(profile);
     if (provider) {
-        // The keys, the key list and the rewritten index go together, so a deleted profile no
-        // longer shows after a restart.
+        // The keys, the key list and the index (merged with the stored one) go together, so a
+        // deleted profile no longer shows after a restart.
         Engine::WriteBatch batch;
-        for (const auto& key : KeysData::GetCurrentKeys(*provider, profile).keys) batch.DeleteKey(key);
-        batch.DeleteKey(KeysData::GetKey(profile));
-        batch.SetString(SavesData::STORE_KEYFMT, savesData_->ToJson());
-        if (auto result = provider->Commit(batch); !result)
-            Engine::Log::Error("Deleting profile " + std::to_string(profile) + " failed: " + result.error);
+        KeysData::AddDeletes(*provider, profile, batch);
+        std::map<int, SavesData::Profile> merged;
+        if (auto result = provider->Commit(batch, MergeStoredIndex(profile, std::nullopt, index, merged));
+            !result)
+            Engine::Log::Error("Deleting profile " + std::to_string(profile) + " failed: " + result.Error());
+        else
+            index.profiles = std::move(merged);
     }
-    if (imageProfile_ == profile) imageProfile_ = -1;
+    if (imageProfile_ == profile) imageProfile_.reset();
     if (keysCache_.profile == profile) keysCache_.valid = false;
     // Registrations stay, so registered objects keep taking part in saves.
     if (profile == ActiveProfile()) data_.clear();
 }
 
 namespace {
-const Engine::TypeRegistrar<SaveLoadManager, Engine::Component> kSaveLoadManager("Storyloom.Core.SaveLoadManager",
-                                                                                  [](auto&) {});
+const Engine::TypeRegistrar<SaveLoadManager, Engine::Component> kSaveLoadManager(
+    "Storyloom.Core.SaveLoadManager", [](auto&) {});
 }  // namespace
 
 }  // namespace Storyloom::Core

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,8 +55,8 @@ public:
     struct Storage {
         IGameSave* target = nullptr;
         int priority = 0;
-        std::string name;  ///< the target's unique name when it registered
-        std::weak_ptr<const void> lifetime;   ///< expires when the target is deleted
+        std::string name;                          ///< the target's unique name when it registered
+        std::weak_ptr<const void> lifetime;        ///< expires when the target is deleted
         Engine::Ref<Engine::Component> component;  ///< set when the target is a component
         bool isComponent = false;
         /// True while the target exists (a component being destroyed counts as gone).
@@ -70,6 +71,9 @@ public:
 
     /// "gamedata:01:variables:global" for (1, "variables:global").
     static std::string GetKeyName(int profile, const std::string& key);
+    /// True for the unique names of the manager's own records ("key-references", "scenes-data"):
+    /// a saveable that gives one is refused, as it would overwrite them.
+    static bool IsReservedName(const std::string& name);
 
     /// Invoked at the start of every save, with the profile.
     Engine::Event<int> onSave;
@@ -79,7 +83,9 @@ public:
 
     /// Registers (or re-registers, matched by unique name) a saveable. Unless `limitOnLoad`, it
     /// then receives its record: from the in-memory image if there is one, otherwise from the
-    /// store when a profile has been loaded or saved this run. Null is ignored.
+    /// store when a profile has been loaded or saved this run. Null is ignored. A reserved name,
+    /// or a name a live saveable of another record type already has, is refused with a warning
+    /// naming the object (the records would overwrite each other).
     void Initialize(IGameSave* gameSave, int priority = DEFAULT_PRIORITY, bool limitOnLoad = false);
     /// A saveable is going away: its current record is kept in the image for the next save and
     /// for its return.
@@ -99,11 +105,13 @@ public:
 
     void SetCurrentProfile(int profile);
     int GetCurrentProfile() const { return ActiveProfile(); }
-    int GetSavesCount() const { return savesData_->GetSavesCount(); }
+    int GetSavesCount() const { return Index().GetSavesCount(); }
     /// The index entry, or null.
-    const SavesData::Profile* GetProfileInfo(int profile) const { return savesData_->GetProfileInfo(profile); }
+    const SavesData::Profile* GetProfileInfo(int profile) const { return Index().GetProfileInfo(profile); }
 
-    const SavesData& savesData() const { return *savesData_; }
+    /// The profile index, read from the store on first use (so a store chosen after the manager
+    /// was created is the one read).
+    const SavesData& savesData() const { return Index(); }
     const ScenesData& scenesData() const { return scenesData_; }
     const std::vector<Storage>& storage() const { return storage_; }
     /// The in-memory image of the current profile: records of saved or departed objects.
@@ -114,6 +122,9 @@ public:
 
     /// The provider in use: the general database's, or a default provider.
     IDataProvider* Provider();
+    /// The store behind the provider changed: what was read from the old one is forgotten (the
+    /// index is read again on next use). The in-memory image stays.
+    void OnStoreChanged();
 
     void OnCreate() override;
     void OnDestroy() override;
@@ -124,22 +135,43 @@ private:
         std::function<void()> callback;
     };
 
+    struct SavePlan;
+
+    SavesData& Index() const;
     Engine::Routine LoadRoutine(int profile, std::function<void()> callback);
+    /// Resets every registered saveable and hands it its record of `profile`, lowest priority first.
+    void LoadItems(int profile);
+    /// Ends a load, whether it completed or failed: the loading state, the callback, `onLoad`,
+    /// then the saves and loads that waited for it.
+    void EndLoad(int profile, bool loaded, const std::function<void()>& callback);
     void LoadItem(IDataProvider& provider, IGameSave& gameSave, int profile);
     /// Applies `text` to `gameSave`; on a record that does not fit, resets it and logs `key`.
     void ApplyRecord(IGameSave& gameSave, const std::string& text, const std::string& key);
+
+    // A save, in its steps (SaveNow runs them in order).
     bool SaveNow(int profile);
+    /// Asks every live saveable for its record; false (logged) when one cannot be stored.
+    bool CollectRecords(SavePlan& plan);
+    /// The image and the collected records, in name order, as the batch's record writes.
+    void MergeWithImage(SavePlan& plan);
+    /// The target's key list; for another profile than the image's, the unvisited records copied
+    /// from the image's profile and the target's stale keys deleted.
+    void CarryOver(IDataProvider& provider, SavePlan& plan);
+    /// Commits records, key list and index (merged with the stored one) as one transaction; on
+    /// success the image takes the records.
+    bool CommitSave(IDataProvider& provider, SavePlan& plan);
+
     void PruneStorage();
     void RebuildIndex();
 
-    std::unique_ptr<SavesData> savesData_ = std::make_unique<SavesData>();
+    mutable std::unique_ptr<SavesData> savesData_;
     ScenesData scenesData_;
     std::vector<Storage> storage_;
     std::unordered_map<std::string, size_t> index_;  ///< unique name -> entry of storage_
     std::map<std::string, std::string> data_;
     std::shared_ptr<IDataProvider> provider_;
-    /// The profile whose stored state this run's image belongs to (last load or save), or -1.
-    int imageProfile_ = -1;
+    /// The profile whose stored state this run's image belongs to (last load or save), if any.
+    std::optional<int> imageProfile_;
     /// The key list of the last save, as written (saves in a row skip reading it back).
     struct KeysCache {
         int profile = 0;

@@ -1,10 +1,12 @@
 #include "storyloom/persistence/SavesData.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "platform/core/Log.h"
 #include "platform/text/DateTimeFormat.h"
 #include "storyloom/persistence/IDataProvider.h"
+#include "storyloom/persistence/internal/KnownMembers.h"
 #include "storyloom/persistence/internal/RecordJson.h"
 
 namespace Storyloom::Core {
@@ -46,14 +48,14 @@ SavesData::SavesData(IDataProvider* provider) {
                            "\" cannot be read; starting with no profiles");
 }
 
-int SavesData::GetLastSave() const {
-    int best = -1;
+std::optional<int> SavesData::GetLastSave() const {
+    std::optional<int> best;
     bool bestKnown = false;
     TimePoint bestTime{};
     for (const auto& [number, profile] : profiles) {
         TimePoint time{};
         bool known = SaveTime(profile, time);
-        if (best < 0 || (known && (!bestKnown || time > bestTime))) {
+        if (!best || (known && (!bestKnown || time > bestTime))) {
             best = number;
             bestKnown = known;
             bestTime = time;
@@ -81,7 +83,8 @@ void SavesData::OnSave(int profile) {
         }
     }
     Profile& entry = profiles[profile];
-    entry.date = Engine::FormatDateTime(Engine::DateTime::FromTimePoint(now, Engine::DateTimeKind::Local), "G").text;
+    entry.date =
+        Engine::FormatDateTime(Engine::DateTime::FromTimePoint(now, Engine::DateTimeKind::Local), "G").text;
     entry.utc = Engine::FormatRoundTrip(Engine::DateTime::FromTimePoint(now, Engine::DateTimeKind::Utc));
 }
 
@@ -106,10 +109,12 @@ std::string SavesData::ToJson() const {
 bool SavesData::FromJson(const std::string& json) {
     Json root;
     if (!RecordJson::Parse(json, root) || !root.is_object()) return false;
+    RecordJson::ReportUnknownMembers(root, {"profiles"}, STORE_KEYFMT);
     std::map<int, Profile> read;
     auto map = root.find("profiles");
     if (map != root.end() && !map->is_null()) {
         if (!map->is_object()) return false;
+        RecordJson::ReportUnknownMembers(*map, {"keys", "values"}, std::string(STORE_KEYFMT) + ": profiles");
         auto keys = map->find("keys");
         auto values = map->find("values");
         if (keys != map->end() && !keys->is_null()) {
@@ -117,9 +122,17 @@ bool SavesData::FromJson(const std::string& json) {
             for (size_t i = 0; i < keys->size(); ++i) {
                 const Json& key = (*keys)[i];
                 if (!key.is_number_integer()) return false;
+                // A number outside int would wrap to another profile.
+                if (key.is_number_unsigned()
+                        ? key.get<uint64_t>() > uint64_t(INT32_MAX)
+                        : key.get<int64_t>() < INT32_MIN || key.get<int64_t>() > INT32_MAX)
+                    return false;
                 Profile profile;  // a missing value counts as an empty entry
-                if (values != map->end() && values->is_array() && i < values->size() && (*values)[i].is_object()) {
+                if (values != map->end() && values->is_array() && i < values->size() &&
+                    (*values)[i].is_object()) {
                     const Json& value = (*values)[i];
+                    RecordJson::ReportUnknownMembers(value, {"date", "utc"},
+                                                     std::string(STORE_KEYFMT) + ": profile " + key.dump());
                     if (auto d = value.find("date"); d != value.end() && d->is_string()) profile.date = *d;
                     if (auto u = value.find("utc"); u != value.end() && u->is_string()) profile.utc = *u;
                 }

@@ -39,11 +39,16 @@ public:
     bool OnLoad(const SaveRecord& data) override;
 
     /// Loads `record.mainScene` in single mode and waits a frame, then each additive scene in
-    /// order, one per frame. Unknown or empty names are skipped with a logged line.
+    /// order, one per frame. The record is checked first (see Checked); unknown or empty names
+    /// are skipped with a logged line.
     static Engine::Routine Restore(ScenesData record);
+    /// `record` with every scene at most once (the main scene not again as an additive one), so a
+    /// restore never loads more scenes than the build list has; repeats are dropped with a warning.
+    static ScenesData Checked(ScenesData record);
 
     std::string ToJson() const;
-    static bool FromJson(const std::string& json, ScenesData& out);
+    /// `key` (when given) names the record in the warning about members this build does not read.
+    static bool FromJson(const std::string& json, ScenesData& out, const std::string& key = {});
 };
 
 }  // namespace Storyloom::Core

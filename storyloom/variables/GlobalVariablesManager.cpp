@@ -102,3 +102,16 @@ bool GlobalVariablesManager::OnLoad(const Core::SaveRecord& data) {
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<GlobalVariablesManager, Engine::Component> kGlobalVariablesManager(
+    "Storyloom.Variables.GlobalVariablesManager", [](auto&) {});
+
+}  // namespace
+}  // namespace Storyloom::Variables

@@ -17,3 +17,20 @@ Variable::DataType HelperGlobalVariable::GetDataType(Engine::SceneObject*) const
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<HelperGlobalVariable> kHelperGlobal("Storyloom.Variables.HelperGlobalVariable",
+                                                        [](auto& t) {
+                                                            t.Field("allowTypesMask",
+                                                                    &HelperGlobalVariable::allowTypesMask);
+                                                            t.Field("name", &HelperGlobalVariable::name);
+                                                        });
+
+}  // namespace
+}  // namespace Storyloom::Variables

@@ -57,3 +57,30 @@ const char* PositionName(ListVariables::Position position) {
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+using ListTarget = HelperListVariable::Target;
+const EnumRegistrar<ListTarget> kListTarget("Storyloom.Variables.HelperListVariable.Target",
+                                            {{"Player", ListTarget::Player},
+                                             {"Camera", ListTarget::Camera},
+                                             {"Invoker", ListTarget::Invoker},
+                                             {"SceneObject", ListTarget::SceneObject}});
+const TypeRegistrar<HelperListVariable> kHelperList("Storyloom.Variables.HelperListVariable", [](auto& t) {
+    t.Field("targetType", &HelperListVariable::targetType);
+    t.Field("targetObject", &HelperListVariable::targetObject);
+});
+const TypeRegistrar<HelperGetListVariable, HelperListVariable> kHelperGetList(
+    "Storyloom.Variables.HelperGetListVariable", [](auto& t) {
+        t.Field("select", &HelperGetListVariable::select);
+        t.Field("index", &HelperGetListVariable::index);
+    });
+
+}  // namespace
+}  // namespace Storyloom::Variables

@@ -33,3 +33,27 @@ Variable::DataType HelperLocalVariable::GetDataType(Engine::SceneObject* target)
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+using LocalTarget = HelperLocalVariable::Target;
+const EnumRegistrar<LocalTarget> kLocalTarget("Storyloom.Variables.HelperLocalVariable.Target",
+                                              {{"Player", LocalTarget::Player},
+                                               {"Invoker", LocalTarget::Invoker},
+                                               {"SceneObject", LocalTarget::SceneObject},
+                                               {"SceneObjectPath", LocalTarget::SceneObjectPath}});
+const TypeRegistrar<HelperLocalVariable> kHelperLocal("Storyloom.Variables.HelperLocalVariable", [](auto& t) {
+    t.Field("allowTypesMask", &HelperLocalVariable::allowTypesMask);
+    t.Field("name", &HelperLocalVariable::name);
+    t.Field("targetType", &HelperLocalVariable::targetType);
+    t.Field("targetObject", &HelperLocalVariable::targetObject);
+});
+
+}  // namespace
+}  // namespace Storyloom::Variables

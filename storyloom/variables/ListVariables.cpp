@@ -192,3 +192,30 @@ bool ListVariables::OnLoad(const Core::SaveRecord& data) {
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+using Pos = ListVariables::Position;
+const EnumRegistrar<Pos> kPosition("Storyloom.Variables.ListVariables.Position", {{"Index", Pos::Index},
+                                                                                  {"First", Pos::First},
+                                                                                  {"Last", Pos::Last},
+                                                                                  {"Previous", Pos::Previous},
+                                                                                  {"Current", Pos::Current},
+                                                                                  {"Next", Pos::Next},
+                                                                                  {"Random", Pos::Random}});
+const TypeRegistrar<ListVariables, LocalVariables> kListVariables("Storyloom.Variables.ListVariables",
+                                                                  [](auto& t) {
+                                                                      t.Field("save", &ListVariables::save);
+                                                                      t.Field("type", &ListVariables::type);
+                                                                      t.Field("iterator",
+                                                                              &ListVariables::iterator);
+                                                                  });
+
+}  // namespace
+}  // namespace Storyloom::Variables

@@ -90,3 +90,19 @@ bool LocalVariables::OnLoad(const Core::SaveRecord& data) {
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<LocalVariables, Core::GlobalID> kLocalVariables("Storyloom.Variables.LocalVariables",
+                                                                    [](auto& t) {
+                                                                        t.Field("references",
+                                                                                &LocalVariables::references);
+                                                                    });
+
+}  // namespace
+}  // namespace Storyloom::Variables

@@ -37,3 +37,26 @@ Engine::Color HexColor::GetColor() {
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<Tag> kTag("Storyloom.Variables.Tag", [](auto& t) {
+    t.Field("name", &Tag::name);
+    t.Field("color", &Tag::color);
+});
+const TypeRegistrar<HexColor> kHexColor("Storyloom.Variables.HexColor", [](auto& t) {
+    t.Field("hex", &HexColor::hex);
+    t.Field("init", &HexColor::init);
+    t.Field("color", &HexColor::color);
+});
+const TypeRegistrar<GlobalTags, Engine::Asset> kGlobalTags("Storyloom.Variables.GlobalTags", [](auto& t) {
+    t.Field("tags", &GlobalTags::tags);
+});
+
+}  // namespace
+}  // namespace Storyloom::Variables

@@ -213,3 +213,69 @@ const char* DataTypeName(Variable::DataType type) {
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+using DT = Variable::DataType;
+const EnumRegistrar<DT> kDataType("Storyloom.Variables.Variable.DataType",
+                                  {{"Null", DT::Null},
+                                   {"String", DT::String},
+                                   {"Number", DT::Number},
+                                   {"Bool", DT::Bool},
+                                   {"Color", DT::Color},
+                                   {"Vector2", DT::Vector2},
+                                   {"Vector3", DT::Vector3},
+                                   {"Texture2D", DT::Texture2D},
+                                   {"Sprite", DT::Sprite},
+                                   {"SceneObject", DT::SceneObject}});
+const EnumRegistrar<Variable::VarType> kVarType("Storyloom.Variables.Variable.VarType",
+                                                {{"GlobalVariable", Variable::VarType::GlobalVariable},
+                                                 {"LocalVariable", Variable::VarType::LocalVariable},
+                                                 {"ListVariable", Variable::VarType::ListVariable}});
+const TypeRegistrar<VariableBase> kVariableBase("Storyloom.Variables.VariableBase", [](auto&) {});
+template <class H>
+auto HolderFields() {
+    return [](auto& t) { t.Field("value", &H::value); };
+}
+const TypeRegistrar<VariableStr, VariableBase> kStr("Storyloom.Variables.VariableStr",
+                                                    HolderFields<VariableStr>());
+const TypeRegistrar<VariableNum, VariableBase> kNum("Storyloom.Variables.VariableNum",
+                                                    HolderFields<VariableNum>());
+const TypeRegistrar<VariableBol, VariableBase> kBol("Storyloom.Variables.VariableBol",
+                                                    HolderFields<VariableBol>());
+const TypeRegistrar<VariableCol, VariableBase> kCol("Storyloom.Variables.VariableCol",
+                                                    HolderFields<VariableCol>());
+const TypeRegistrar<VariableVc2, VariableBase> kVc2("Storyloom.Variables.VariableVc2",
+                                                    HolderFields<VariableVc2>());
+const TypeRegistrar<VariableVc3, VariableBase> kVc3("Storyloom.Variables.VariableVc3",
+                                                    HolderFields<VariableVc3>());
+const TypeRegistrar<VariableTxt, VariableBase> kTxt("Storyloom.Variables.VariableTxt",
+                                                    HolderFields<VariableTxt>());
+const TypeRegistrar<VariableSpr, VariableBase> kSpr("Storyloom.Variables.VariableSpr",
+                                                    HolderFields<VariableSpr>());
+const TypeRegistrar<VariableObj, VariableBase> kObj("Storyloom.Variables.VariableObj",
+                                                    HolderFields<VariableObj>());
+const TypeRegistrar<Variable> kVariable("Storyloom.Variables.Variable", [](auto& t) {
+    t.Field("name", &Variable::name);
+    t.Field("save", &Variable::save);
+    t.Field("type", &Variable::type);
+    t.Field("tags", &Variable::tags);
+    t.Field("varStr", &Variable::varStr);
+    t.Field("varNum", &Variable::varNum);
+    t.Field("varBol", &Variable::varBol);
+    t.Field("varCol", &Variable::varCol);
+    t.Field("varVc2", &Variable::varVc2);
+    t.Field("varVc3", &Variable::varVc3);
+    t.Field("varTxt", &Variable::varTxt);
+    t.Field("varSpr", &Variable::varSpr);
+    t.Field("varObj", &Variable::varObj);
+});
+
+}  // namespace
+}  // namespace Storyloom::Variables

@@ -57,3 +57,26 @@ Variable::DataType VariableProperty::GetVariableDataType(Engine::SceneObject* in
 }
 
 }  // namespace Storyloom::Variables
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Variables {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+using VarKind = VariableProperty::GetVarType;
+const EnumRegistrar<VarKind> kGetVarType("Storyloom.Variables.VariableProperty.GetVarType",
+                                         {{"GlobalVariable", VarKind::GlobalVariable},
+                                          {"LocalVariable", VarKind::LocalVariable},
+                                          {"ListVariable", VarKind::ListVariable}});
+const TypeRegistrar<VariableProperty> kVariableProperty("Storyloom.Variables.VariableProperty", [](auto& t) {
+    t.Field("variableType", &VariableProperty::variableType);
+    t.Field("global", &VariableProperty::global);
+    t.Field("local", &VariableProperty::local);
+    t.Field("list", &VariableProperty::list);
+});
+
+}  // namespace
+}  // namespace Storyloom::Variables

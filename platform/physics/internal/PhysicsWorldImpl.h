@@ -15,6 +15,8 @@
 
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/FallWatch.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace Engine {
@@ -24,10 +26,18 @@ class Joint;
 class Rigidbody;
 class SceneObject;
 
-inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 struct BodySlot;
 
@@ -108,6 +118,22 @@ struct JointSlot {
     btRigidBody* b = nullptr;
 };
 
+/// The contact points of one solid pair after a step: a run of `PhysicsWorld::Impl::contactPoints`.
+struct ContactData {
+    uint32_t first = 0, count = 0;  ///< normals from b towards a
+    glm::vec3 velocityA{0.0f}, velocityB{0.0f};
+};
+
+/// An enter, stay or exit of one pair, to be delivered to both sides.
+struct PairEvent {
+    uint64_t key = 0;
+    int kind = 0;
+    bool trigger = false;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    ContactData data;
+};
+
 /// A sweep result for the mover.
 struct SweepHit {
     float fraction = 1.0f;
@@ -131,6 +157,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<std::unique_ptr<BodySlot>> bodies;
+    FallWatch falls;
     std::vector<std::unique_ptr<JointSlot>> joints;
     std::unordered_map<const SceneObject*, BodySlot*> bodyByObject;
     std::array<uint32_t, 32> layerMasks;
@@ -154,6 +181,30 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
     };
     std::vector<PendingExit> pendingExits;
+
+    // Buffers of the step and its callbacks, kept from step to step so that a steady step
+    // allocates nothing once they have grown to the scene's size.
+    struct Touch {
+        uint64_t key;
+        uint32_t order;  ///< position in the manifolds: ties of a key keep Bullet's order
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        ContactPoint point;  ///< normal from b towards a
+    };
+    std::vector<Touch> touches;
+    std::vector<ContactPoint> contactPoints;  ///< the runs that `ContactData` names
+    std::vector<PairEvent> touching;          ///< pairs touching after this step
+    std::vector<PairEvent> events;
+    std::vector<Pair> nextPairs;
+    std::vector<PendingExit> exitsToDeliver;
+    std::vector<BodySlot*> bodiesBelow;
+    std::vector<std::pair<int, size_t>> belowOrder;      ///< (depth, index in bodiesBelow)
+    std::vector<std::pair<uint64_t, size_t>> exitOrder;  ///< (key, index in exitsToDeliver)
+    /// Snapshots of receivers, one run per delivery in progress (a listener may start another).
+    std::vector<Component*> receivers;
+    Collision collision;  ///< what the outermost delivery hands to listeners
+    int deliveryDepth = 0;
     /// Ends every pair `ends(pair)` picks: queues its exit (holding both sides alive) and drops
     /// it. Defined in PhysicsWorld.cpp, its only user.
     template <class Pred>
@@ -207,10 +258,13 @@ struct PhysicsWorld::Impl {
     void Step(float dt);
     /// Drops the cached contact points of pairs with a volume, so each step finds them afresh.
     void ForgetVolumeContacts();
-    void CollectPairs(std::vector<struct PairEvent>& events);
+    /// Fills `events` with the enters, stays and exits of this step, in key order.
+    void CollectPairs();
+    /// Reports dynamic bodies and movers that fell below their scene's kill height (once a fall).
+    void WatchFalls();
     void FlushExits();
     /// Tells `self`'s object, then the object of its body when that is another, of an event.
-    void Deliver(Collider* self, Collider* other, int kind, bool trigger, const struct ContactData* data);
+    void Deliver(Collider* self, Collider* other, int kind, bool trigger, const ContactData* data);
     void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
                    const struct Collision& collision);
 

@@ -83,3 +83,23 @@ void Actions::OnDestroy() {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<Actions, Component> kActions("Storyloom.Core.Actions", [](auto& t) {
+    t.Field("actionsList", &Actions::actionsList);
+    t.Field("runInBackground", &Actions::runInBackground);
+    t.Field("destroyAfterFinishing", &Actions::destroyAfterFinishing);
+    t.Field("isDestroyed", &Actions::isDestroyed);
+    t.Message("Execute", static_cast<void (Actions::*)()>(&Actions::Execute));
+    t.Message("Stop", &Actions::Stop);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

@@ -57,3 +57,26 @@ Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> tar
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<Clause, Component> kClause("Storyloom.Core.Clause", [](auto& t) {
+    t.Field("description", &Clause::description);
+    t.Field("conditionsList", &Clause::conditionsList);
+    t.Field("actions", &Clause::actions);
+    t.Field("isExpanded", &Clause::isExpanded);
+});
+const TypeRegistrar<Conditions, Component> kConditions("Storyloom.Core.Conditions", [](auto& t) {
+    t.Field("clauses", &Conditions::clauses);
+    t.Field("defaultActions", &Conditions::defaultActions);
+    t.Message("Interact", static_cast<void (Conditions::*)()>(&Conditions::Interact));
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

@@ -218,3 +218,21 @@ void IActionsList::Stop() {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<IActionsList, Component> kIActionsList("Storyloom.Core.IActionsList", [](auto& t) {
+    t.Field("actions", &IActionsList::actions);
+    t.Field("executingIndex", &IActionsList::executingIndex);
+    t.Field("isExecuting", &IActionsList::isExecuting);
+    t.Field("cancelExecution", &IActionsList::cancelExecution);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

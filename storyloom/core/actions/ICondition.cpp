@@ -11,3 +11,18 @@ bool IConditionsList::Check(Engine::SceneObject* invoker, const Engine::Paramete
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<ICondition, Component> kICondition("Storyloom.Core.ICondition", [](auto&) {});
+const TypeRegistrar<IConditionsList, Component> kIConditionsList(
+    "Storyloom.Core.IConditionsList", [](auto& t) { t.Field("conditions", &IConditionsList::conditions); });
+
+}  // namespace
+}  // namespace Storyloom::Core

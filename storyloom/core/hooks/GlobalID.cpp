@@ -108,3 +108,19 @@ std::vector<std::string> GlobalID::MissingIDs(Engine::World& world) {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<GlobalID, Component> kGlobalID("Storyloom.Core.GlobalID", [](auto& t) {
+    t.Field("gid", &GlobalID::gid);
+    t.Field("exitingApplication", &GlobalID::exitingApplication);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

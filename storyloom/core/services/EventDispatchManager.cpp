@@ -38,3 +38,17 @@ std::vector<std::string> EventDispatchManager::GetSubscribedKeys() const {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<EventDispatchManager, Component> kEventDispatchManager(
+    "Storyloom.Core.EventDispatchManager", [](auto&) {});
+
+}  // namespace
+}  // namespace Storyloom::Core

@@ -9,3 +9,17 @@ Engine::RoutineHandle RoutinesManager::Run(Engine::Routine routine) {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<RoutinesManager, Component> kRoutinesManager("Storyloom.Core.RoutinesManager",
+                                                                 [](auto&) {});
+
+}  // namespace
+}  // namespace Storyloom::Core

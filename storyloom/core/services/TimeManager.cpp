@@ -59,3 +59,18 @@ void TimeManager::Recalculate() {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<TimeManager, Component> kTimeManager("Storyloom.Core.TimeManager", [](auto& t) {
+    t.Field("iterateTime", &TimeManager::iterateTime);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

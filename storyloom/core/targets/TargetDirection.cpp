@@ -62,3 +62,34 @@ std::string TargetDirection::ToString() const {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+using TD = TargetDirection::Target;
+const EnumRegistrar<TD> kDirectionTarget("Storyloom.Core.TargetDirection.Target",
+                                         {{"Player", TD::Player},
+                                          {"Camera", TD::Camera},
+                                          {"CurrentDirection", TD::CurrentDirection},
+                                          {"Transform", TD::Transform},
+                                          {"Point", TD::Point},
+                                          {"LocalVariable", TD::LocalVariable},
+                                          {"GlobalVariable", TD::GlobalVariable},
+                                          {"ListVariable", TD::ListVariable}});
+const TypeRegistrar<TargetDirection> kTargetDirection("Storyloom.Core.TargetDirection", [](auto& t) {
+    t.Field("target", &TargetDirection::target);
+    t.Field("offset", &TargetDirection::offset);
+    t.Field("targetTransform", &TargetDirection::targetTransform);
+    t.Field("targetPoint", &TargetDirection::targetPoint);
+    t.Field("local", &TargetDirection::local);
+    t.Field("global", &TargetDirection::global);
+    t.Field("list", &TargetDirection::list);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

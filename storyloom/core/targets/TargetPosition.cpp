@@ -95,3 +95,34 @@ std::string TargetPosition::ToString() const {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+using TP = TargetPosition::Target;
+const EnumRegistrar<TP> kPositionTarget("Storyloom.Core.TargetPosition.Target",
+                                        {{"Player", TP::Player},
+                                         {"Camera", TP::Camera},
+                                         {"Invoker", TP::Invoker},
+                                         {"Transform", TP::Transform},
+                                         {"Position", TP::Position},
+                                         {"LocalVariable", TP::LocalVariable},
+                                         {"GlobalVariable", TP::GlobalVariable},
+                                         {"ListVariable", TP::ListVariable}});
+const TypeRegistrar<TargetPosition> kTargetPosition("Storyloom.Core.TargetPosition", [](auto& t) {
+    t.Field("target", &TargetPosition::target);
+    t.Field("offset", &TargetPosition::offset);
+    t.Field("targetTransform", &TargetPosition::targetTransform);
+    t.Field("targetPosition", &TargetPosition::targetPosition);
+    t.Field("local", &TargetPosition::local);
+    t.Field("global", &TargetPosition::global);
+    t.Field("list", &TargetPosition::list);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

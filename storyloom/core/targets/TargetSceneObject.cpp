@@ -61,3 +61,31 @@ std::string TargetSceneObject::ToString() const {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+using SO = TargetSceneObject::Target;
+const EnumRegistrar<SO> kSceneObjectTarget("Storyloom.Core.TargetSceneObject.Target",
+                                           {{"Player", SO::Player},
+                                            {"Camera", SO::Camera},
+                                            {"Invoker", SO::Invoker},
+                                            {"SceneObject", SO::SceneObject},
+                                            {"LocalVariable", SO::LocalVariable},
+                                            {"ListVariable", SO::ListVariable},
+                                            {"GlobalVariable", SO::GlobalVariable}});
+const TypeRegistrar<TargetSceneObject> kTargetSceneObject("Storyloom.Core.TargetSceneObject", [](auto& t) {
+    t.Field("target", &TargetSceneObject::target);
+    t.Field("sceneObject", &TargetSceneObject::sceneObject);
+    t.Field("global", &TargetSceneObject::global);
+    t.Field("local", &TargetSceneObject::local);
+    t.Field("list", &TargetSceneObject::list);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

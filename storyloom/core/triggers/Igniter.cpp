@@ -34,3 +34,19 @@ bool Igniter::IsColliderPlayer(const Engine::Collider* collider) {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<Igniter, Component> kIgniter("Storyloom.Core.Igniter", [](auto& t) {
+    t.Field("trigger", &Igniter::trigger);
+    t.Field("isExitingApplication", &Igniter::isExitingApplication);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

@@ -166,3 +166,110 @@ void IgniterInvoke::ExecuteTrigger(Engine::SceneObject* target) {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+const EnumRegistrar<ReleaseType> kReleaseType("Storyloom.Core.ReleaseType",
+                                              {{"OnKeyUp", ReleaseType::OnKeyUp},
+                                               {"OnTimeout", ReleaseType::OnTimeout}});
+const EnumRegistrar<MouseReleaseType> kMouseReleaseType("Storyloom.Core.MouseReleaseType",
+                                                        {{"OnMouseUp", MouseReleaseType::OnMouseUp},
+                                                         {"OnTimeout", MouseReleaseType::OnTimeout}});
+const EnumRegistrar<MouseButton> kMouseButton("Storyloom.Core.MouseButton",
+                                              {{"Left", MouseButton::Left},
+                                               {"Right", MouseButton::Right},
+                                               {"Middle", MouseButton::Middle}});
+const EnumRegistrar<ClickType> kClickType("Storyloom.Core.ClickType",
+                                          {{"SingleClick", ClickType::SingleClick},
+                                           {"DoubleClick", ClickType::DoubleClick}});
+const TypeRegistrar<IgniterStart, Igniter> kStart("Storyloom.Core.IgniterStart", [](auto&) {});
+const TypeRegistrar<IgniterOnEnable, Igniter> kOnEnable("Storyloom.Core.IgniterOnEnable", [](auto&) {});
+const TypeRegistrar<IgniterOnDisable, Igniter> kOnDisable("Storyloom.Core.IgniterOnDisable", [](auto&) {});
+const TypeRegistrar<IgniterVisible, Igniter> kVisible("Storyloom.Core.IgniterVisible", [](auto&) {});
+const TypeRegistrar<IgniterInvisible, Igniter> kInvisible("Storyloom.Core.IgniterInvisible", [](auto&) {});
+const TypeRegistrar<IgniterKeyDown, Igniter> kKeyDown("Storyloom.Core.IgniterKeyDown", [](auto& t) {
+    t.Field("keyCode", &IgniterKeyDown::keyCode);
+});
+const TypeRegistrar<IgniterKeyUp, Igniter> kKeyUp("Storyloom.Core.IgniterKeyUp", [](auto& t) {
+    t.Field("keyCode", &IgniterKeyUp::keyCode);
+});
+const TypeRegistrar<IgniterWhileKeyDown, Igniter> kWhileKeyDown("Storyloom.Core.IgniterWhileKeyDown",
+                                                                [](auto& t) {
+                                                                    t.Field("key", &IgniterWhileKeyDown::key);
+                                                                });
+const TypeRegistrar<IgniterKeyHold, Igniter> kKeyHold("Storyloom.Core.IgniterKeyHold", [](auto& t) {
+    t.Field("keyCode", &IgniterKeyHold::keyCode);
+    t.Field("holdTime", &IgniterKeyHold::holdTime);
+    t.Field("execute", &IgniterKeyHold::execute);
+    t.Field("downTime", &IgniterKeyHold::downTime);
+    t.Field("isPressing", &IgniterKeyHold::isPressing);
+});
+const TypeRegistrar<IgniterMouseDown, Igniter> kMouseDown("Storyloom.Core.IgniterMouseDown", [](auto& t) {
+    t.Field("mouseButton", &IgniterMouseDown::mouseButton);
+});
+const TypeRegistrar<IgniterMouseUp, Igniter> kMouseUp("Storyloom.Core.IgniterMouseUp", [](auto& t) {
+    t.Field("mouseButton", &IgniterMouseUp::mouseButton);
+});
+const TypeRegistrar<IgniterWhileMouseDown, Igniter> kWhileMouseDown(
+    "Storyloom.Core.IgniterWhileMouseDown",
+    [](auto& t) { t.Field("mouseButton", &IgniterWhileMouseDown::mouseButton); });
+const TypeRegistrar<IgniterMouseEnter, Igniter> kMouseEnter("Storyloom.Core.IgniterMouseEnter", [](auto&) {});
+const TypeRegistrar<IgniterMouseExit, Igniter> kMouseExit("Storyloom.Core.IgniterMouseExit", [](auto&) {});
+const TypeRegistrar<IgniterHoverPressKey, Igniter> kHoverPressKey(
+    "Storyloom.Core.IgniterHoverPressKey", [](auto& t) {
+        t.Field("keyCode", &IgniterHoverPressKey::keyCode);
+        t.Field("isMouseOver", &IgniterHoverPressKey::isMouseOver);
+    });
+const TypeRegistrar<IgniterHoverHoldKey, Igniter> kHoverHoldKey(
+    "Storyloom.Core.IgniterHoverHoldKey", [](auto& t) {
+        t.Field("keyCode", &IgniterHoverHoldKey::keyCode);
+        t.Field("holdTime", &IgniterHoverHoldKey::holdTime);
+        t.Field("execute", &IgniterHoverHoldKey::execute);
+        t.Field("downTime", &IgniterHoverHoldKey::downTime);
+        t.Field("isPressing", &IgniterHoverHoldKey::isPressing);
+        t.Field("isMouseOver", &IgniterHoverHoldKey::isMouseOver);
+    });
+const TypeRegistrar<IgniterMouseClick, Igniter> kMouseClick("Storyloom.Core.IgniterMouseClick", [](auto& t) {
+    t.Field("clickType", &IgniterMouseClick::clickType);
+    t.Field("lastClickTime", &IgniterMouseClick::lastClickTime);
+});
+const TypeRegistrar<IgniterMouseLeftClick, IgniterMouseClick> kLeftClick(
+    "Storyloom.Core.IgniterMouseLeftClick", [](auto&) {});
+const TypeRegistrar<IgniterMouseRightClick, IgniterMouseClick> kRightClick(
+    "Storyloom.Core.IgniterMouseRightClick", [](auto&) {});
+const TypeRegistrar<IgniterMouseMiddleClick, IgniterMouseClick> kMiddleClick(
+    "Storyloom.Core.IgniterMouseMiddleClick", [](auto&) {});
+const TypeRegistrar<IgniterMouseHold, Igniter> kMouseHold("Storyloom.Core.IgniterMouseHold", [](auto& t) {
+    t.Field("MOUSE_BUTTON", &IgniterMouseHold::MOUSE_BUTTON);
+    t.Field("holdTime", &IgniterMouseHold::holdTime);
+    t.Field("execute", &IgniterMouseHold::execute);
+    t.Field("downTime", &IgniterMouseHold::downTime);
+    t.Field("isPressing", &IgniterMouseHold::isPressing);
+});
+const TypeRegistrar<IgniterMouseHoldLeft, IgniterMouseHold> kHoldLeft("Storyloom.Core.IgniterMouseHoldLeft",
+                                                                      [](auto&) {});
+const TypeRegistrar<IgniterMouseHoldRight, IgniterMouseHold> kHoldRight(
+    "Storyloom.Core.IgniterMouseHoldRight", [](auto&) {});
+const TypeRegistrar<IgniterMouseHoldMiddle, IgniterMouseHold> kHoldMiddle(
+    "Storyloom.Core.IgniterMouseHoldMiddle", [](auto&) {});
+const TypeRegistrar<IgniterOnMouseEnterUI, Igniter> kEnterUI("Storyloom.Core.IgniterOnMouseEnterUI",
+                                                             [](auto&) {});
+const TypeRegistrar<IgniterOnMouseExitUI, Igniter> kExitUI("Storyloom.Core.IgniterOnMouseExitUI",
+                                                           [](auto&) {});
+const TypeRegistrar<IgniterEventReceive, Igniter> kEventReceive(
+    "Storyloom.Core.IgniterEventReceive", [](auto& t) {
+        t.Field("eventName", &IgniterEventReceive::eventName);
+        t.Field("storeInvoker", &IgniterEventReceive::storeInvoker);
+    });
+const TypeRegistrar<IgniterInvoke, Igniter> kInvoke("Storyloom.Core.IgniterInvoke", [](auto& t) {
+    t.Field("storeInvoker", &IgniterInvoke::storeInvoker);
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

@@ -164,3 +164,77 @@ void IgniterRaycastMousePosition::OnPointerClick(Engine::PointerEventData& data)
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::TypeRegistrar;
+
+const TypeRegistrar<VolumeIgniter, Igniter> kVolume("Storyloom.Core.VolumeIgniter", [](auto& t) {
+    t.Field("storeSelf", &VolumeIgniter::storeSelf);
+    t.Field("storeCollider", &VolumeIgniter::storeCollider);
+});
+const TypeRegistrar<CollisionIgniter, Igniter> kCollision("Storyloom.Core.CollisionIgniter", [](auto& t) {
+    t.Field("storeSelf", &CollisionIgniter::storeSelf);
+    t.Field("storeCollider", &CollisionIgniter::storeCollider);
+});
+const TypeRegistrar<IgniterPlayerEnter, Igniter> kPlayerEnter("Storyloom.Core.IgniterPlayerEnter",
+                                                              [](auto&) {});
+const TypeRegistrar<IgniterPlayerExit, Igniter> kPlayerExit("Storyloom.Core.IgniterPlayerExit", [](auto&) {});
+const TypeRegistrar<IgniterPlayerEnterPressKey, Igniter> kPlayerEnterPressKey(
+    "Storyloom.Core.IgniterPlayerEnterPressKey", [](auto& t) {
+        t.Field("keyCode", &IgniterPlayerEnterPressKey::keyCode);
+        t.Field("playerInside", &IgniterPlayerEnterPressKey::playerInside);
+    });
+const TypeRegistrar<IgniterPlayerStayTimeout, Igniter> kPlayerStay(
+    "Storyloom.Core.IgniterPlayerStayTimeout", [](auto& t) {
+        t.Field("duration", &IgniterPlayerStayTimeout::duration);
+        t.Field("startTime", &IgniterPlayerStayTimeout::startTime);
+        t.Field("hasBeenExecuted", &IgniterPlayerStayTimeout::hasBeenExecuted);
+    });
+const TypeRegistrar<IgniterTriggerEnter, VolumeIgniter> kTriggerEnter(
+    "Storyloom.Core.IgniterTriggerEnter",
+    [](auto& t) { t.Field("otherCollider", &IgniterTriggerEnter::otherCollider); });
+const TypeRegistrar<IgniterTriggerExit, VolumeIgniter> kTriggerExit(
+    "Storyloom.Core.IgniterTriggerExit",
+    [](auto& t) { t.Field("otherCollider", &IgniterTriggerExit::otherCollider); });
+const TypeRegistrar<IgniterTriggerEnterTag, VolumeIgniter> kTriggerEnterTag(
+    "Storyloom.Core.IgniterTriggerEnterTag",
+    [](auto& t) { t.Field("objectWithTag", &IgniterTriggerEnterTag::objectWithTag); });
+const TypeRegistrar<IgniterTriggerExitTag, VolumeIgniter> kTriggerExitTag(
+    "Storyloom.Core.IgniterTriggerExitTag",
+    [](auto& t) { t.Field("objectWithTag", &IgniterTriggerExitTag::objectWithTag); });
+const TypeRegistrar<IgniterTriggerStayTimeout, VolumeIgniter> kTriggerStay(
+    "Storyloom.Core.IgniterTriggerStayTimeout", [](auto& t) {
+        t.Field("otherCollider", &IgniterTriggerStayTimeout::otherCollider);
+        t.Field("duration", &IgniterTriggerStayTimeout::duration);
+        t.Field("startTime", &IgniterTriggerStayTimeout::startTime);
+        t.Field("hasBeenExecuted", &IgniterTriggerStayTimeout::hasBeenExecuted);
+    });
+const TypeRegistrar<IgniterCollisionEnter, CollisionIgniter> kCollisionEnter(
+    "Storyloom.Core.IgniterCollisionEnter",
+    [](auto& t) { t.Field("otherCollider", &IgniterCollisionEnter::otherCollider); });
+const TypeRegistrar<IgniterCollisionExit, CollisionIgniter> kCollisionExit(
+    "Storyloom.Core.IgniterCollisionExit",
+    [](auto& t) { t.Field("otherCollider", &IgniterCollisionExit::otherCollider); });
+const TypeRegistrar<IgniterCollisionEnterTag, CollisionIgniter> kCollisionEnterTag(
+    "Storyloom.Core.IgniterCollisionEnterTag",
+    [](auto& t) { t.Field("withTag", &IgniterCollisionEnterTag::withTag); });
+const TypeRegistrar<IgniterCollisionExitTag, CollisionIgniter> kCollisionExitTag(
+    "Storyloom.Core.IgniterCollisionExitTag",
+    [](auto& t) { t.Field("withTag", &IgniterCollisionExitTag::withTag); });
+const TypeRegistrar<IgniterCursorRaycast, Igniter> kCursorRaycast(
+    "Storyloom.Core.IgniterCursorRaycast", [](auto& t) {
+        t.Field("key", &IgniterCursorRaycast::key);
+        t.Field("storeCollider", &IgniterCursorRaycast::storeCollider);
+    });
+const TypeRegistrar<IgniterRaycastMousePosition, Igniter> kRaycastMousePosition(
+    "Storyloom.Core.IgniterRaycastMousePosition", [](auto& t) {
+        t.Field("mouseButton", &IgniterRaycastMousePosition::mouseButton);
+        t.Field("storeWorldPosition", &IgniterRaycastMousePosition::storeWorldPosition);
+    });
+
+}  // namespace
+}  // namespace Storyloom::Core

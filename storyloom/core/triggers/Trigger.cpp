@@ -100,3 +100,35 @@ void Trigger::Execute(Engine::SceneObject* target, const Engine::Parameters& par
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+using Engine::Component;
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+
+const EnumRegistrar<Trigger::ItemOpts> kItemOpts("Storyloom.Core.Trigger.ItemOpts",
+                                                 {{"Conditions", Trigger::ItemOpts::Conditions},
+                                                  {"Actions", Trigger::ItemOpts::Actions}});
+const TypeRegistrar<PlatformIgniters> kPlatformIgniters("Storyloom.Core.PlatformIgniters", [](auto& t) {
+    t.Field("keys", &PlatformIgniters::keys);
+    t.Field("values", &PlatformIgniters::values);
+});
+const TypeRegistrar<Trigger::Item> kItem("Storyloom.Core.Trigger.Item", [](auto& t) {
+    t.Field("option", &Trigger::Item::option);
+    t.Field("conditions", &Trigger::Item::conditions);
+    t.Field("actions", &Trigger::Item::actions);
+});
+const TypeRegistrar<Trigger, Component> kTrigger("Storyloom.Core.Trigger", [](auto& t) {
+    t.Field("igniters", &Trigger::igniters);
+    t.Field("items", &Trigger::items);
+    t.Field("minDistance", &Trigger::minDistance);
+    t.Field("minDistanceToPlayer", &Trigger::minDistanceToPlayer);
+    t.Message("Execute", static_cast<void (Trigger::*)()>(&Trigger::Execute));
+});
+
+}  // namespace
+}  // namespace Storyloom::Core

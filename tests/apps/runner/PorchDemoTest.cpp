@@ -9,24 +9,29 @@
 
 namespace {
 
-std::string Example(const char* file) { return std::string(STORYLOOM_SOURCE_DIR) + "/examples/" + file; }
+std::string Example(const char* file) {
+    return std::string(STORYLOOM_SOURCE_DIR) + "/examples/" + file;
+}
 
 // One run of the porch example: its trace lines.
-std::vector<std::string> Play(const std::string& saveDb, int frames, std::optional<int> load, bool withInput) {
+std::vector<std::string> Play(const std::string& saveDb, int frames, std::optional<int> load,
+                              bool withInput) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(Example("porch.scene.json"), "", 0, false);
     EXPECT_TRUE(loaded.result.Ok());
     Storyloom::Core::RunSaveOptions save;
     save.saveDb = saveDb;
     save.load = load;
+    auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save);
+    EXPECT_TRUE(applied) << applied.Error();
     std::string error;
-    EXPECT_TRUE(Storyloom::Core::ApplySaveStore(*loaded.world, save, error)) << error;
     if (withInput) {
         EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, Example("porch.input.json"), error)) << error;
     }
     Runner::RunOptions options;
     options.frames = frames;
     std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
+    Runner::Run(*loaded.world, options, &trace, out,
+                [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
     std::vector<std::string> lines;
     std::istringstream in(trace.str());
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -50,7 +55,9 @@ TEST(PorchDemo, VisitsAreCountedSavedAndLoadedBack) {
     EXPECT_TRUE(Has(first, R"("text":"Visit number 2")"));
     EXPECT_FALSE(Has(first, R"("text":"Visit number 3")"));
     EXPECT_TRUE(Has(first, R"("kind":"door.opened")"));
-    EXPECT_TRUE(Has(first, R"x("kind":"save","object":"SaveLoadManager(singleton) (Storyloom.Core.SaveLoadManager)","profile":1)x"));
+    EXPECT_TRUE(Has(
+        first,
+        R"x("kind":"save","object":"SaveLoadManager(singleton) (Storyloom.Core.SaveLoadManager)","profile":1)x"));
     auto second = Play(db, 2, 1, false);
     EXPECT_TRUE(Has(second, R"("kind":"load")"));
     EXPECT_TRUE(Has(second, R"("name":"visits","value":2)"));

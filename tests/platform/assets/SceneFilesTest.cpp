@@ -100,7 +100,8 @@ TEST_F(SceneFiles, LoadsEveryKindOfFieldAndComesAliveWithReferencesSet) {
     ASSERT_EQ(d.hinges.size(), 2u);
     EXPECT_EQ(d.hinges[1].pivot.Get(), front);
     EXPECT_EQ(d.target.Get(), back);
-    EXPECT_EQ(d.twin.Get(), back->GetComponent<Door>());  // an object id names its component of the field's type
+    EXPECT_EQ(d.twin.Get(),
+              back->GetComponent<Door>());  // an object id names its component of the field's type
     ASSERT_TRUE(d.onOpen);
     auto& actions = d.onOpen->actions;
     ASSERT_EQ(actions.size(), 3u);
@@ -123,24 +124,30 @@ TEST_F(SceneFiles, EachBadPartGivesOneMessageNamingFileObjectAndFieldAndTheRestL
         const char* expected;
     };
     const Case cases[] = {
-        {"unknown field", R"("speeed": 2)", "bad.json: A: Test.Door.speeed: unknown field of Test.Door (skipped)"},
-        {"wrong field type", R"("speed": "fast")", "bad.json: A: Test.Door.speed: expected a number, got the string \"fast\""},
+        {"unknown field", R"("speeed": 2)",
+         "bad.json: A: Test.Door.speeed: unknown field of Test.Door (skipped)"},
+        {"wrong field type", R"("speed": "fast")",
+         "bad.json: A: Test.Door.speed: expected a number, got the string \"fast\""},
         {"wrong type deep inside", R"("hinges": [{}, {"angle": true}])",
          "bad.json: A: Test.Door.hinges[1].angle: expected a number, got a boolean"},
         {"unknown enumeration name", R"("state": "Ajar")",
-         "bad.json: A: Test.Door.state: unknown value \"Ajar\" of Test.DoorState (one of: Closed, Open, Locked)"},
+         "bad.json: A: Test.Door.state: unknown value \"Ajar\" of Test.DoorState (one of: Closed, Open, "
+         "Locked)"},
         {"dangling object reference", R"("target": "ghost")",
-         "bad.json: A: Test.Door.target: dangling reference \"ghost\": no object or component with that id or path "
+         "bad.json: A: Test.Door.target: dangling reference \"ghost\": no object or component with that id "
+         "or path "
          "in the file"},
-        {"missing resource", R"("config": "Doors/Nope")", "bad.json: A: Test.Door.config: missing resource \"Doors/Nope\" (no file "},
+        {"missing resource", R"("config": "Doors/Nope")",
+         "bad.json: A: Test.Door.config: missing resource \"Doors/Nope\" (no file "},
         {"resource outside the root", R"("config": "../secret")",
-         "bad.json: A: Test.Door.config: missing resource \"../secret\" (the resource path \"../secret\" may not contain"},
+         "bad.json: A: Test.Door.config: missing resource \"../secret\" (the resource path \"../secret\" may "
+         "not contain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene& s = world->CreateScene(c.what);
-        std::string text = R"({"objects": [{"name": "A", "components": [{"type": "Test.Door", "fields": {)" + c.fields +
-                           R"(, "knocks": 5}}]}]})";
+        std::string text = R"({"objects": [{"name": "A", "components": [{"type": "Test.Door", "fields": {)" +
+                           c.fields + R"(, "knocks": 5}}]}]})";
         LoadResult r = Load(text, &s);
         ASSERT_EQ(r.problems.size(), 1u) << (r.problems.empty() ? "" : r.problems[1]);
         EXPECT_EQ(r.problems[0].rfind(c.expected, 0), 0u) << r.problems[0];
@@ -163,14 +170,25 @@ TEST_F(SceneFiles, FileLevelProblemsAreReportedAndNothingCrashes) {
         {"truncated JSON", R"({"objects": [{"name": "A")", "bad.json: line 1, column 26: syntax error", 0},
         {"unknown component type", R"({"objects": [{"name": "A", "components": [{"type": "Test.Nope"}]}]})",
          "bad.json: A: components[0]: unknown component type \"Test.Nope\" (skipped)", 1},
-        {"abstract component type", R"({"objects": [{"name": "A", "components": [{"type": "Test.Action"}]}]})",
+        {"abstract component type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Test.Action"}]}]})",
          "bad.json: A: components[0]: \"Test.Action\" is abstract and cannot be created (skipped)", 1},
-        {"duplicate ids", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x", "children": [{"name": "C"}]}]})",
-         "bad.json: B: id: duplicate id \"x\" (already used by A); this object is skipped with its children", 1},
+        {"duplicate ids",
+         R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x", "children": [{"name": "C"}]}]})",
+         "bad.json: B: id: duplicate id \"x\" (already used by A); this object is skipped with its children",
+         1},
         {"component of the wrong type",
          R"({"objects": [{"name": "A", "components": [{"type": "Test.Wait", "id": "w"}, {"type": "Test.Door", "fields": {"twin": "w"}}]}]})",
          "bad.json: A: Test.Door.twin: the component \"w\" is a Test.Wait, not a Test.Door", 1},
-        {"not an object list", R"({"objects": 3})", "bad.json: objects: expected an array of objects, got the number 3", 0},
+        {"not an object list", R"({"objects": 3})",
+         "bad.json: objects: expected an array of objects, got the number 3", 0},
+        {"a newer format", R"({"format": 2, "objects": [{"name": "A"}]})",
+         "bad.json: format: this build reads scene format 1, not 2", 0},
+        {"a format that is no number", R"({"format": "1", "objects": []})",
+         "bad.json: format: this build reads scene format 1, not the string \"1\"", 0},
+        {"a number past a double",
+         "{\"objects\": [{\"name\": \"A\",\n \"transform\": {\"position\": [1e400, 0, 0]}}]}",
+         "bad.json: line 2, column 29: the number 1e400 is too large (beyond the range of a double)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,10 +199,19 @@ TEST_F(SceneFiles, FileLevelProblemsAreReportedAndNothingCrashes) {
         EXPECT_EQ(s.RootObjects().size(), c.roots);
         EXPECT_TRUE(log.Contains(r.problems[0]));  // also logged
     }
-    LoadResult missing = SceneLoader().Load(*world, scene, (dir.Path() / "nope.json").string());
-    EXPECT_FALSE(missing.parsed);
-    ASSERT_EQ(missing.problems.size(), 1u);
-    EXPECT_NE(missing.problems[0].find("nope.json: the scene file no such file"), std::string::npos);
+    // Files that cannot be read: missing, a folder, a device (which would never end).
+    std::filesystem::create_directories(dir.Path() / "folder.json");
+    const std::pair<std::string, const char*> unreadable[] = {
+        {(dir.Path() / "nope.json").string(), "nope.json: the scene file does not exist"},
+        {(dir.Path() / "folder.json").string(), "folder.json: the scene file is a folder, not a file"},
+        {"/dev/zero", "/dev/zero: the scene file is not a regular file"},
+    };
+    for (const auto& [file, expected] : unreadable) {
+        LoadResult missing = SceneLoader().Load(*world, scene, file);
+        EXPECT_FALSE(missing.parsed);
+        ASSERT_EQ(missing.problems.size(), 1u);
+        EXPECT_NE(missing.problems[0].find(expected), std::string::npos) << missing.problems[0];
+    }
 }
 
 TEST_F(SceneFiles, WhatIsWrittenLoadsBackToTheSameObjects) {
@@ -285,8 +312,9 @@ TEST_F(SceneFiles, ChunkedLoadsCreateABudgetPerStepAndComeAliveAtTheEnd) {
 TEST_F(SceneFiles, ResourcesNeverReadOutsideTheirRoot) {
     WriteFile(dir.Path() / "outside/Secret.json", R"({"type": "Test.DoorConfig"})");
     std::filesystem::create_directory_symlink(dir.Path() / "outside", dir.Path() / "res/Link");
-    const char* refused[] = {"", "/etc/passwd", "../outside/Secret", "Doors/../../outside/Secret", "Doors\\Heavy",
-                             "C:/Heavy", "./Doors/Heavy", "Link/Secret"};
+    const char* refused[] = {
+        "",         "/etc/passwd",   "../outside/Secret", "Doors/../../outside/Secret", "Doors\\Heavy",
+        "C:/Heavy", "./Doors/Heavy", "Link/Secret"};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
         AssetLoad load = resources->LoadWithProblems(path);
@@ -296,7 +324,8 @@ TEST_F(SceneFiles, ResourcesNeverReadOutsideTheirRoot) {
     AssetLoad escape = resources->LoadWithProblems("Link/Secret");
     EXPECT_NE(escape.error.find("leads outside the resources folder"), std::string::npos) << escape.error;
 
-    WriteFile(dir.Path() / "res/Doors/Light.json", R"({"type": "Test.DoorConfig", "fields": {"fallback": "Doors/Heavy"}})");
+    WriteFile(dir.Path() / "res/Doors/Light.json",
+              R"({"type": "Test.DoorConfig", "fields": {"fallback": "Doors/Heavy"}})");
     WriteFile(dir.Path() / "res/Doors/Notes.json", R"({"type": "Engine.Template", "objects": []})");
     auto all = resources->LoadAll("Doors", "Test.DoorConfig");
     ASSERT_EQ(all.size(), 2u);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -19,9 +20,9 @@ class InputScript : public Testing::TestWorld {
 protected:
     Input& Use(const char* text) {
         auto r = ScriptedInputSource::Parse(text, "test.json");
-        EXPECT_TRUE(r) << r.error;
+        EXPECT_TRUE(r) << r.Error();
         Input& in = Input::Of(*world);
-        in.SetSource(std::move(r.source));
+        in.SetSource(std::move(*r));
         return in;
     }
 };
@@ -149,7 +150,17 @@ TEST(InputScriptErrors, BadFilesNameTheEntryAndLine) {
         {"[{\"frame\": -1, \"down\": \"E\"}]",
          "f.json: entry 0 (line 1): 'frame' must not be negative (got -1)"},
         {"[{\"frame\": 1.5, \"down\": \"E\"}]",
-         "f.json: entry 0 (line 1): 'frame' must be a whole number, not a number"},
+         "f.json: entry 0 (line 1): 'frame' must be a whole number (got 1.5)"},
+        {"[{\"frame\": 1e30, \"down\": \"E\"}]",
+         "f.json: entry 0 (line 1): 'frame' must be a whole number up to 4611686018427387904 (got 1e+30)"},
+        {"[{\"frame\": \"1\", \"down\": \"E\"}]",
+         "f.json: entry 0 (line 1): 'frame' must be a whole number, not a string"},
+        {"[{\"time\": 1e300, \"down\": \"E\"}]",
+         "f.json: entry 0 (line 1): 'time' must be at most 10000000 seconds (got 1e+300)"},
+        {"[{\"time\": 1e400, \"down\": \"E\"}]",
+         "f.json: line 1, column 11: the number 1e400 is too large (beyond the range of a double)"},
+        {"{\"events\": [{\"frame\": 1, \"down\": \"E\"},\n [[[{\"a\": [1, {\"b\": \"]\"}]}]]]]}",
+         "f.json: entry 1 (line 2): an entry must be an object, not an array"},
         {"[{\"time\": \"soon\", \"down\": \"E\"}]",
          "f.json: entry 0 (line 1): 'time' must be a number of seconds, not a string"},
         {"[{\"frame\": 1, \"touch\": {\"finger\": 0, \"phase\": \"Wiggle\", \"position\": [1, 2]}}]",
@@ -174,21 +185,33 @@ TEST(InputScriptErrors, BadFilesNameTheEntryAndLine) {
         SCOPED_TRACE(c.text);
         auto r = ScriptedInputSource::Parse(c.text, "f.json");
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+        EXPECT_EQ(r.Error().rfind(c.error, 0), 0u) << r.Error();
     }
 }
 
-TEST(InputScriptFiles, LoadReadsAFileAndReportsAMissingOne) {
+TEST(InputScriptFiles, LoadReadsARegularFileAndRefusesWhatCannotBeRead) {
     Testing::TempDir dir;
     std::string path = (dir.Path() / "walk.json").string();
     std::ofstream(path) << R"({"comment": "walk", "events": [{"frame": 1, "down": "W"}]})";
     auto ok = ScriptedInputSource::Load(path);
-    ASSERT_TRUE(ok) << ok.error;
-    EXPECT_EQ(ok.source->EntryCount(), 1u);
+    ASSERT_TRUE(ok) << ok.Error();
+    EXPECT_EQ((*ok)->EntryCount(), 1u);
+
+    // A FIFO with no writer would block for ever and a device never ends: neither is opened.
+    std::string fifo = (dir.Path() / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string none = (dir.Path() / "none.json").string();
-    auto missing = ScriptedInputSource::Load(none);
-    EXPECT_FALSE(missing);
-    EXPECT_EQ(missing.error, none + ": cannot open the input file");
+    const std::pair<std::string, std::string> refused[] = {
+        {none, none + ": the input file does not exist"},
+        {dir.Path().string(), dir.Path().string() + ": the input file is a folder, not a file"},
+        {fifo, fifo + ": the input file is not a regular file"},
+        {"/dev/zero", "/dev/zero: the input file is not a regular file"},
+    };
+    for (const auto& [file, expected] : refused) {
+        auto r = ScriptedInputSource::Load(file);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.Error(), expected);
+    }
 }
 
 class ManualInput : public Testing::TestWorld {};

@@ -52,8 +52,8 @@ public:
     void Reopen() override {
         store_.reset();
         auto opened = SqliteKeyValueStore::Open(path_);
-        EXPECT_TRUE(opened) << opened.error;
-        store_ = std::move(opened.store);
+        EXPECT_TRUE(opened) << opened.Error();
+        store_ = std::move(*opened);
     }
 
 private:
@@ -146,11 +146,11 @@ TEST_P(KeyValueStoreTest, MissingKeysAndOtherTypesGiveTheDefault) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "stored kind " << row.kind);
         ASSERT_TRUE(store().DeleteAll());
-        Engine::StoreResult written;
+        Engine::Result<void> written;
         if (row.kind == Text) written = store().SetString("k", row.text);
         if (row.kind == Int) written = store().SetInt("k", row.integer);
         if (row.kind == Float) written = store().SetFloat("k", row.number);
-        ASSERT_TRUE(written) << written.error;
+        ASSERT_TRUE(written) << written.Error();
         harness_->Reopen();
 
         EXPECT_EQ(store().HasKey("k"), row.kind != None);
@@ -289,9 +289,9 @@ TEST_P(KeyValueStoreTest, FailedBatchLeavesTheOldStateWhole) {
         ASSERT_TRUE(store().SetFloat("float", 0.5f));
 
         harness_->FailNextCommitAfter(failAfter);
-        const Engine::StoreResult result = store().Commit(batch);
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find("failure"), std::string::npos) << result.error;
+        const Engine::Result<void> result = store().Commit(batch);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_NE(result.Error().find("failure"), std::string::npos) << result.Error();
 
         for (int pass = 0; pass < 2; ++pass) {  // as this store sees it, then as stored
             EXPECT_EQ(store().GetString("text"), "old text");
@@ -330,7 +330,7 @@ TEST_P(KeyValueStoreTest, LargeValuesAndLargeBatches) {
     WriteBatch replace;
     replace.SetString("big", LargeText(1 << 20, 'y')).SetString("chunk:0", "small");
     harness_->FailNextCommitAfter(2);
-    EXPECT_FALSE(store().Commit(replace).ok);
+    EXPECT_FALSE(store().Commit(replace).Ok());
     harness_->Reopen();
     EXPECT_EQ(store().GetString("big"), big);
     EXPECT_EQ(store().GetString("chunk:0"), LargeText(256 << 10, 'a'));

@@ -13,14 +13,14 @@ using Engine::WriteBatch;
 
 TEST(MemoryKeyValueStore, CountsCommitsAndSingleWritesAndListsKeys) {
     MemoryKeyValueStore store;
-    store.SetString("b", "1");
-    store.SetInt("a", 2);
-    store.DeleteKey("missing");
+    ASSERT_TRUE(store.SetString("b", "1"));
+    ASSERT_TRUE(store.SetInt("a", 2));
+    ASSERT_TRUE(store.DeleteKey("missing"));
     WriteBatch batch;
     batch.SetFloat("c", 1.0f).SetString("a:b", "x");
     ASSERT_TRUE(store.Commit(batch));
     store.FailNextCommitAfter(1);
-    EXPECT_FALSE(store.Commit(batch).ok);
+    EXPECT_FALSE(store.Commit(batch).Ok());
 
     EXPECT_EQ(store.SingleWriteCount(), 3u);
     EXPECT_EQ(store.CommitCount(), 2u);
@@ -33,10 +33,10 @@ TEST(MemoryKeyValueStore, InjectedFailureSaysHowFarItGot) {
     WriteBatch batch;
     batch.SetInt("a", 1).SetInt("b", 2).SetInt("c", 3);
     store.FailNextCommitAfter(2);
-    EXPECT_EQ(store.Commit(batch).error,
+    EXPECT_EQ(store.Commit(batch).Error(),
               "memory key-value store: injected failure after 2 of 3 writes; nothing was written");
     store.FailNextCommitAfter(10);
-    EXPECT_EQ(store.Commit(batch).error,
+    EXPECT_EQ(store.Commit(batch).Error(),
               "memory key-value store: injected failure after 3 of 3 writes; nothing was written");
     EXPECT_TRUE(store.Keys().empty());
 }

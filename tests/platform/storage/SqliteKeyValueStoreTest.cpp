@@ -18,9 +18,9 @@ namespace {
 
 std::unique_ptr<SqliteKeyValueStore> OpenOrFail(const std::string& path) {
     auto opened = SqliteKeyValueStore::Open(path);
-    EXPECT_TRUE(opened) << opened.error;
-    EXPECT_TRUE(opened.error.empty());
-    return std::move(opened.store);
+    EXPECT_TRUE(opened) << opened.Error();
+    EXPECT_TRUE(opened.Error().empty());
+    return std::move(*opened);
 }
 
 TEST(SqliteKeyValueStore, OpenFailsWithAMessageNamingTheFile) {
@@ -42,9 +42,9 @@ TEST(SqliteKeyValueStore, OpenFailsWithAMessageNamingTheFile) {
     for (const Case& c : cases) {
         auto opened = SqliteKeyValueStore::Open(c.path);
         EXPECT_FALSE(opened);
-        EXPECT_EQ(opened.error, "cannot open key-value store '" + c.path + "': " + c.reason);
+        EXPECT_EQ(opened.Error(), "cannot open key-value store '" + c.path + "': " + c.reason);
     }
-    EXPECT_EQ(SqliteKeyValueStore::Open("").error, "cannot open key-value store: the file path is empty");
+    EXPECT_EQ(SqliteKeyValueStore::Open("").Error(), "cannot open key-value store: the file path is empty");
 
     // A file that is not a database is left as it was.
     std::ifstream in(garbage);
@@ -84,8 +84,8 @@ TEST(SqliteKeyValueStore, ConnectionsShareCommittedStateOnly) {
     WriteBatch batch;
     batch.SetString("a", "3").SetInt("b", 3);
     writer->FailNextCommitAfter(2);
-    const Engine::StoreResult failed = writer->Commit(batch);
-    EXPECT_EQ(failed.error,
+    const Engine::Result<void> failed = writer->Commit(batch);
+    EXPECT_EQ(failed.Error(),
               "key-value store '" + path +
                   "': batch of 2 writes failed: injected failure after 2 writes; nothing was written");
     EXPECT_EQ(reader->GetString("a"), "2");
@@ -104,12 +104,12 @@ TEST(SqliteKeyValueStore, SyncEveryCommitOption) {
     Engine::SqliteStoreOptions options;
     options.syncEveryCommit = true;
     auto opened = SqliteKeyValueStore::Open(dir.File("synced.db"), options);
-    ASSERT_TRUE(opened) << opened.error;
+    ASSERT_TRUE(opened) << opened.Error();
     WriteBatch batch;
     batch.SetInt("x", 1).SetFloat("y", 2.0f);
-    ASSERT_TRUE(opened.store->Commit(batch));
-    EXPECT_EQ(opened.store->GetInt("x"), 1);
-    EXPECT_EQ(opened.store->GetFloat("y"), 2.0f);
+    ASSERT_TRUE((*opened)->Commit(batch));
+    EXPECT_EQ((*opened)->GetInt("x"), 1);
+    EXPECT_EQ((*opened)->GetFloat("y"), 2.0f);
 }
 
 // A damaged file: reads log an error naming the file and key and give the default; writes fail with
@@ -140,10 +140,10 @@ TEST(SqliteKeyValueStore, DamagedFileGivesDefaultsAndErrors) {
     EXPECT_EQ(log.Errors()[0],
               "key-value store '" + path + "': cannot read 'key:1': database disk image is malformed");
 
-    const Engine::StoreResult write = store->SetInt("key:1", 5);
-    EXPECT_FALSE(write.ok);
-    EXPECT_NE(write.error.find("key-value store '" + path + "': cannot write 'key:1': "), std::string::npos)
-        << write.error;
+    const Engine::Result<void> write = store->SetInt("key:1", 5);
+    EXPECT_FALSE(write.Ok());
+    EXPECT_NE(write.Error().find("key-value store '" + path + "': cannot write 'key:1': "), std::string::npos)
+        << write.Error();
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ std::string BatchKey(int index) {
 
 std::unique_ptr<SqliteKeyValueStore> ChildOpen(const char* path) {
     auto opened = SqliteKeyValueStore::Open(path ? path : "");
-    if (!opened) ChildFail(opened.error);
-    return std::move(opened.store);
+    if (!opened) ChildFail(opened.Error());
+    return std::move(*opened);
 }
 
 // Writes a few values of each type, single and batched, then exits.
@@ -62,11 +62,11 @@ std::unique_ptr<SqliteKeyValueStore> ChildOpen(const char* path) {
     auto store = ChildOpen(path);
     for (auto result : {store->SetString("shared", "from child \xE2\x9C\x93"), store->SetInt("int", -7),
                         store->SetFloat("float", 0.1f)}) {
-        if (!result) ChildFail(result.error);
+        if (!result) ChildFail(result.Error());
     }
     WriteBatch batch;
     for (int i = 0; i < kBatchKeys; ++i) batch.SetString(BatchKey(i), RoundText(1, i));
-    if (auto result = store->Commit(batch); !result) ChildFail(result.error);
+    if (auto result = store->Commit(batch); !result) ChildFail(result.Error());
     store.reset();
     std::_Exit(0);
 }
@@ -86,7 +86,7 @@ std::unique_ptr<SqliteKeyValueStore> ChildOpen(const char* path) {
             batch.DeleteKey("odd");
         }
         batch.SetFloat("half", static_cast<float>(round) * 0.5f).SetInt("round", round);
-        if (auto result = store->Commit(batch); !result) ChildFail(result.error);
+        if (auto result = store->Commit(batch); !result) ChildFail(result.Error());
         if (::write(STDOUT_FILENO, &round, sizeof round) != static_cast<ssize_t>(sizeof round))
             ChildFail("cannot report a round");
     }
@@ -180,8 +180,8 @@ TEST(SqliteKeyValueStoreProcesses, ParentReadsWhatAChildWrote) {
     Testing::TempDir dir;
     const std::string path = dir.File("shared.db");
     auto opened = SqliteKeyValueStore::Open(path);
-    ASSERT_TRUE(opened) << opened.error;
-    IKeyValueStore& parent = *opened.store;
+    ASSERT_TRUE(opened) << opened.Error();
+    IKeyValueStore& parent = **opened;
     ASSERT_TRUE(parent.SetString("shared", "from parent"));
     EXPECT_EQ(parent.GetString("shared"), "from parent");
 
@@ -193,8 +193,8 @@ TEST(SqliteKeyValueStoreProcesses, ParentReadsWhatAChildWrote) {
 
     // The parent's connection, open all along, and a fresh one both see the child's writes.
     auto fresh = SqliteKeyValueStore::Open(path);
-    ASSERT_TRUE(fresh) << fresh.error;
-    const IKeyValueStore* readers[] = {&parent, fresh.store.get()};
+    ASSERT_TRUE(fresh) << fresh.Error();
+    const IKeyValueStore* readers[] = {&parent, fresh->get()};
     for (const IKeyValueStore* store : readers) {
         EXPECT_EQ(store->GetString("shared"), "from child \xE2\x9C\x93");
         EXPECT_EQ(store->GetInt("int"), -7);
@@ -250,8 +250,8 @@ TEST(SqliteKeyValueStoreProcesses, KillMidWriteLeavesTheLastCompletedBatchWhole)
             << "the child ended by itself, status " << status;
 
         auto opened = SqliteKeyValueStore::Open(path);
-        ASSERT_TRUE(opened) << opened.error;
-        const int found = ExpectOneWholeBatch(*opened.store);
+        ASSERT_TRUE(opened) << opened.Error();
+        const int found = ExpectOneWholeBatch(**opened);
         if (reported) {
             ++roundsWithWrites;
             EXPECT_GE(found, reported);

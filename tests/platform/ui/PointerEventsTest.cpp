@@ -181,6 +181,33 @@ TEST_F(PointerEvents, TouchTapClicksAndDragDoesNot) {
     EXPECT_EQ(Frame(), (V{"Pad up", "Pad exit"}));
 }
 
+// A hand of 5,000 fingers at once: the first 32 touch (the most at once), the rest are ignored
+// with one warning and nothing more about them; the frame stays cheap, and once fingers lift
+// new ones can touch.
+TEST_F(PointerEvents, FingersPastTheMostAtOnceAreIgnoredWithOneWarning) {
+    auto* canvas = MakeCanvas("Canvas", 0)->GetSceneObject();
+    MakeImage("Pad", canvas, {400, 300}, {800, 600}, false);
+    const int fingers = 5000;
+    for (int f = 0; f < fingers; ++f) input->TouchBegin(f, {400, 300});
+    Frame();
+    Input& in = Input::Of(*world);
+    EXPECT_EQ(in.touchCount(), static_cast<int>(Input::kMaxTouches));
+    auto warnings = log.Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("finger 32 touched down while 32 fingers are down, the most at once"),
+              std::string::npos);
+    for (int f = 0; f < fingers; ++f) input->TouchMove(f, {401, 300});
+    Frame();
+    for (int f = 0; f < fingers; ++f) input->TouchEnd(f);
+    Frame();
+    Frame();
+    EXPECT_EQ(in.touchCount(), 0);
+    EXPECT_EQ(log.Warnings().size(), 1u);  // the ignored ones moved and lifted quietly
+    input->TouchBegin(fingers, {400, 300});
+    Frame();
+    EXPECT_EQ(in.touchCount(), 1);
+}
+
 // A receiver destroyed while hovered gets no exit; the pointer enters what is under it.
 TEST_F(PointerEvents, DestroyedReceiverGetsNothingMore) {
     auto* canvas = MakeCanvas("Canvas", 0)->GetSceneObject();

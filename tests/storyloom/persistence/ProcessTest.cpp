@@ -49,11 +49,12 @@ struct ReportPosition : Engine::Component {
     }
 };
 
-const Engine::TypeRegistrar<MoveAndSave, Engine::Component> kMoveAndSave("Test.Persist.MoveAndSave", [](auto& t) {
-    t.Field("saveAtFrame", &MoveAndSave::saveAtFrame);
-    t.Field("profile", &MoveAndSave::profile);
-    t.Field("moveToX", &MoveAndSave::moveToX);
-});
+const Engine::TypeRegistrar<MoveAndSave, Engine::Component> kMoveAndSave(
+    "Test.Persist.MoveAndSave", [](auto& t) {
+        t.Field("saveAtFrame", &MoveAndSave::saveAtFrame);
+        t.Field("profile", &MoveAndSave::profile);
+        t.Field("moveToX", &MoveAndSave::moveToX);
+    });
 const Engine::TypeRegistrar<ReportPosition, Engine::Component> kReport(
     "Test.Persist.ReportPosition", [](auto& t) { t.Field("atFrame", &ReportPosition::atFrame); });
 
@@ -78,8 +79,7 @@ int RunnerProcess(const std::string& scene, const std::string& db, std::optional
         RunSaveOptions save;
         save.saveDb = db;
         save.load = load;
-        std::string error;
-        if (!ApplySaveStore(*loaded.world, save, error)) return 4;
+        if (!ApplySaveStore(*loaded.world, save)) return 4;
         StartRunLoad(*loaded.world, save);
         Runner::RunOptions options;
         options.frames = frames;
@@ -146,7 +146,7 @@ TEST(SaveAcrossProcesses, KilledWhileSavingTheLastCompletedSaveLoadsWhole) {
         if (pid == 0) {
             close(fds[0]);
             Engine::World world;
-            DataProviderDefault::SetStorePath(world, db);
+            if (!DataProviderDefault::SetStorePath(world, db)) _exit(7);
             std::vector<std::unique_ptr<Counter>> counters;
             for (int i = 0; i < kRecords; ++i) {
                 counters.push_back(std::make_unique<Counter>("item:" + std::to_string(i), 0));
@@ -179,7 +179,7 @@ TEST(SaveAcrossProcesses, KilledWhileSavingTheLastCompletedSaveLoadsWhole) {
         // Open the file as a restarted game would and load the profile.
         Engine::World world;
         Testing::LogCapture quiet(world.GetLogger());
-        DataProviderDefault::SetStorePath(world, db);
+        ASSERT_TRUE(DataProviderDefault::SetStorePath(world, db));
         std::vector<std::unique_ptr<Counter>> counters;
         for (int i = 0; i < kRecords; ++i) {
             counters.push_back(std::make_unique<Counter>("item:" + std::to_string(i), -1));
@@ -195,7 +195,8 @@ TEST(SaveAcrossProcesses, KilledWhileSavingTheLastCompletedSaveLoadsWhole) {
         if (acked > 0) {
             ++completedSeen;
             // The last completed save, or the one after it if it committed before the kill.
-            EXPECT_TRUE(loaded == acked || loaded == acked + 1) << "round " << round << ": " << loaded << " vs " << acked;
+            EXPECT_TRUE(loaded == acked || loaded == acked + 1)
+                << "round " << round << ": " << loaded << " vs " << acked;
             ASSERT_NE(SaveLoadManager::Instance()->GetProfileInfo(1), nullptr);
         }
     }

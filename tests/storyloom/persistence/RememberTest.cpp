@@ -69,7 +69,7 @@ TEST_F(Scenes, TransformWithOnlyRotationRestoresRotationAndLeavesTheRest) {
     crate->GetTransform().SetPosition({9, 9, 9});
     crate->GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
     crate->GetTransform().SetLocalScale({5, 5, 5});
-    store->DeleteKey("gamedata:01:scenes-data");  // keep this scene: only the record is applied
+    ASSERT_TRUE(store->DeleteKey("gamedata:01:scenes-data"));  // keep this scene: only the record is applied
     LoadNow(1);
     EXPECT_EQ(crate->GetTransform().Position(), glm::vec3(9, 9, 9));
     EXPECT_EQ(crate->GetTransform().LocalScale(), glm::vec3(5, 5, 5));
@@ -85,7 +85,7 @@ TEST_F(Scenes, TransformPartThatIsNotFiniteKeepsItsCurrentValue) {
     Engine::SceneObject* crate = Find("Crate");
     Engine::Transform& transform = crate->GetTransform();
     Manager().Save(1);
-    store->DeleteKey("gamedata:01:scenes-data");  // keep this scene: only the record is applied
+    ASSERT_TRUE(store->DeleteKey("gamedata:01:scenes-data"));  // keep this scene: only the record is applied
     const std::string turn = R"("rotation":{"x":0,"y":0.7071068,"z":0,"w":0.7071068})";
     const std::string positionWarning =
         "Remembered transform: the saved position has a part that is not a finite number; kept the current "
@@ -133,7 +133,7 @@ TEST_F(Scenes, TransformPartThatIsNotFiniteKeepsItsCurrentValue) {
         transform.SetPosition(here);
         transform.SetRotation(glm::quat(1, 0, 0, 0));
         transform.SetLocalScale(size);
-        store->SetString("gamedata:01:crate", r.record);
+        ASSERT_TRUE(store->SetString("gamedata:01:crate", r.record));
         logCapture->Clear();
         LoadNow(1);
         EXPECT_EQ(transform.Position(), r.position) << r.record;
@@ -230,10 +230,10 @@ TEST_F(Scenes, SaveToAnotherProfileCarriesRecordsOfScenesNotVisitedSinceTheLoad)
     Open("Shop", LoadSceneMode::Additive);
     Find("Lamp")->SetActive(false);
     Manager().Save(1);
-    store->SetString("gamedata:02:stale", R"({"value":1})");
-    store->SetString("gamedata:02:key-references", R"({"keys":["gamedata:02:stale"]})");
+    ASSERT_TRUE(store->SetString("gamedata:02:stale", R"({"value":1})"));
+    ASSERT_TRUE(store->SetString("gamedata:02:key-references", R"({"keys":["gamedata:02:stale"]})"));
 
-    store->SetString("gamedata:01:scenes-data", R"({"mainScene":"Level","additiveScenes":[]})");
+    ASSERT_TRUE(store->SetString("gamedata:01:scenes-data", R"({"mainScene":"Level","additiveScenes":[]})"));
     LoadNow(1);  // the shop is not visited in this run
     Manager().Save(2);
 

@@ -2,6 +2,7 @@
 // all-or-nothing save.
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "PersistenceFixture.h"
 #include "platform/world/SceneManager.h"
@@ -21,8 +22,9 @@ TEST_F(Persistence, SavingProfileOneWritesRecordSceneListKeyListAndIndexInOneCom
 
     ASSERT_TRUE(Manager().Save(1));
 
-    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"gamedata:01:key-references", "gamedata:01:scenes-data",
-                                                       "gamedata:01:variables:global", "gamedata:profiles"}));
+    EXPECT_EQ(store->Keys(),
+              (std::vector<std::string>{"gamedata:01:key-references", "gamedata:01:scenes-data",
+                                        "gamedata:01:variables:global", "gamedata:profiles"}));
     EXPECT_EQ(Stored("gamedata:01:variables:global"), R"({"value":7})");
     EXPECT_EQ(Stored("gamedata:01:scenes-data"), R"({"mainScene":"Main","additiveScenes":[]})");
     EXPECT_EQ(Stored("gamedata:01:key-references"),
@@ -64,11 +66,17 @@ TEST(SavesDataIndex, LastSaveFromDatesWhenTheTimestampIsMissing) {
     struct Case {
         const char* name;
         std::map<int, SavesData::Profile> profiles;
-        int last;
+        std::optional<int> last;
     } cases[] = {
-        {"empty", {}, -1},
+        {"empty", {}, std::nullopt},
+        {"a negative profile saved last",
+         {{-3, {"12/22/2026 10:00:00", "2026-12-22T10:00:00.2000000Z"}},
+          {1, {"12/22/2026 09:00:00", "2026-12-22T09:00:00.0000000Z"}}},
+         -3},
         {"later date wins", {{1, {"12/22/2026 10:00:00", ""}}, {2, {"12/22/2026 09:00:00", ""}}}, 1},
-        {"equal dates keep the first", {{4, {"01/02/2026 10:00:00", ""}}, {7, {"01/02/2026 10:00:00", ""}}}, 4},
+        {"equal dates keep the first",
+         {{4, {"01/02/2026 10:00:00", ""}}, {7, {"01/02/2026 10:00:00", ""}}},
+         4},
         {"unreadable ranks oldest", {{1, {"not a date", ""}}, {2, {"01/01/2001 00:00:00", ""}}}, 2},
         {"only unreadable", {{5, {"??", ""}}}, 5},
         {"stamp breaks a tie in the same second",
@@ -129,7 +137,7 @@ TEST_F(Persistence, DepartedSaveableGetsItsLastRecordBackWithoutReadingTheStore)
     first->value = 4;
     Manager().OnDestroyIGameSave(first.get());
     first.reset();
-    store->DeleteAll();  // nothing to read there
+    ASSERT_TRUE(store->DeleteAll());  // nothing to read there
 
     Counter again("door", 0);
     Manager().Initialize(&again);
@@ -211,8 +219,8 @@ TEST_F(Persistence, UnreadableRecordResetsOnlyItsOwnSaveable) {
     b.value = 21;
     n.value = 31;
     Manager().Save(1);
-    store->SetString("gamedata:01:b", "{broken");
-    store->SetString("gamedata:01:n", "null");
+    ASSERT_TRUE(store->SetString("gamedata:01:b", "{broken"));
+    ASSERT_TRUE(store->SetString("gamedata:01:n", "null"));
     a.value = b.value = n.value = 0;
 
     LoadNow(1);
@@ -265,12 +273,15 @@ TEST_F(Persistence, PrioritiesAndLimitOnLoad) {
         std::vector<Entry> entries;
         std::vector<std::string> order;  // reset/load calls of the load walk
     } cases[] = {
-        {"lowest priority first", {{"hi", 90}, {"lo", 10}, {"mid", 50}},
+        {"lowest priority first",
+         {{"hi", 90}, {"lo", 10}, {"mid", 50}},
          {"reset:lo", "load:lo", "reset:mid", "load:mid", "reset:hi", "load:hi"}},
         {"equal priorities keep registration order, last registered first",
          {{"a", 50}, {"b", 50}, {"c", 50}},
          {"reset:c", "load:c", "reset:b", "load:b", "reset:a", "load:a"}},
-        {"negative priorities come before", {{"p", 0}, {"n", -5}}, {"reset:n", "load:n", "reset:p", "load:p"}},
+        {"negative priorities come before",
+         {{"p", 0}, {"n", -5}},
+         {"reset:n", "load:n", "reset:p", "load:p"}},
     };
     int profile = 1;
     for (const auto& c : cases) {

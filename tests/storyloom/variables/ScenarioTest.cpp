@@ -86,8 +86,8 @@ struct SceneRun {
         RunSaveOptions options;
         options.saveDb = saveDb;
         options.load = load;
-        std::string error;
-        EXPECT_TRUE(ApplySaveStore(*world, options, error)) << error;
+        auto applied = ApplySaveStore(*world, options);
+        EXPECT_TRUE(applied) << applied.Error();
         Engine::Scene& s = world->CreateScene(std::filesystem::path(scene).stem().string());
         world->SetActiveScene(&s);
         Engine::LoadResult result =
@@ -127,13 +127,13 @@ TEST(VariablesScenario, ChangedVariablesAreSavedToSqliteAndLoadedByASecondRun) {
     {
         // What the file holds: the saved variables only ("title" is not saved).
         auto store = Engine::SqliteKeyValueStore::Open(db);
-        ASSERT_TRUE(store) << store.error;
-        const std::string global = store.store->GetString("gamedata:01:variables:global", "");
+        ASSERT_TRUE(store) << store.Error();
+        const std::string global = (*store)->GetString("gamedata:01:variables:global", "");
         EXPECT_NE(global.find(R"("name":"score","save":true,"type":2,"tags":0)"), std::string::npos)
             << global;
         EXPECT_NE(global.find(R"("varNum":{"value":5})"), std::string::npos) << global;
         EXPECT_EQ(global.find("title"), std::string::npos) << global;
-        const std::string local = store.store->GetString("gamedata:01:variables:local:chest-0001", "");
+        const std::string local = (*store)->GetString("gamedata:01:variables:local:chest-0001", "");
         EXPECT_NE(local.find(R"("name":"hp")"), std::string::npos) << local;
         EXPECT_NE(local.find(R"("varNum":{"value":5})"), std::string::npos) << local;
     }

@@ -1,0 +1,53 @@
+#include "platform/core/Context.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/ObjectTable.h"
+
+namespace Engine {
+
+namespace {
+// Live contexts in the order they were made (a handful at most: one per live World).
+std::vector<Context*>& LiveContexts() {
+    static std::vector<Context*> live;
+    return live;
+}
+}  // namespace
+
+Context::Context(ObjectTable& objects, Logger& logger, World* world)
+    : objects_(&objects), logger_(&logger), world_(world) {
+    LiveContexts().push_back(this);
+    current_ = this;
+}
+
+Context::Context() : objects_(nullptr), logger_(nullptr), world_(nullptr), default_(true) {
+    static ObjectTable table;
+    static Logger logger;
+    objects_ = &table;
+    logger_ = &logger;
+}
+
+Context::~Context() {
+    if (default_) return;
+    auto& live = LiveContexts();
+    std::erase(live, this);
+    // The newest of those still alive takes over: never one that is gone.
+    current_ = live.empty() ? nullptr : live.back();
+}
+
+void Context::MakeCurrent() {
+    if (default_) return;
+    auto& live = LiveContexts();
+    std::erase(live, this);
+    live.push_back(this);
+    current_ = this;
+}
+
+Context& Context::Default() {
+    static Context context;
+    return context;
+}
+
+}  // namespace Engine

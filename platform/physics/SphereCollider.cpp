@@ -1,0 +1,14 @@
+// Registers SphereCollider with the type registry.
+#include "platform/physics/SphereCollider.h"
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Engine {
+namespace {
+
+const TypeRegistrar<SphereCollider, Collider> kSphere("Engine.SphereCollider", [](auto& t) {
+    t.Field("radius", &SphereCollider::radius);
+});
+
+}  // namespace
+}  // namespace Engine
