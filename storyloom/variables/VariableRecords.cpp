@@ -422,37 +422,12 @@ bool Read(const std::string& text, std::vector<Loaded>& out) {
 bool Apply(const Loaded& loaded, Variable& designed) {
     const Variable& from = loaded.variable;
     if (!designed.save || !designed.CanSave()) return false;
-    if (from.GetDataType() != designed.GetDataType() || !loaded.referenceValid) return false;
-    Engine::Value value = from.Get();
-    if (value.IsNull() && designed.Get().IsNull()) return false;
-    switch (designed.GetDataType()) {
-        case DataType::String:
-            designed.varStr.value = from.varStr.value;
-            break;
-        case DataType::Number:
-            designed.varNum.value = from.varNum.value;
-            break;
-        case DataType::Bool:
-            designed.varBol.value = from.varBol.value;
-            break;
-        case DataType::Color:
-            designed.varCol.value = from.varCol.value;
-            break;
-        case DataType::Vector2:
-            designed.varVc2.value = from.varVc2.value;
-            break;
-        case DataType::Vector3:
-            designed.varVc3.value = from.varVc3.value;
-            break;
-        case DataType::Texture2D:
-            designed.varTxt.Hold(from.varTxt.value);
-            break;
-        case DataType::Sprite:
-            designed.varSpr.Hold(from.varSpr.value);
-            break;
-        default:
-            return false;
-    }
+    const DataType type = designed.GetDataType();
+    if (from.GetDataType() != type || !loaded.referenceValid) return false;
+    // Only references can be null on both sides (the other types always hold a value).
+    const bool reference = type == DataType::Texture2D || type == DataType::Sprite;
+    if (reference && from.Get().IsNull() && designed.Get().IsNull()) return false;
+    designed.CopyValue(from);
     return true;
 }
 
