@@ -69,15 +69,25 @@ void AppendShortest(std::string& out, F value, bool wholeBare) {
 }
 
 // A finite, non-zero float as earlier versions wrote it: its shortest text read as a double and
-// printed by the document writer. A whole number that to_chars prints in full stays that text.
+// printed by the document writer. Where to_chars prints the number without an exponent (a whole
+// number in full, or a fraction) that is already the same text; an exponent form is laid out again.
 void AppendFloat(std::string& out, float value) {
     char buffer[48];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+    if (std::find(buffer, end, 'e') == end) {
         out.append(buffer, end);
         return;
     }
     AppendShortest(out, value, /*wholeBare=*/true);
+}
+
+// Names and text are mostly plain ASCII that needs no escape.
+bool Plain(std::string_view text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+    }
+    return true;
 }
 
 void AppendInt(std::string& out, int64_t value) {
@@ -223,6 +233,19 @@ Writer& Writer::EndArray() {
 }
 
 Writer& Writer::Key(std::string_view name) {
+    if (name.size() <= 60 && Plain(name)) {  // the usual member name: one append
+        char piece[64];
+        size_t n = 0;
+        if (needComma_) piece[n++] = ',';
+        piece[n++] = '"';
+        std::memcpy(piece + n, name.data(), name.size());
+        n += name.size();
+        piece[n++] = '"';
+        piece[n++] = ':';
+        out_.append(piece, n);
+        needComma_ = false;
+        return *this;
+    }
     Separate();
     out_.push_back('"');
     AppendUtf8(out_, name);
