@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/world/World.h"
 
@@ -97,30 +98,14 @@ void AppendInt(std::string& out, int64_t value) {
 }
 
 void AppendEscaped(std::string& out, unsigned char c) {
-    switch (c) {
-        case '"':
-            out.append("\\\"");
+    static constexpr std::pair<unsigned char, std::string_view> kShortForms[] = {
+        {'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
+        {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
+    for (const auto& [ch, form] : kShortForms) {
+        if (c == ch) {
+            out.append(form);
             return;
-        case '\\':
-            out.append("\\\\");
-            return;
-        case '\b':
-            out.append("\\b");
-            return;
-        case '\f':
-            out.append("\\f");
-            return;
-        case '\n':
-            out.append("\\n");
-            return;
-        case '\r':
-            out.append("\\r");
-            return;
-        case '\t':
-            out.append("\\t");
-            return;
-        default:
-            break;
+        }
     }
     if (c < 0x20) {
         static constexpr char kHex[] = "0123456789abcdef";
