@@ -204,7 +204,7 @@ Core::SaveRecord ListVariables::GetSaveData() {
 bool ListVariables::OnLoad(const Core::SaveRecord& data) {
     Initialize(false);
     std::vector<Records::Loaded> loaded;
-    if (!data.HasJson() || !Records::Read(data.Json(), loaded)) return false;
+    if (!data.HasJson() || !Records::Read(data.Json(), loaded, GetUniqueName())) return false;
     // A list that is not saved, or whose elements cannot be, keeps its designed content.
     if (!save || !VariableBase::CanSaveType(static_cast<int>(type))) return true;
     while (!variables.empty()) Remove(0);

@@ -1,5 +1,6 @@
 #include "storyloom/variables/VariableRecords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -141,15 +142,19 @@ public:
         switch (at_) {
             case At::Root:
                 inVariables_ = name == "variables";
+                if (!inVariables_) Unknown(name);
                 break;
             case At::Element:
                 member_ = MemberOf(name);
+                if (member_ == M::Unknown) Unknown("variables[]." + name);
                 break;
             case At::Holder:
                 holderValue_ = name == "value";
+                if (!holderValue_) Unknown("variables[]." + std::string(NameOf(member_)) + "." + name);
                 break;
             case At::Parts:
                 part_ = PartOf(name);
+                if (!part_) Unknown("variables[]." + std::string(NameOf(member_)) + ".value." + name);
                 break;
             default:
                 break;
@@ -158,20 +163,35 @@ public:
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
+    /// Members met that this build does not read (at most ten), in the order first met.
+    const std::vector<std::string>& UnknownMembers() const { return unknown_; }
+
 private:
     enum class At { Start, Root, List, Element, Holder, Parts, Done };
     enum class Token { Null, Bool, Int, Float, String, Other };
-    enum class M { Unknown, Name, Save, Type, Tags, Str, Num, Bol, Col, Vc2, Vc3, Txt, Spr };
+    enum class M { Unknown, Name, Save, Type, Tags, Str, Num, Bol, Col, Vc2, Vc3, Txt, Spr, Obj };
+
+    static constexpr std::pair<std::string_view, M> kMembers[] = {
+        {"name", M::Name},  {"save", M::Save},  {"type", M::Type},  {"tags", M::Tags},  {"varStr", M::Str},
+        {"varNum", M::Num}, {"varBol", M::Bol}, {"varCol", M::Col}, {"varVc2", M::Vc2}, {"varVc3", M::Vc3},
+        {"varTxt", M::Txt}, {"varSpr", M::Spr}, {"varObj", M::Obj}};
 
     static M MemberOf(std::string_view name) {
-        static constexpr std::pair<std::string_view, M> kMembers[] = {
-            {"name", M::Name},  {"save", M::Save},  {"type", M::Type},  {"tags", M::Tags},
-            {"varStr", M::Str}, {"varNum", M::Num}, {"varBol", M::Bol}, {"varCol", M::Col},
-            {"varVc2", M::Vc2}, {"varVc3", M::Vc3}, {"varTxt", M::Txt}, {"varSpr", M::Spr}};
         for (const auto& [text, member] : kMembers)
             if (text == name) return member;
         return M::Unknown;
     }
+    static std::string_view NameOf(M member) {
+        for (const auto& [text, m] : kMembers)
+            if (m == member) return text;
+        return "?";
+    }
+    // A member this build does not read, by its path in the record ("variables[].varNum.unit").
+    void Unknown(std::string path) {
+        if (unknown_.size() < 10 && std::find(unknown_.begin(), unknown_.end(), path) == unknown_.end())
+            unknown_.push_back(std::move(path));
+    }
+
     float* PartOf(std::string_view name) {
         Variable& v = out_.back().variable;
         switch (member_) {
@@ -386,6 +406,7 @@ private:
     }
 
     std::vector<Loaded>& out_;
+    std::vector<std::string> unknown_;
     At at_ = At::Start;
     int skip_ = 0;
     bool inVariables_ = false, holderValue_ = false;
@@ -411,12 +432,21 @@ std::string Write(const std::vector<const Variable*>& variables) {
     return w.Text();
 }
 
-bool Read(const std::string& text, std::vector<Loaded>& out) {
+bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record) {
     out.clear();
     ContainerReader reader(out);
-    if (Json::sax_parse(text.begin(), text.end(), &reader)) return true;
-    out.clear();
-    return false;
+    if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
+        out.clear();
+        return false;
+    }
+    if (!record.empty() && !reader.UnknownMembers().empty()) {
+        std::string names;
+        for (const std::string& name : reader.UnknownMembers())
+            names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        Engine::Log::Warning("The saved record of \"" + record +
+                             "\" has members this build does not read: " + names + "; they are ignored");
+    }
+    return true;
 }
 
 bool Apply(const Loaded& loaded, Variable& designed) {

@@ -26,8 +26,9 @@ struct Loaded {
 
 /// Reads a container. False when the text is not a JSON object, or "variables" is there and is
 /// not an array; elements that are not objects are skipped, members of the wrong kind keep their
-/// defaults, unknown members are ignored.
-bool Read(const std::string& text, std::vector<Loaded>& out);
+/// defaults, unknown members are ignored: with `record` (the saveable's unique name) given, a
+/// readable record that has any is said so in one warning naming them.
+bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record = "");
 
 /// Applies a loaded variable to the designed one of the same name, as a load does: only when
 /// the designed variable is saved and can be saved, the types are equal and the reference is

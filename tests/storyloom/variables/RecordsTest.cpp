@@ -267,6 +267,7 @@ TEST_F(Records, ValuesSurviveSaveAndLoadEvenWhenNotFiniteOrNotValidText) {
         EXPECT_EQ(ValueText(VariablesManager::GetGlobal(r.name)), ValueText(r.loaded)) << r.name;
     EXPECT_TRUE(std::isnan(VariablesManager::GetGlobal("unknown").AsNumber()));
     EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+    EXPECT_FALSE(log.Contains("does not read"));  // what the writer writes, the reader reads whole
 }
 
 // Texture and sprite values are saved by their resource path, so a later run (whose instance
@@ -456,4 +457,12 @@ TEST_F(Records, OddRecordsReadAsTheirMembersSay) {
         EXPECT_EQ(globals->Get("skin")->Get<Engine::Object*>(), r.skinBound ? Asset("Rock").get() : nullptr)
             << r.record;
     }
+
+    // Members this build does not read are said so, by their place in the record, not dropped in silence.
+    log.Clear();
+    EXPECT_TRUE(globals->OnLoad(SaveRecord::FromJson(rows[2].record)));
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"The saved record of \"variables:global\" has members this "
+                                       "build does not read: \"meta\", \"variables[].extra\", "
+                                       "\"variables[].varNum.unit\", \"after\"; they are ignored"});
 }
