@@ -1,5 +1,6 @@
 // Volume igniters with a player walking through them, against the bare physics events of the
-// same scene (a plain component counting volume entries).
+// same scene (a plain component counting volume entries). Both sides build the same bodies in
+// the same order and step the same physics; only what hears a volume's entry differs.
 #include <benchmark/benchmark.h>
 
 #include "platform/physics/BoxCollider.h"
@@ -49,11 +50,14 @@ void Build(Engine::World& world, int volumes, bool igniters, int& count) {
         box->isTrigger = true;
         box->size = {2, 2, 0.5f};
         v->AddComponent<Engine::Rigidbody>()->isKinematic = true;
+        // Both sides switch the volume off while its listeners are added and on again, so that
+        // the physics world is built, and then stepped, the same way.
+        v->SetActive(false);
         if (!igniters) {
             v->AddComponent<CountEntries>()->count = &count;
+            v->SetActive(true);
             continue;
         }
-        v->SetActive(false);
         auto* trigger = v->AddComponent<Trigger>();
         auto* actions = v->AddComponent<Actions>();
         auto* a = v->AddComponent<CountAction>();

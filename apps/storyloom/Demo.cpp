@@ -1,8 +1,8 @@
 #include "Demo.h"
 
+#include "platform/input/Input.h"
 #include "platform/math/Rotation.h"
 #include "platform/math/Vector.h"
-#include "platform/input/Input.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "storyloom/core/actions/IAction.h"
@@ -40,10 +40,12 @@ private:
         const glm::quat open = Engine::Euler(0, 90, 0);
         while (Engine::Angle(GetTransform().LocalRotation(), open) > 0.01f) {
             float step = speed * GetWorld().GetTime().DeltaTime();
-            GetTransform().SetLocalRotation(Engine::RotateTowards(GetTransform().LocalRotation(), open, step));
+            GetTransform().SetLocalRotation(
+                Engine::RotateTowards(GetTransform().LocalRotation(), open, step));
             co_yield nullptr;
         }
-        GetWorld().GetTrace().Emit("door.opened", this, {{"yaw", Engine::EulerAngles(GetTransform().Rotation()).y}});
+        GetWorld().GetTrace().Emit("door.opened", this,
+                                   {{"yaw", Engine::EulerAngles(GetTransform().Rotation()).y}});
     }
 };
 
@@ -78,7 +80,8 @@ public:
     void Update() override {
         if (arrived_ || !target) return;
         glm::vec3 to = target->GetTransform().Position();
-        glm::vec3 next = Engine::MoveTowards(GetTransform().Position(), to, speed * GetWorld().GetTime().DeltaTime());
+        glm::vec3 next =
+            Engine::MoveTowards(GetTransform().Position(), to, speed * GetWorld().GetTime().DeltaTime());
         GetTransform().SetPosition(next);
         if (Engine::Distance(next, to) <= reach) {
             arrived_ = true;
@@ -160,14 +163,18 @@ const Engine::TypeRegistrar<Door, Engine::Component> kDoor("Demo.Door", [](auto&
     t.Field("openOnStart", &Door::openOnStart);
     t.Message("Open", &Door::Open);
 });
-const Engine::TypeRegistrar<KeyboardWalker, Engine::Component> kWalker(
-    "Demo.KeyboardWalker", [](auto& t) { t.Field("speed", &KeyboardWalker::speed); });
+const Engine::TypeRegistrar<KeyboardWalker, Engine::Component> kWalker("Demo.KeyboardWalker", [](auto& t) {
+    t.Field("speed", &KeyboardWalker::speed);
+});
 const Engine::TypeRegistrar<Say, IAction> kSay("Demo.Say", [](auto& t) { t.Field("text", &Say::text); });
-const Engine::TypeRegistrar<CountVisit, IAction> kCount("Demo.CountVisit",
-                                                        [](auto& t) { t.Field("counter", &CountVisit::counter); });
-const Engine::TypeRegistrar<OpenDoor, IAction> kOpenDoor("Demo.OpenDoor", [](auto& t) { t.Field("door", &OpenDoor::door); });
-const Engine::TypeRegistrar<SaveGame, IAction> kSaveGame("Demo.SaveGame",
-                                                         [](auto& t) { t.Field("profile", &SaveGame::profile); });
+const Engine::TypeRegistrar<CountVisit, IAction> kCount("Demo.CountVisit", [](auto& t) {
+    t.Field("counter", &CountVisit::counter);
+});
+const Engine::TypeRegistrar<OpenDoor, IAction> kOpenDoor("Demo.OpenDoor",
+                                                         [](auto& t) { t.Field("door", &OpenDoor::door); });
+const Engine::TypeRegistrar<SaveGame, IAction> kSaveGame("Demo.SaveGame", [](auto& t) {
+    t.Field("profile", &SaveGame::profile);
+});
 const Engine::TypeRegistrar<Lamp, Engine::Component> kLamp("Demo.Lamp", [](auto& t) {
     t.Field("period", &Lamp::period);
     t.Field("times", &Lamp::times);

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "Printable.h"
 #include "TraceWriter.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInputSource.h"
+#include "platform/math/Rotation.h"
+#include "platform/scene/SceneObject.h"
 
 namespace Runner {
 
@@ -45,6 +48,44 @@ bool AttachInputFile(Engine::World& world, const std::string& path, std::string&
     return true;
 }
 
+namespace {
+
+bool Shown(const RunOptions& options, const std::string& kind, std::vector<size_t>& matches) {
+    if (options.show.empty()) return true;
+    bool wanted = false;
+    for (size_t i = 0; i < options.show.size(); ++i) {
+        if (kind.rfind(options.show[i], 0) != 0) continue;
+        ++matches[i];
+        wanted = true;
+    }
+    return wanted;
+}
+
+void WriteReadable(const Engine::TraceEvent& e, std::ostream& out) {
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "frame %5llu  %7.2f s  ", static_cast<unsigned long long>(e.frame),
+                  static_cast<double>(e.time));
+    out << stamp << Printable(e.kind);
+    if (!e.object.empty()) out << "  [" << Printable(e.object) << "]";
+    for (const auto& [k, v] : e.fields) out << "  " << Printable(k) << "=" << Printable(v.ToString());
+    out << '\n';
+}
+
+// Traces the world position and rotation (Euler degrees) of each watched object that exists now.
+void TraceWatched(Engine::World& world, const RunOptions& options, std::vector<size_t>& found) {
+    for (size_t i = 0; i < options.watch.size(); ++i) {
+        Engine::SceneObject* object = world.Find(options.watch[i]);
+        if (!object) continue;
+        ++found[i];
+        const Engine::Transform& t = object->GetTransform();
+        world.GetTrace().Emit("watch", object,
+                              {{"position", Engine::Value(t.Position())},
+                               {"rotation", Engine::Value(Engine::EulerAngles(t.Rotation()))}});
+    }
+}
+
+}  // namespace
+
 RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* trace, std::ostream& out,
                const std::function<void()>& beforeFirstFrame) {
     std::string error;
@@ -52,34 +93,36 @@ RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* tr
     RunSummary summary;
     std::unique_ptr<TraceWriter> writer;
     if (trace) writer = std::make_unique<TraceWriter>(world, *trace);
-    Engine::Trace::Sink previous;
+    std::vector<size_t> showMatches(options.show.size(), 0), watchFound(options.watch.size(), 0);
     if (options.readable && !trace) {
         world.GetTrace().SetSink([&](const Engine::TraceEvent& e) {
             ++summary.events;
-            if (!options.show.empty()) {
-                bool wanted = false;
-                for (const auto& prefix : options.show) wanted |= e.kind.rfind(prefix, 0) == 0;
-                if (!wanted) return;
-            }
-            char stamp[48];
-            std::snprintf(stamp, sizeof stamp, "frame %5llu  %7.2f s  ", static_cast<unsigned long long>(e.frame),
-                          static_cast<double>(e.time));
-            out << stamp << e.kind;
-            if (!e.object.empty()) out << "  [" << e.object << "]";
-            for (const auto& [k, v] : e.fields) out << "  " << k << "=" << v.ToString();
-            out << '\n';
+            if (Shown(options, e.kind, showMatches)) WriteReadable(e, out);
         });
     }
-    const uint64_t warnings0 = world.GetLogger().Count(Engine::LogLevel::Warning);
-    const uint64_t errors0 = world.GetLogger().Count(Engine::LogLevel::Error);
     if (beforeFirstFrame) beforeFirstFrame();
-    for (int i = 0; i < frames; ++i) world.Step(options.dt);
+    const int every = std::max(1, options.watchEvery);
+    for (int i = 0; i < frames; ++i) {
+        world.Step(options.dt);
+        if (!options.watch.empty() && (i + 1) % every == 0) TraceWatched(world, options, watchFound);
+    }
     if (writer) summary.events = writer->Lines();
     world.GetTrace().SetSink(nullptr);
     summary.frames = frames;
     summary.gameTime = world.GetTime().GameTime();
-    summary.warnings = world.GetLogger().Count(Engine::LogLevel::Warning) - warnings0;
-    summary.errors = world.GetLogger().Count(Engine::LogLevel::Error) - errors0;
+    // Counted from the World's start: warnings logged while the scene loaded belong to the run.
+    summary.warnings = world.GetLogger().Count(Engine::LogLevel::Warning);
+    summary.errors = world.GetLogger().Count(Engine::LogLevel::Error);
+    for (size_t i = 0; i < options.show.size(); ++i) {
+        if (showMatches[i] == 0 && options.readable && !trace)
+            summary.unmatched.push_back("--show " + Printable(options.show[i]) +
+                                        ": no event kind starts with it");
+    }
+    for (size_t i = 0; i < options.watch.size(); ++i) {
+        if (watchFound[i] == 0)
+            summary.unmatched.push_back("--watch " + Printable(options.watch[i]) +
+                                        ": no active object has that name or path");
+    }
     return summary;
 }
 

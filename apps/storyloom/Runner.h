@@ -13,20 +13,25 @@
 namespace Runner {
 
 struct RunOptions {
-    int frames = 0;                 ///< frames to run; used when `seconds` is not set
-    std::optional<float> seconds;   ///< game-independent: frames = ceil(seconds / dt)
-    float dt = 1.0f / 60.0f;        ///< fixed frame time, seconds
-    bool readable = true;           ///< print a readable line per trace event
+    int frames = 0;                ///< frames to run; used when `seconds` is not set
+    std::optional<float> seconds;  ///< game-independent: frames = ceil(seconds / dt)
+    float dt = 1.0f / 60.0f;       ///< fixed frame time, seconds
+    bool readable = true;          ///< print a readable line per trace event
     /// Readable lines only for events whose kind starts with one of these (all when empty).
     std::vector<std::string> show;
+    /// Objects (by name or path) whose world position and rotation are traced as "watch" events.
+    std::vector<std::string> watch;
+    int watchEvery = 1;  ///< frames between two "watch" events of one object (1: every frame)
 };
 
 struct RunSummary {
     int frames = 0;
     float gameTime = 0.0f;
     size_t events = 0;
-    uint64_t warnings = 0;
+    uint64_t warnings = 0;  ///< every warning the World logged, the scene's load included
     uint64_t errors = 0;
+    /// `show` filters that matched no event and `watch` names that matched no object, with why.
+    std::vector<std::string> unmatched;
 };
 
 /// Frames a run of these options takes (at least 1); an error text when the options are bad.

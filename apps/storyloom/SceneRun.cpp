@@ -1,14 +1,27 @@
 #include "SceneRun.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 
+#include "Printable.h"
 #include "platform/assets/SceneFileSource.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "storyloom/core/actions/ControlFlowActions.h"
 #include "storyloom/variables/GlobalVariablesManager.h"
 
 namespace Runner {
 
 namespace fs = std::filesystem;
+
+void EchoToStderr(const Engine::LogEntry& entry) {
+    std::string line = Engine::ToString(entry.level);
+    line += ": ";
+    if (!entry.object.empty()) line += "[" + Printable(entry.object) + "] ";
+    line += Printable(entry.message);
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
 
 std::string DefaultResourcesFor(const std::string& sceneFile) {
     fs::path folder = fs::path(sceneFile).parent_path();
@@ -19,11 +32,14 @@ std::string DefaultResourcesFor(const std::string& sceneFile) {
 }
 
 LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resourcesDir, uint32_t seed,
-                          bool echoLog) {
+                          bool echoLog, Storyloom::Core::Platforms platform) {
     LoadedScene loaded;
     loaded.world = std::make_unique<Engine::World>();
-    loaded.world->GetLogger().echoToStderr = echoLog;
+    // The log goes to the terminal through a sink that escapes control characters in names.
+    loaded.world->GetLogger().echoToStderr = false;
+    if (echoLog) loaded.world->GetLogger().AddSink(&EchoToStderr);
     loaded.world->SetRandomSeed(seed);
+    Storyloom::Core::SetCurrentPlatform(*loaded.world, platform);
     loaded.resources = std::make_unique<Engine::Resources>(resourcesDir.empty() ? DefaultResourcesFor(sceneFile)
                                                                                : resourcesDir);
     Engine::World& world = *loaded.world;
@@ -43,7 +59,19 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     Engine::Scene* untitled = world.ActiveScene();
     world.SetActiveScene(&scene);
     if (untitled && untitled != &scene && untitled->RootObjects().empty()) world.UnloadScene(*untitled);
+    std::vector<Engine::LogEntry> logged;
+    auto sink = world.GetLogger().AddSink([&](const Engine::LogEntry& e) {
+        if (e.level == Engine::LogLevel::Warning) logged.push_back(e);
+    });
     loaded.result = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile);
+    world.GetLogger().RemoveSink(sink);
+    const std::set<std::string> problems(loaded.result.problems.begin(), loaded.result.problems.end());
+    for (const Engine::LogEntry& e : logged)
+        if (!problems.count(e.message))
+            loaded.warnings.push_back(sceneFile + ": " + (e.object.empty() ? "" : e.object + ": ") +
+                                      e.message);
+    for (const std::string& wait : Storyloom::Core::FindWaitsOnOwnList(world))
+        loaded.warnings.push_back(sceneFile + ": " + wait);
     if (loaded.result.parsed) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }
@@ -59,6 +87,7 @@ void WriteCatalogue(std::ostream& out) {
             const Engine::FieldInfo& f = type->FieldAt(i);
             out << "    " << f.name << ": " << Engine::TypeRegistry::TypeNameOf(*f.type);
             if (i < defaults.size()) out << " = " << defaults[i];
+            if (std::string hints = f.hints.Describe(); !hints.empty()) out << "  (" << hints << ")";
             out << '\n';
         }
         for (const Engine::MessageInfo& m : type->OwnMessages()) out << "    message " << m.name << '\n';

@@ -10,6 +10,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/world/World.h"
+#include "storyloom/core/triggers/Platform.h"
 
 namespace Runner {
 
@@ -19,6 +20,9 @@ struct LoadedScene {
     std::unique_ptr<Engine::World> world;
     std::unique_ptr<Engine::Resources> resources;
     Engine::LoadResult result;
+    /// Warnings logged while the scene came alive (a trigger that falls back to an igniter it was
+    /// not given, ...), as "file: object: message"; the loader's own problems are not repeated here.
+    std::vector<std::string> warnings;
 };
 
 /// The resources folder used when none is given: "Resources" beside the scene file if it
@@ -27,9 +31,15 @@ std::string DefaultResourcesFor(const std::string& sceneFile);
 
 /// Creates a World, loads `sceneFile` into its active scene (named after the file) and brings it
 /// alive. `resourcesDir` empty: the default above.
-/// `echoLog` false keeps the World's log off the terminal.
+/// `echoLog` false keeps the World's log off the terminal. `platform` is the World's platform
+/// setting, in force before anything in the scene wakes.
 LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resourcesDir, uint32_t seed = 0,
-                          bool echoLog = true);
+                          bool echoLog = true,
+                          Storyloom::Core::Platforms platform = Storyloom::Core::Platforms::Desktop);
+
+/// Writes a log line to standard error as the logger's own echo does ("warning: [Door] ..."),
+/// with control characters escaped.
+void EchoToStderr(const Engine::LogEntry& entry);
 
 /// Writes every registered type (kind, base, fields with their types and defaults) and every
 /// enumeration, sorted by name.

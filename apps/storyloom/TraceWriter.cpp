@@ -21,15 +21,18 @@ double Shortest(float f) {
 nlohmann::ordered_json ToJson(const Engine::Value& v) {
     using T = Engine::Value::Type;
     switch (v.GetType()) {
-        case T::Null: return nullptr;
-        case T::String: return v.AsString();
+        case T::Null:
+            return nullptr;
+        case T::String:
+            return v.AsString();
         case T::Number: {
             // Whole numbers read as whole numbers ("index":3, not 3.0).
             float f = v.AsNumber();
             if (std::isfinite(f) && f == std::trunc(f) && std::abs(f) < 1e9f) return static_cast<int64_t>(f);
             return Shortest(f);
         }
-        case T::Bool: return v.AsBool();
+        case T::Bool:
+            return v.AsBool();
         case T::Color: {
             auto c = v.AsColor();
             return {Shortest(c.r), Shortest(c.g), Shortest(c.b), Shortest(c.a)};
@@ -42,7 +45,8 @@ nlohmann::ordered_json ToJson(const Engine::Value& v) {
             auto p = v.AsVector3();
             return {Shortest(p.x), Shortest(p.y), Shortest(p.z)};
         }
-        default: return v.ToString();
+        default:
+            return v.ToString();
     }
 }
 

@@ -1,4 +1,6 @@
-// storyloom: runs Storyloom scenes headless at a fixed frame time and reports what happened.
+// The storyloom command line, Runner::Main: runs Storyloom scenes headless at a fixed frame time and
+// reports what happened. The storyloom program (Program.cpp) only calls it; a game's own runner
+// links its types beside this library and calls it the same way.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
@@ -6,9 +8,16 @@
 #include <optional>
 
 #include "Demo.h"
+#include "Main.h"
+#include "Printable.h"
+#include "RunFiles.h"
 #include "Runner.h"
+#include "SavesCommand.h"
 #include "SceneRun.h"
+#include "SceneTree.h"
+#include "TraceDiff.h"
 #include "storyloom/core/hooks/GlobalID.h"
+#include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/RunSaveOptions.h"
 
 namespace {
@@ -26,7 +35,7 @@ struct TraceTarget {
         }
         file.open(path, std::ios::binary | std::ios::trunc);
         if (!file) {
-            error = "cannot write the trace file '" + path + "'";
+            error = "cannot write the trace file '" + Runner::Printable(path) + "'";
             return false;
         }
         stream = &file;
@@ -37,14 +46,15 @@ struct TraceTarget {
 struct RunArgs {
     Runner::RunOptions options;
     TraceTarget trace;
-    std::optional<float> seconds;  // set when --seconds is given (checked, even when 0 or less)
-    std::string input;             // scripted input file
+    CLI::Option* frames = nullptr;  // to tell a given --frames from the default
+    std::optional<float> seconds;   // set when --seconds is given (checked, even when 0 or less)
+    std::string input;              // scripted input file
 };
 
 void AddRunOptions(CLI::App& cmd, RunArgs& args) {
     // No default_val: CLI11 would round-trip the defaults through short text and change --dt.
-    cmd.add_option("--frames", args.options.frames,
-                   "frames to run (default " + std::to_string(args.options.frames) + ")");
+    args.frames = cmd.add_option("--frames", args.options.frames,
+                                 "frames to run (default " + std::to_string(args.options.frames) + ")");
     cmd.add_option("--seconds", args.seconds, "seconds to run at the frame time (instead of --frames)");
     cmd.add_option("--dt", args.options.dt, "fixed frame time in seconds (default 1/60)");
     cmd.add_option("--trace", args.trace.path,
@@ -53,6 +63,15 @@ void AddRunOptions(CLI::App& cmd, RunArgs& args) {
     cmd.add_option("--show", args.options.show,
                    "print only events whose kind starts with one of these (comma separated)")
         ->delimiter(',');
+    cmd.add_option("--watch", args.options.watch,
+                   "trace the position and rotation of these objects (names or paths, comma separated)")
+        ->delimiter(',');
+    cmd.add_option("--watch-every", args.options.watchEvery, "frames between two watch events (default 1)");
+}
+
+int Refuse(const char* command, const std::string& message) {
+    std::cerr << "storyloom" << (*command ? " " : "") << command << ": " << message << '\n';
+    return 2;
 }
 
 // Feeds the scripted input file to the world; a message and false for a bad file.
@@ -60,18 +79,30 @@ bool AttachInput(const char* command, Engine::World& world, const RunArgs& args)
     if (args.input.empty()) return true;
     std::string error;
     if (Runner::AttachInputFile(world, args.input, error)) return true;
-    std::cerr << "storyloom " << command << ": " << error << '\n';
+    Refuse(command, Runner::Printable(error));
     return false;
 }
 
-// Prepares options and the trace file; a message and false for bad input.
-bool Prepare(const char* command, RunArgs& args) {
-    if (args.seconds) args.options.seconds = args.seconds;
-    std::string error;
-    if (!Runner::FrameCount(args.options, error) || !args.trace.Open(error)) {
-        std::cerr << "storyloom " << command << ": " << error << '\n';
-        return false;
+// Checks the options and the files they name, then opens the trace file; a message and false for
+// bad input. `inputs` are the files the run reads or keeps: the trace may not overwrite them.
+bool Prepare(const char* command, RunArgs& args, std::vector<Runner::NamedFile> inputs) {
+    if (args.seconds) {
+        if (args.frames->count()) return Refuse(command, "give --frames or --seconds, not both"), false;
+        args.options.seconds = args.seconds;
     }
+    if (!args.options.show.empty() && !args.trace.path.empty())
+        return Refuse(command, "--show filters the readable lines, which --trace replaces; give one of them"),
+               false;
+    if (args.options.watchEvery < 1)
+        return Refuse(command,
+                      "--watch-every must be at least 1, not " + std::to_string(args.options.watchEvery)),
+               false;
+    std::string error;
+    if (!Runner::FrameCount(args.options, error)) return Refuse(command, error), false;
+    inputs.push_back({"the input file (--input)", args.input});
+    if (auto clash = Runner::CheckOutputFile("--trace", args.trace.path, inputs); !clash)
+        return Refuse(command, clash.Error()), false;
+    if (!args.trace.Open(error)) return Refuse(command, error), false;
     return true;
 }
 
@@ -79,54 +110,136 @@ int Finish(Engine::World& world, RunArgs& args, const std::function<void()>& bef
     std::ostream& out = args.trace.stream == &std::cout ? std::cerr : std::cout;
     auto summary = Runner::Run(world, args.options, args.trace.stream, out, beforeFirstFrame);
     world.Quit();
+    for (const std::string& note : summary.unmatched) out << "warning: " << note << '\n';
     out << "ran " << summary.frames << " frames (" << summary.gameTime
-        << " s of game time): " << summary.events << " events, " << summary.warnings << " warnings, "
-        << summary.errors << " errors\n";
+        << " s of game time): " << summary.events << " events, "
+        << summary.warnings + summary.unmatched.size() << " warnings, " << summary.errors << " errors\n";
     return summary.errors == 0 ? 0 : 1;
 }
 
 int RunDemo(RunArgs& args) {
-    if (!Prepare("demo", args)) return 2;
+    if (!Prepare("demo", args, {})) return 2;
     Engine::World world;
     Runner::BuildDemo(world);
     if (!AttachInput("demo", world, args)) return 2;
     return Finish(world, args);
 }
 
+// The save file a run keeps: the one given, else the default store's.
+Runner::NamedFile SaveFileOf(const Storyloom::Core::RunSaveOptions& save) {
+    if (save.saveDb) return {"the save file (--save-db)", *save.saveDb};
+    return {"the default save file", Storyloom::Core::DataProviderDefault::DefaultStorePath()};
+}
+
+// The platform named on the command line (Desktop when none is); a message and nothing for a bad name.
+std::optional<Storyloom::Core::Platforms> ParsePlatform(const char* command, const std::string& name) {
+    if (name.empty()) return Storyloom::Core::Platforms::Desktop;
+    if (auto platform = Storyloom::Core::PlatformFromName(name)) return platform;
+    Refuse(command, "--platform must be one of " + Storyloom::Core::PlatformNames() + ", not '" +
+                        Runner::Printable(name) + "'");
+    return std::nullopt;
+}
+
 int RunScene(const std::string& scene, const std::string& resources, uint32_t seed, RunArgs& args,
-             const Storyloom::Core::RunSaveOptions& save) {
-    if (!Prepare("run", args)) return 2;
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed);
+             const Storyloom::Core::RunSaveOptions& save, const std::string& platformName) {
+    if (auto file = Runner::CheckSceneFile(scene); !file) return Refuse("run", file.Error());
+    auto platform = ParsePlatform("run", platformName);
+    if (!platform) return 2;
+    if (!Prepare("run", args, {{"the scene file", scene}, SaveFileOf(save)})) return 2;
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed, true, *platform);
     if (!loaded.result.parsed) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
-    if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied) {
-        std::cerr << "storyloom run: " << applied.Error() << '\n';
-        return 2;
-    }
+    if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied)
+        return Refuse("run", applied.Error());
     int status = Finish(*loaded.world, args, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
     return loaded.result.problems.empty() ? status : std::max(status, 1);
 }
 
-int Validate(const std::string& scene, const std::string& resources) {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false);
-    for (auto& p : loaded.result.problems) std::cout << p << '\n';
+int Validate(const std::string& scene, const std::string& resources, const std::string& platformName) {
+    if (auto file = Runner::CheckSceneFile(scene); !file) return Refuse("validate", file.Error());
+    auto platform = ParsePlatform("validate", platformName);
+    if (!platform) return 2;
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false, *platform);
+    for (auto& p : loaded.result.problems) std::cout << Runner::Printable(p) << '\n';
+    if (!loaded.result.parsed) return 2;
     // Not a problem of the file, but worth knowing: such a saveable cannot find its save once moved.
     if (loaded.world)
         for (const std::string& w : Storyloom::Core::GlobalID::MissingIDs(*loaded.world))
-            std::cout << "warning: " << scene << ": " << w << '\n';
+            loaded.warnings.push_back(scene + ": " + w);
+    for (auto& w : loaded.warnings) std::cout << "warning: " << Runner::Printable(w) << '\n';
     if (loaded.result.problems.empty()) {
-        std::cout << scene << ": " << loaded.result.objectCount << " objects, no problems\n";
+        std::cout << Runner::Printable(scene) << ": " << loaded.result.objectCount << " objects, no problems";
+        if (!loaded.warnings.empty()) std::cout << ", " << loaded.warnings.size() << " warning(s)";
+        std::cout << '\n';
         return 0;
     }
     std::cout << loaded.result.problems.size() << " problem(s)\n";
     return 1;
 }
 
+struct TreeArgs {
+    std::string scene, resources, input;
+    int frames = 0;
+    float dt = 1.0f / 60.0f;
+    uint32_t seed = 0;
+};
+
+int Tree(const TreeArgs& args) {
+    if (auto file = Runner::CheckSceneFile(args.scene); !file) return Refuse("tree", file.Error());
+    if (args.frames < 0)
+        return Refuse("tree", "--frames must be 0 or more, not " + std::to_string(args.frames));
+    if (!(args.dt > 0.0f) || !std::isfinite(args.dt))
+        return Refuse("tree", "--dt must be a positive number of seconds");
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(args.scene, args.resources, args.seed);
+    if (!loaded.result.parsed) return 2;
+    RunArgs input;
+    input.input = args.input;
+    if (!AttachInput("tree", *loaded.world, input)) return 2;
+    for (int i = 0; i < args.frames; ++i) loaded.world->Step(args.dt);
+    Runner::WriteTree(*loaded.world, std::cout);
+    loaded.world->Quit();
+    return loaded.result.problems.empty() ? 0 : 1;
+}
+
+// The names of the commands, for the messages about a missing or unknown one.
+std::string CommandNames(CLI::App& app) {
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
+// Parses the command line; the exit status when the program stops here (help, or bad input).
+// What CLI11 rejects exits with status 2 like every other bad command line, not with CLI11's codes.
+std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
+    // CLI11 would say "A subcommand is required" for both of these.
+    if (argc < 2) return Refuse("", "no command given (one of: " + CommandNames(app) + ")");
+    const std::string first = argv[1];
+    const CLI::App* command = nullptr;
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+        if (sub->check_name(first)) command = sub;
+    if (!command && !first.starts_with("-"))
+        return Refuse(
+            "", "unknown command '" + Runner::Printable(first) + "' (one of: " + CommandNames(app) + ")");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        std::cerr << "storyloom" << (command ? " " + command->get_name() : "") << ": "
+                  << Runner::Printable(e.what()) << "\nRun with --help for more information.\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int Runner::Main(int argc, char** argv) {
     CLI::App app{"storyloom: runs Storyloom scenes headless at a fixed frame time and reports what happened"};
     app.require_subcommand(1);
+    app.footer(
+        "Exit status: 0 done; 1 the scene or the run had problems (or the traces differ); 2 bad command\n"
+        "line or a file that cannot be read. Every option and trace event: docs/runner.md");
 
     RunArgs runArgs;
     runArgs.options.frames = 600;
@@ -136,6 +249,10 @@ int main(int argc, char** argv) {
     run->add_option("scene", scene, "the scene file (JSON)")->required();
     run->add_option("--resources", resources, "the resources folder (default: Resources beside the scene)");
     run->add_option("--seed", seed, "seed of the World's random numbers (default 0)");
+    std::string platform;
+    const std::string platformHelp = "the platform the run is on, which picks each trigger's igniter (" +
+                                     Storyloom::Core::PlatformNames() + "; default Desktop)";
+    run->add_option("--platform", platform, platformHelp);
     AddRunOptions(*run, runArgs);
     Storyloom::Core::RunSaveOptions saveOptions;
     int profileArg = 0, loadArg = 0;
@@ -149,23 +266,50 @@ int main(int argc, char** argv) {
     auto* validate = app.add_subcommand("validate", "load a scene file only and print every problem");
     validate->add_option("scene", validateScene, "the scene file (JSON)")->required();
     validate->add_option("--resources", validateResources, "the resources folder");
+    validate->add_option("--platform", platform, platformHelp);
 
     auto* types = app.add_subcommand("types", "list every registered type with its fields and defaults");
+
+    TreeArgs treeArgs;
+    auto* tree = app.add_subcommand("tree", "print the object tree with its components' non-default fields");
+    tree->add_option("scene", treeArgs.scene, "the scene file (JSON)")->required();
+    tree->add_option("--frames", treeArgs.frames,
+                     "frames to run before printing (default 0: just after the load)");
+    tree->add_option("--dt", treeArgs.dt, "fixed frame time in seconds (default 1/60)");
+    tree->add_option("--input", treeArgs.input, "scripted input file for those frames");
+    tree->add_option("--resources", treeArgs.resources, "the resources folder");
+    tree->add_option("--seed", treeArgs.seed, "seed of the World's random numbers (default 0)");
+
+    std::string diffA, diffB;
+    auto* diff = app.add_subcommand("diff", "compare two traces and print the first frame where they part");
+    diff->add_option("first", diffA, "a trace file (JSON Lines from run --trace)")->required();
+    diff->add_option("second", diffB, "the trace file to compare with")->required();
 
     RunArgs demoArgs;
     demoArgs.options.frames = 150;
     auto* demo = app.add_subcommand("demo", "run the built-in demo world (a door, a lamp, a visitor)");
     AddRunOptions(*demo, demoArgs);
 
-    CLI11_PARSE(app, argc, argv);
+    std::string savesAction, savesDb;
+    std::optional<int> savesProfile;
+    auto* saves =
+        app.add_subcommand("saves", "inspect a save file without changing it: list, show PROFILE, check");
+    saves->add_option("action", savesAction, "list | show | check")->required();
+    saves->add_option("db", savesDb, "the SQLite save file")->required();
+    saves->add_option("profile", savesProfile, "the profile to show");
+
+    if (auto status = Parse(app, argc, argv)) return *status;
+    if (*saves) return Runner::Saves(savesAction, savesDb, savesProfile, std::cout, std::cerr);
     if (profileOpt->count()) saveOptions.profile = profileArg;
     if (loadOpt->count()) saveOptions.load = loadArg;
-    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions);
-    if (*validate) return Validate(validateScene, validateResources);
+    if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions, platform);
+    if (*validate) return Validate(validateScene, validateResources, platform);
     if (*types) {
         Runner::WriteCatalogue(std::cout);
         return 0;
     }
+    if (*tree) return Tree(treeArgs);
+    if (*diff) return Runner::DiffTraces(diffA, diffB, std::cout, std::cerr);
     if (*demo) return RunDemo(demoArgs);
     return 2;
 }

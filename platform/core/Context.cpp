@@ -37,6 +37,12 @@ Context::~Context() {
     current_ = live.empty() ? nullptr : live.back();
 }
 
+Context* Context::WithTable(uint32_t tableId) {
+    for (Context* c : LiveContexts())
+        if (c->objects_->Id() == tableId) return c;
+    return nullptr;
+}
+
 void Context::MakeCurrent() {
     if (default_) return;
     auto& live = LiveContexts();

@@ -6,6 +6,8 @@
 /// whatever order Worlds are destroyed in. `ObjectTable::Current()`, `Logger::Current()`,
 /// `Culture::Current()` and `World::Current()` all read it; nothing else is current.
 
+#include <cstdint>
+
 namespace Engine {
 
 class ObjectTable;
@@ -30,6 +32,8 @@ public:
     void SetCulture(const Culture* culture) { culture_ = culture; }
 
     static Context& Current() { return current_ ? *current_ : Default(); }
+    /// The live context whose object table has this id, or null.
+    static Context* WithTable(uint32_t tableId);
     /// Makes this one current again, as if it were the newest (a World being torn down while a
     /// newer one lives runs its objects' last calls against its own table and log).
     void MakeCurrent();

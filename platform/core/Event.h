@@ -47,7 +47,9 @@ public:
         struct Guard {
             Event* e;
             ~Guard() {
-                if (--e->depth_ == 0) e->Settle();
+                // Settling is rare (only after a call that added or removed listeners): test for
+                // it here, so that a plain call does not pay for a function call.
+                if (--e->depth_ == 0 && (e->removedCount_ != 0 || !e->pending_.empty())) e->Settle();
             }
         } guard{this};
         // entries_ does not grow or shrink while depth_ > 0, so indices and references stay valid.

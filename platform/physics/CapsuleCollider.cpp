@@ -7,9 +7,9 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<CapsuleCollider, Collider> kCapsule("Engine.CapsuleCollider", [](auto& t) {
-    t.Field("radius", &CapsuleCollider::radius);
-    t.Field("height", &CapsuleCollider::height);
-    t.Field("direction", &CapsuleCollider::direction);
+    t.Field("radius", &CapsuleCollider::radius).Unit("world units").Min(0);
+    t.Field("height", &CapsuleCollider::height).Unit("world units").Min(0);
+    t.Field("direction", &CapsuleCollider::direction).Range(0, 2);
 });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/internal/PhysicsWorldImpl.h"
@@ -222,14 +223,11 @@ glm::vec3 Slide(MoveState& s, glm::vec3 position, const glm::vec3& motion, Pass 
 
 CollisionFlags CharacterMover::Move(const glm::vec3& motion) {
     auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*this));
-    if (!slot || !slot->own || !GetSceneObject()) {
-        Log::Warning("CharacterMover.Move: the mover is not active", this);
-        return CollisionFlags::None;
-    }
-    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
-        Log::Warning("CharacterMover.Move: the motion is not a finite vector; nothing moved", this);
-        return CollisionFlags::None;
-    }
+    SL_CHECK_V(slot && slot->own && GetSceneObject(), CollisionFlags::None,
+               "CharacterMover.Move: the mover is not active", this);
+    SL_CHECK_V(std::isfinite(motion.x) && std::isfinite(motion.y) && std::isfinite(motion.z),
+               CollisionFlags::None, "CharacterMover.Move: the motion is not a finite vector; nothing moved",
+               this);
     PhysicsWorld::Impl& impl = PhysicsWorld::Of(GetWorld()).GetImpl();
     impl.SyncIfNeeded();
     Transform& t = GetTransform();
@@ -305,10 +303,7 @@ CollisionFlags CharacterMover::Move(const glm::vec3& motion) {
 }
 
 bool CharacterMover::SimpleMove(const glm::vec3& speed) {
-    if (!IsInPhysicsWorld()) {
-        Log::Warning("CharacterMover.SimpleMove: the mover is not active", this);
-        return false;
-    }
+    SL_CHECK_V(IsInPhysicsWorld(), false, "CharacterMover.SimpleMove: the mover is not active", this);
     const float dt = GetWorld().GetTime().DeltaTime();
     const float gravity = PhysicsWorld::Of(GetWorld()).GetGravity().y;
     if (grounded_) fallSpeed_ = 0.0f;
@@ -325,12 +320,12 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<CharacterMover, Collider> kMover("Engine.CharacterMover", [](auto& t) {
-    t.Field("radius", &CharacterMover::radius);
-    t.Field("height", &CharacterMover::height);
-    t.Field("slopeLimit", &CharacterMover::slopeLimit);
-    t.Field("stepOffset", &CharacterMover::stepOffset);
-    t.Field("skinWidth", &CharacterMover::skinWidth);
-    t.Field("minMoveDistance", &CharacterMover::minMoveDistance);
+    t.Field("radius", &CharacterMover::radius).Unit("world units").Min(0);
+    t.Field("height", &CharacterMover::height).Unit("world units").Min(0);
+    t.Field("slopeLimit", &CharacterMover::slopeLimit).Unit("degrees").Range(0, 180);
+    t.Field("stepOffset", &CharacterMover::stepOffset).Unit("world units").Min(0);
+    t.Field("skinWidth", &CharacterMover::skinWidth).Unit("world units").Min(0);
+    t.Field("minMoveDistance", &CharacterMover::minMoveDistance).Unit("world units").Min(0);
 });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -54,39 +55,41 @@ std::vector<RaycastHit> NearestPerCollider(Hits& hits, float length, PointOf poi
 // Ray callbacks filter by layer and trigger setting in the broad phase, and skip colliders the
 // ray starts inside (a hit at fraction 0), as sweeps do.
 struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
-    ClosestRay(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to, uint32_t mask,
-               QueryTriggerInteraction triggers)
-        : ClosestRayResultCallback(from, to), impl(impl), mask(mask), triggers(triggers) {}
+    ClosestRay(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to,
+               const QueryFilter& filter)
+        : ClosestRayResultCallback(from, to), impl(impl), filter(filter) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter.layerMask,
+                            filter.triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
         int hitChild = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        if (!impl.Reports(r.m_collisionObject, hitChild, mask)) return m_closestHitFraction;
+        if (!impl.Reports(r.m_collisionObject, hitChild, filter.layerMask)) return m_closestHitFraction;
         child = hitChild;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
     const PhysicsWorld::Impl& impl;
-    uint32_t mask;
-    QueryTriggerInteraction triggers;
+    QueryFilter filter;
     int child = -1;
 };
 
 struct AllRays final : btCollisionWorld::RayResultCallback {
-    AllRays(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to, uint32_t mask,
-            QueryTriggerInteraction triggers)
-        : impl(impl), from(from), to(to), mask(mask), triggers(triggers) {}
+    AllRays(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to,
+            const QueryFilter& filter)
+        : impl(impl), from(from), to(to), filter(filter) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter.layerMask,
+                            filter.triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = impl.Reports(r.m_collisionObject, child, mask);
+        Collider* c = impl.Reports(r.m_collisionObject, child, filter.layerMask);
         if (!c) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hits.push_back({c, r.m_hitFraction, ToGlm(n)});
         m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction;  // keep looking: every hit counts
@@ -98,22 +101,22 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     };
     const PhysicsWorld::Impl& impl;
     btVector3 from, to;
-    uint32_t mask;
-    QueryTriggerInteraction triggers;
+    QueryFilter filter;
     std::vector<Hit> hits;
 };
 
 struct Sweep final : btCollisionWorld::ConvexResultCallback {
-    Sweep(const PhysicsWorld::Impl& impl, uint32_t mask, QueryTriggerInteraction triggers, bool all)
-        : impl(impl), mask(mask), triggers(triggers), all(all) {}
+    Sweep(const PhysicsWorld::Impl& impl, const QueryFilter& filter, bool all)
+        : impl(impl), filter(filter), all(all) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter.layerMask,
+                            filter.triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         // Colliders already overlapping the shape at its start are not hits of the sweep.
         if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = impl.Reports(r.m_hitCollisionObject, child, mask);
+        Collider* c = impl.Reports(r.m_hitCollisionObject, child, filter.layerMask);
         if (!c) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace
                           ? r.m_hitNormalLocal
@@ -134,19 +137,19 @@ struct Sweep final : btCollisionWorld::ConvexResultCallback {
         glm::vec3 normal;
     };
     const PhysicsWorld::Impl& impl;
-    uint32_t mask;
-    QueryTriggerInteraction triggers;
+    QueryFilter filter;
     bool all;
     std::vector<Hit> hits;
 };
 
 struct Overlap final : btCollisionWorld::ContactResultCallback {
-    Overlap(const PhysicsWorld::Impl& impl, const btCollisionObject& probe, uint32_t mask,
-            QueryTriggerInteraction triggers, bool first)
-        : impl(impl), probe(probe), mask(mask), triggers(triggers), first(first) {}
+    Overlap(const PhysicsWorld::Impl& impl, const btCollisionObject& probe, const QueryFilter& filter,
+            bool first)
+        : impl(impl), probe(probe), filter(filter), first(first) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (first && !found.empty()) return false;
-        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter.layerMask,
+                            filter.triggers);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -154,13 +157,12 @@ struct Overlap final : btCollisionWorld::ContactResultCallback {
         bool probeIs0 = w0->getCollisionObject() == &probe;
         const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
         int child = probeIs0 ? index1 : index0;
-        if (Collider* c = impl.Reports(other, child, mask)) found.push_back(c);
+        if (Collider* c = impl.Reports(other, child, filter.layerMask)) found.push_back(c);
         return 0.0f;
     }
     const PhysicsWorld::Impl& impl;
     const btCollisionObject& probe;
-    uint32_t mask;
-    QueryTriggerInteraction triggers;
+    QueryFilter filter;
     bool first;
     std::vector<Collider*> found;
 };
@@ -187,16 +189,24 @@ std::vector<Collider*> SortedUnique(std::vector<Collider*> list) {
 // ---------------------------------------------------------------------------------------------
 // Value types
 
-glm::vec3 Ray::GetPoint(float distance) const { return origin + Unit(direction) * distance; }
+glm::vec3 Ray::GetPoint(float distance) const {
+    return origin + Unit(direction) * distance;
+}
 
-Rigidbody* RaycastHit::GetRigidbody() const { return collider ? collider->GetAttachedRigidbody() : nullptr; }
-SceneObject* RaycastHit::GetSceneObject() const { return collider ? collider->GetSceneObject() : nullptr; }
+Rigidbody* RaycastHit::GetRigidbody() const {
+    return collider ? collider->GetAttachedRigidbody() : nullptr;
+}
+SceneObject* RaycastHit::GetSceneObject() const {
+    return collider ? collider->GetSceneObject() : nullptr;
+}
 Transform* RaycastHit::GetTransform() const {
     SceneObject* o = GetSceneObject();
     return o ? &o->GetTransform() : nullptr;
 }
 
-SceneObject* Collision::GetSceneObject() const { return collider ? collider->GetSceneObject() : nullptr; }
+SceneObject* Collision::GetSceneObject() const {
+    return collider ? collider->GetSceneObject() : nullptr;
+}
 Transform* Collision::GetTransform() const {
     SceneObject* o = GetSceneObject();
     return o ? &o->GetTransform() : nullptr;
@@ -208,7 +218,9 @@ Plane::Plane(const glm::vec3& n, const glm::vec3& point) {
     distance = -glm::dot(normal, point);
 }
 
-float Plane::GetDistanceToPoint(const glm::vec3& point) const { return glm::dot(normal, point) + distance; }
+float Plane::GetDistanceToPoint(const glm::vec3& point) const {
+    return glm::dot(normal, point) + distance;
+}
 
 bool Plane::Raycast(const Ray& ray, float& enter) const {
     glm::vec3 d = Unit(ray.direction);
@@ -225,14 +237,14 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask,
-                                                QueryTriggerInteraction triggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance,
+                                                const QueryFilter& filter) {
     glm::vec3 d = Unit(ray.direction);
     float length = QueryLength(maxDistance);
     if (d == glm::vec3(0.0f) || length <= 0.0f) return std::nullopt;
     impl_->SyncIfNeeded();
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + d * length);
-    ClosestRay cb(*impl_, from, to, layerMask, triggers);
+    ClosestRay cb(*impl_, from, to, filter);
     impl_->world->rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     RaycastHit hit;
@@ -244,31 +256,32 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
     return hit;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
-                                                 QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance,
+                                                 const QueryFilter& filter) {
     std::vector<RaycastHit> out;
     glm::vec3 d = Unit(ray.direction);
     float length = QueryLength(maxDistance);
     if (d == glm::vec3(0.0f) || length <= 0.0f) return out;
     impl_->SyncIfNeeded();
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + d * length);
-    AllRays cb(*impl_, from, to, layerMask, triggers);
+    AllRays cb(*impl_, from, to, filter);
     impl_->world->rayTest(from, to, cb);
-    return NearestPerCollider(cb.hits, length, [&](auto&, float distance) { return ray.origin + d * distance; });
+    return NearestPerCollider(cb.hits, length,
+                              [&](auto&, float distance) { return ray.origin + d * distance; });
 }
 
-bool PhysicsWorld::Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit* hit, uint32_t layerMask,
-                            QueryTriggerInteraction triggers) {
+bool PhysicsWorld::Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit* hit,
+                            const QueryFilter& filter) {
     float length = glm::length(end - start);
-    auto h = Raycast(Ray{start, end - start}, length, layerMask, triggers);
+    auto h = Raycast(Ray{start, end - start}, length, filter);
     if (h && hit) *hit = *h;
     return h.has_value();
 }
 
 namespace {
-std::vector<RaycastHit> RunSweep(PhysicsWorld::Impl& impl, const btConvexShape& shape, const btTransform& start,
-                                 const glm::vec3& direction, float maxDistance, uint32_t mask,
-                                 QueryTriggerInteraction triggers, bool all) {
+std::vector<RaycastHit> RunSweep(PhysicsWorld::Impl& impl, const btConvexShape& shape,
+                                 const btTransform& start, const glm::vec3& direction, float maxDistance,
+                                 const QueryFilter& filter, bool all) {
     std::vector<RaycastHit> out;
     glm::vec3 d = Unit(direction);
     float length = QueryLength(maxDistance);
@@ -276,90 +289,87 @@ std::vector<RaycastHit> RunSweep(PhysicsWorld::Impl& impl, const btConvexShape& 
     impl.SyncIfNeeded();
     btTransform end = start;
     end.setOrigin(start.getOrigin() + ToBt(d * length));
-    Sweep cb(impl, mask, triggers, all);
+    Sweep cb(impl, filter, all);
     impl.world->convexSweepTest(&shape, start, end, cb, 0.0f);
     return NearestPerCollider(cb.hits, length, [](auto& h, float) { return h.point; });
 }
 }  // namespace
 
 std::optional<RaycastHit> PhysicsWorld::SphereCast(const Ray& ray, float radius, float maxDistance,
-                                                   uint32_t layerMask, QueryTriggerInteraction triggers) {
+                                                   const QueryFilter& filter) {
     btSphereShape shape(std::max(radius, 0.0005f));
-    auto hits = RunSweep(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(ray.origin)), ray.direction,
-                         maxDistance, layerMask, triggers, false);
+    auto hits = RunSweep(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(ray.origin)),
+                         ray.direction, maxDistance, filter, false);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
 
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Ray& ray, float radius, float maxDistance,
-                                                    uint32_t layerMask, QueryTriggerInteraction triggers) {
+                                                    const QueryFilter& filter) {
     btSphereShape shape(std::max(radius, 0.0005f));
     return RunSweep(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(ray.origin)), ray.direction,
-                    maxDistance, layerMask, triggers, true);
+                    maxDistance, filter, true);
 }
 
-std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                                                    const glm::vec3& direction, float maxDistance,
-                                                    uint32_t layerMask, QueryTriggerInteraction triggers) {
+std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const glm::vec3& point1, const glm::vec3& point2,
+                                                    float radius, const glm::vec3& direction,
+                                                    float maxDistance, const QueryFilter& filter) {
     float half = 0.0f;
     btTransform pose = CapsulePose(point1, point2, half);
     btCapsuleShape shape(std::max(radius, 0.0005f), 2.0f * half);
-    auto hits = RunSweep(*impl_, shape, pose, direction, maxDistance, layerMask, triggers, false);
+    auto hits = RunSweep(*impl_, shape, pose, direction, maxDistance, filter, false);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
 
-std::vector<RaycastHit> PhysicsWorld::CapsuleCastAll(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                                                     const glm::vec3& direction, float maxDistance,
-                                                     uint32_t layerMask, QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> PhysicsWorld::CapsuleCastAll(const glm::vec3& point1, const glm::vec3& point2,
+                                                     float radius, const glm::vec3& direction,
+                                                     float maxDistance, const QueryFilter& filter) {
     float half = 0.0f;
     btTransform pose = CapsulePose(point1, point2, half);
     btCapsuleShape shape(std::max(radius, 0.0005f), 2.0f * half);
-    return RunSweep(*impl_, shape, pose, direction, maxDistance, layerMask, triggers, true);
+    return RunSweep(*impl_, shape, pose, direction, maxDistance, filter, true);
 }
 
 namespace {
 std::vector<Collider*> RunOverlap(PhysicsWorld::Impl& impl, btCollisionShape& shape, const btTransform& pose,
-                                  uint32_t mask, QueryTriggerInteraction triggers, bool first) {
+                                  const QueryFilter& filter, bool first) {
     impl.SyncIfNeeded();
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(pose);
-    Overlap cb(impl, probe, mask, triggers, first);
+    Overlap cb(impl, probe, filter, first);
     impl.world->contactTest(&probe, cb);
     return SortedUnique(std::move(cb.found));
 }
 }  // namespace
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
-                                                   QueryTriggerInteraction triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                                   const QueryFilter& filter) {
     btSphereShape shape(std::max(radius, 0.0005f));
-    return RunOverlap(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(center)), layerMask, triggers,
-                      false);
+    return RunOverlap(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, false);
 }
 
-bool PhysicsWorld::CheckSphere(const glm::vec3& center, float radius, uint32_t layerMask,
-                               QueryTriggerInteraction triggers) {
+bool PhysicsWorld::CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
     btSphereShape shape(std::max(radius, 0.0005f));
-    return !RunOverlap(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(center)), layerMask, triggers,
-                       true)
+    return !RunOverlap(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, true)
                 .empty();
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                                                    uint32_t layerMask, QueryTriggerInteraction triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(const glm::vec3& point1, const glm::vec3& point2,
+                                                    float radius, const QueryFilter& filter) {
     float half = 0.0f;
     btTransform pose = CapsulePose(point1, point2, half);
     btCapsuleShape shape(std::max(radius, 0.0005f), 2.0f * half);
-    return RunOverlap(*impl_, shape, pose, layerMask, triggers, false);
+    return RunOverlap(*impl_, shape, pose, filter, false);
 }
 
-bool PhysicsWorld::CheckCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius, uint32_t layerMask,
-                                QueryTriggerInteraction triggers) {
+bool PhysicsWorld::CheckCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
+                                const QueryFilter& filter) {
     float half = 0.0f;
     btTransform pose = CapsulePose(point1, point2, half);
     btCapsuleShape shape(std::max(radius, 0.0005f), 2.0f * half);
-    return !RunOverlap(*impl_, shape, pose, layerMask, triggers, true).empty();
+    return !RunOverlap(*impl_, shape, pose, filter, true).empty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -369,70 +379,62 @@ namespace Physics {
 namespace {
 PhysicsWorld* Current(const char* what) {
     World* w = World::Current();
-    if (!w) {
-        Log::Warning(std::string("Physics.") + what + ": there is no current World");
-        return nullptr;
-    }
+    SL_CHECK_V(w, nullptr, std::string("Physics.") + what + ": there is no current World", nullptr);
     return &PhysicsWorld::Of(*w);
 }
 }  // namespace
 
-std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, uint32_t layerMask,
-                                  QueryTriggerInteraction triggers) {
+std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, const QueryFilter& filter) {
     PhysicsWorld* p = Current("Raycast");
-    return p ? p->Raycast(ray, maxDistance, layerMask, triggers) : std::nullopt;
+    return p ? p->Raycast(ray, maxDistance, filter) : std::nullopt;
 }
-std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
-                                   QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, const QueryFilter& filter) {
     PhysicsWorld* p = Current("RaycastAll");
-    return p ? p->RaycastAll(ray, maxDistance, layerMask, triggers) : std::vector<RaycastHit>{};
+    return p ? p->RaycastAll(ray, maxDistance, filter) : std::vector<RaycastHit>{};
 }
-bool Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit* hit, uint32_t layerMask,
-              QueryTriggerInteraction triggers) {
+bool Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit* hit, const QueryFilter& filter) {
     PhysicsWorld* p = Current("Linecast");
-    return p && p->Linecast(start, end, hit, layerMask, triggers);
+    return p && p->Linecast(start, end, hit, filter);
 }
-std::optional<RaycastHit> SphereCast(const Ray& ray, float radius, float maxDistance, uint32_t layerMask,
-                                     QueryTriggerInteraction triggers) {
+std::optional<RaycastHit> SphereCast(const Ray& ray, float radius, float maxDistance,
+                                     const QueryFilter& filter) {
     PhysicsWorld* p = Current("SphereCast");
-    return p ? p->SphereCast(ray, radius, maxDistance, layerMask, triggers) : std::nullopt;
+    return p ? p->SphereCast(ray, radius, maxDistance, filter) : std::nullopt;
 }
-std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance, uint32_t layerMask,
-                                      QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance,
+                                      const QueryFilter& filter) {
     PhysicsWorld* p = Current("SphereCastAll");
-    return p ? p->SphereCastAll(ray, radius, maxDistance, layerMask, triggers) : std::vector<RaycastHit>{};
+    return p ? p->SphereCastAll(ray, radius, maxDistance, filter) : std::vector<RaycastHit>{};
 }
 std::optional<RaycastHit> CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                                      const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-                                      QueryTriggerInteraction triggers) {
+                                      const glm::vec3& direction, float maxDistance,
+                                      const QueryFilter& filter) {
     PhysicsWorld* p = Current("CapsuleCast");
-    return p ? p->CapsuleCast(point1, point2, radius, direction, maxDistance, layerMask, triggers) : std::nullopt;
+    return p ? p->CapsuleCast(point1, point2, radius, direction, maxDistance, filter) : std::nullopt;
 }
 std::vector<RaycastHit> CapsuleCastAll(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                                       const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-                                       QueryTriggerInteraction triggers) {
+                                       const glm::vec3& direction, float maxDistance,
+                                       const QueryFilter& filter) {
     PhysicsWorld* p = Current("CapsuleCastAll");
-    return p ? p->CapsuleCastAll(point1, point2, radius, direction, maxDistance, layerMask, triggers)
+    return p ? p->CapsuleCastAll(point1, point2, radius, direction, maxDistance, filter)
              : std::vector<RaycastHit>{};
 }
-std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
-                                     QueryTriggerInteraction triggers) {
+std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
     PhysicsWorld* p = Current("OverlapSphere");
-    return p ? p->OverlapSphere(center, radius, layerMask, triggers) : std::vector<Collider*>{};
+    return p ? p->OverlapSphere(center, radius, filter) : std::vector<Collider*>{};
 }
-bool CheckSphere(const glm::vec3& center, float radius, uint32_t layerMask, QueryTriggerInteraction triggers) {
+bool CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
     PhysicsWorld* p = Current("CheckSphere");
-    return p && p->CheckSphere(center, radius, layerMask, triggers);
+    return p && p->CheckSphere(center, radius, filter);
 }
 std::vector<Collider*> OverlapCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                                      uint32_t layerMask, QueryTriggerInteraction triggers) {
+                                      const QueryFilter& filter) {
     PhysicsWorld* p = Current("OverlapCapsule");
-    return p ? p->OverlapCapsule(point1, point2, radius, layerMask, triggers) : std::vector<Collider*>{};
+    return p ? p->OverlapCapsule(point1, point2, radius, filter) : std::vector<Collider*>{};
 }
-bool CheckCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius, uint32_t layerMask,
-                  QueryTriggerInteraction triggers) {
+bool CheckCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius, const QueryFilter& filter) {
     PhysicsWorld* p = Current("CheckCapsule");
-    return p && p->CheckCapsule(point1, point2, radius, layerMask, triggers);
+    return p && p->CheckCapsule(point1, point2, radius, filter);
 }
 void IgnoreLayerCollision(int a, int b, bool ignore) {
     if (PhysicsWorld* p = Current("IgnoreLayerCollision")) p->IgnoreLayerCollision(a, b, ignore);

@@ -35,8 +35,23 @@ inline constexpr uint32_t kNothing = 0u;
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycastLayer);
 /// The mask with only `layer` set; 0 for a layer outside 0..31.
-constexpr uint32_t Of(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+constexpr uint32_t Of(int layer) {
+    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
 }  // namespace LayerMask
+
+/// Which colliders a query may report: those whose layer is in `layerMask`, and trigger volumes
+/// as `triggers` says. Ray and sweep queries and the Check queries leave out the Ignore Raycast
+/// layer by default; the Overlap queries take every layer (`AllLayers`).
+struct QueryFilter {
+    uint32_t layerMask = LayerMask::kDefaultRaycastLayers;
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+
+    static constexpr QueryFilter AllLayers(
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {
+        return {LayerMask::kEverything, triggers};
+    }
+};
 
 inline constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
 
@@ -83,45 +98,34 @@ struct Plane {
 /// returns nothing when there is no current World.
 namespace Physics {
 std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfiniteDistance,
-                                  uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                  const QueryFilter& filter = {});
 /// Every hit along the ray, nearest first (at most one per collider).
 std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfiniteDistance,
-                                   uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                   const QueryFilter& filter = {});
 /// True when something lies on the segment from `start` to `end`; `hit` gets the first hit.
 bool Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit* hit = nullptr,
-              uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+              const QueryFilter& filter = {});
 /// A sphere of `radius` swept along the ray; colliders that already overlap the sphere at the
 /// origin are not reported.
 std::optional<RaycastHit> SphereCast(const Ray& ray, float radius, float maxDistance = kInfiniteDistance,
-                                     uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                     const QueryFilter& filter = {});
 std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance = kInfiniteDistance,
-                                      uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                      const QueryFilter& filter = {});
 /// A capsule between the centres of its end spheres `point1` and `point2` swept along `direction`.
 std::optional<RaycastHit> CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, float radius,
                                       const glm::vec3& direction, float maxDistance = kInfiniteDistance,
-                                      uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                      const QueryFilter& filter = {});
 std::vector<RaycastHit> CapsuleCastAll(const glm::vec3& point1, const glm::vec3& point2, float radius,
                                        const glm::vec3& direction, float maxDistance = kInfiniteDistance,
-                                       uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                       const QueryFilter& filter = {});
 /// Colliders touching or inside the sphere, ordered by instance id.
 std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
-                                     uint32_t layerMask = LayerMask::kEverything,
-                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-bool CheckSphere(const glm::vec3& center, float radius, uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                     const QueryFilter& filter = QueryFilter::AllLayers());
+bool CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter = {});
 std::vector<Collider*> OverlapCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                                      uint32_t layerMask = LayerMask::kEverything,
-                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                      const QueryFilter& filter = QueryFilter::AllLayers());
 bool CheckCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                  uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                  const QueryFilter& filter = {});
 
 /// Layers `a` and `b` (0..31) stop (or start again) colliding and raising events with each other.
 void IgnoreLayerCollision(int a, int b, bool ignore = true);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numeric>
 #include <string>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collision.h"
@@ -91,34 +93,65 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
-    world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
-    // Static colliders are few to move; those that move update their bounds themselves.
-    world->setForceUpdateAllAabbs(false);
     filter = std::make_unique<PairFilter>(*this);
-    world->getPairCache()->setOverlapFilterCallback(filter.get());
+    MakeBulletWorld(btVector3(0.0f, -9.81f, 0.0f));
     layerMasks.fill(LayerMask::kEverything);
 }
 
+void PhysicsWorld::Impl::MakeBulletWorld(const btVector3& gravity) {
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    pairCache = std::make_unique<PairCache>();
+    broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
+    pairCache->SetBroadphase(broadphase.get());
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      configuration.get());
+    world->setGravity(gravity);
+    // Static colliders are few to move; those that move update their bounds themselves.
+    world->setForceUpdateAllAabbs(false);
+    world->getPairCache()->setOverlapFilterCallback(filter.get());
+}
+
+void PhysicsWorld::Impl::DropBulletWorld() {
+    // Every pair goes in one pass first, so that the world's own teardown finds none to look for.
+    pairCache->RemoveAllPairs(dispatcher.get());
+    world.reset();
+    solver.reset();
+    broadphase.reset();
+    pairCache.reset();
+    dispatcher.reset();
+}
+
 PhysicsWorld::Impl::~Impl() {
-    for (auto& j : joints)
-        if (j->constraint) world->removeConstraint(j->constraint.get());
-    for (auto& b : bodies)
-        if (b->body) world->removeRigidBody(b->body.get());
-    for (auto& c : colliders)
-        if (c->own) world->removeCollisionObject(c->own.get());
+    ReleaseAll();
+}
+
+void PhysicsWorld::Impl::ReleaseAll() {
+    // Nothing is taken out of Bullet piece by piece: the Bullet world goes whole, then our pieces.
     for (auto& j : joints) PhysicsWorldAccess::Slot(*j->joint) = nullptr;
     for (auto& b : bodies) PhysicsWorldAccess::Slot(*b->rb) = nullptr;
     for (auto& c : colliders) PhysicsWorldAccess::Slot(*c->collider) = nullptr;
+    const btVector3 gravity = world->getGravity();
+    for (auto& j : joints)
+        if (j->constraint) world->removeConstraint(j->constraint.get());
+    DropBulletWorld();
+    pendingAdds.clear();
     joints.clear();
     bodies.clear();
     colliders.clear();
+    bodyByObject.clear();
+    pairs.clear();
     pendingExits.clear();
-    world.reset();
+    // An empty world for whatever still asks (a component's OnDestroy may run a query).
+    MakeBulletWorld(gravity);
+}
+
+bool PhysicsWorld::Impl::ReleasedForTeardown() {
+    // The World is going: every object leaves at once, so nothing is regrouped or rebuilt and
+    // Bullet is not asked to take objects out one by one.
+    if (!owner.GetWorld().IsTearingDown()) return false;
+    ReleaseAll();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,11 +170,10 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) {
-        Log::Warning("IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " +
-                     std::to_string(b));
-        return;
-    }
+    SL_CHECK(
+        a >= 0 && a <= 31 && b >= 0 && b <= 31,
+        "IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " + std::to_string(b),
+        nullptr);
     auto& m = impl_->layerMasks;
     if (ignore) {
         m[a] &= ~LayerMask::Of(b);
@@ -216,53 +248,72 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     slot->object = c.GetSceneObject();
     slot->id = c.GetInstanceID();
     PhysicsWorldAccess::Slot(c) = slot.get();
+    slot->index = colliders.size();
     colliders.push_back(std::move(slot));
     RebuildObject(c.GetSceneObject());
 }
 
+void PhysicsWorld::Impl::EndPair(Pair& p) {
+    PendingExit e;
+    e.key = p.key;
+    e.a = p.rawA;
+    e.b = p.rawB;
+    e.trigger = p.trigger;
+    if (SceneObject* o = p.rawA->GetSceneObject()) e.keepA = o->KeepAlive(p.rawA);
+    if (SceneObject* o = p.rawB->GetSceneObject()) e.keepB = o->KeepAlive(p.rawB);
+    pendingExits.push_back(std::move(e));
+    p.ended = true;
+}
+
 template <class Pred>
 void PhysicsWorld::Impl::EndPairsWhere(Pred ends) {
-    for (size_t i = 0; i < pairs.size();) {
-        Pair& p = pairs[i];
-        if (!ends(p)) {
-            ++i;
-            continue;
-        }
-        PendingExit e;
-        e.key = p.key;
-        e.a = p.rawA;
-        e.b = p.rawB;
-        e.trigger = p.trigger;
-        if (SceneObject* o = p.rawA->GetSceneObject()) e.keepA = o->KeepAlive(p.rawA);
-        if (SceneObject* o = p.rawB->GetSceneObject()) e.keepB = o->KeepAlive(p.rawB);
-        pendingExits.push_back(std::move(e));
-        pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    for (Pair& p : pairs)
+        if (!p.ended && ends(p)) EndPair(p);
 }
+
+namespace {
+// Takes `item` out of `list` in constant time: the last entry moves into its place.
+template <class Slot>
+void SwapRemove(std::vector<std::unique_ptr<Slot>>& list, Slot* item) {
+    const size_t i = item->index;
+    if (i >= list.size() || list[i].get() != item) return;
+    if (i + 1 != list.size()) {
+        std::swap(list[i], list.back());
+        list[i]->index = i;
+    }
+    list.pop_back();
+}
+}  // namespace
 
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(c));
     if (!slot) return;
-    // Its pairs end now; the other side hears of it at the next flush.
-    EndPairsWhere([&c](const Pair& p) { return p.rawA == &c || p.rawB == &c; });
+    if (ReleasedForTeardown()) return;
+    // Its pairs end now; the other side hears of it at the next flush. The slot knows its pairs:
+    // taking many colliders out (a scene unloading) does not walk every pair for each.
+    // A list can hold the entries of a step before (when its pairs were ended there and it had no
+    // other): only the entries that name this collider count.
+    for (uint32_t i : slot->pairIndices) {
+        if (i >= pairs.size()) continue;
+        Pair& p = pairs[i];
+        if (!p.ended && (p.rawA == &c || p.rawB == &c)) EndPair(p);
+    }
+    slot->pairIndices.clear();
     BodySlot* group = slot->body;
     if (group) {
         DestroyBody(*group);
     } else {
         DestroyOwn(*slot);
     }
-    auto it = std::find_if(colliders.begin(), colliders.end(), [&](auto& s) { return s.get() == slot; });
     PhysicsWorldAccess::Slot(c) = nullptr;
-    if (it != colliders.end()) colliders.erase(it);
+    SwapRemove(colliders, slot);
     if (group) BuildBody(*group);
 }
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     if (PhysicsWorldAccess::Slot(rb)) return;
-    if (BodyOf(rb.GetSceneObject())) {
-        Log::Warning("Rigidbody: the object already has a rigid body; this one is ignored", &rb);
-        return;
-    }
+    SL_CHECK(!BodyOf(rb.GetSceneObject()),
+             "Rigidbody: the object already has a rigid body; this one is ignored", &rb);
     auto slot = std::make_unique<BodySlot>();
     slot->impl = this;
     slot->rb = &rb;
@@ -270,6 +321,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     BodySlot* b = slot.get();
     PhysicsWorldAccess::Slot(rb) = b;
     bodyByObject[b->object] = b;
+    b->index = bodies.size();
     bodies.push_back(std::move(slot));
     // The colliders of its subtree leave the group (or the own objects) they were in.
     std::vector<ColliderSlot*> group;
@@ -280,12 +332,12 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     auto* slot = static_cast<BodySlot*>(PhysicsWorldAccess::Slot(rb));
     if (!slot) return;
+    if (ReleasedForTeardown()) return;
     std::vector<ColliderSlot*> members = slot->members;
     DestroyBody(*slot);
     bodyByObject.erase(slot->object);
-    auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& s) { return s.get() == slot; });
     PhysicsWorldAccess::Slot(rb) = nullptr;
-    if (it != bodies.end()) bodies.erase(it);
+    SwapRemove(bodies, slot);
     // Its colliders join the body above it, or become colliders of their own again.
     Rebuild({}, members);
 }
@@ -303,6 +355,7 @@ void PhysicsWorld::Impl::AddJoint(Joint& j) {
 void PhysicsWorld::Impl::RemoveJoint(Joint& j) {
     auto* slot = static_cast<JointSlot*>(PhysicsWorldAccess::Slot(j));
     if (!slot) return;
+    if (ReleasedForTeardown()) return;
     if (slot->constraint) world->removeConstraint(slot->constraint.get());
     auto it = std::find_if(joints.begin(), joints.end(), [&](auto& s) { return s.get() == slot; });
     PhysicsWorldAccess::Slot(j) = nullptr;
@@ -372,7 +425,12 @@ void PhysicsWorld::Impl::DestroyBody(BodySlot& b) {
         PhysicsWorldAccess::StoredVelocity(rb) = ToGlm(b.body->getLinearVelocity());
         PhysicsWorldAccess::StoredAngularVelocity(rb) = ToGlm(b.body->getAngularVelocity());
         RemoveJointsOf(b.body.get());
-        world->removeRigidBody(b.body.get());
+        if (b.pendingAdd >= 0) {
+            pendingAdds[static_cast<size_t>(b.pendingAdd)] = {};
+            b.pendingAdd = -1;
+        } else {
+            world->removeRigidBody(b.body.get());
+        }
         b.body.reset();
     }
     b.compound.reset();
@@ -388,7 +446,12 @@ void PhysicsWorld::Impl::DestroyBody(BodySlot& b) {
 
 void PhysicsWorld::Impl::DestroyOwn(ColliderSlot& c) {
     if (c.own) {
-        world->removeCollisionObject(c.own.get());
+        if (c.pendingAdd >= 0) {
+            pendingAdds[static_cast<size_t>(c.pendingAdd)] = {};
+            c.pendingAdd = -1;
+        } else {
+            world->removeCollisionObject(c.own.get());
+        }
         c.own.reset();
     }
     c.btShape.reset();
@@ -437,11 +500,8 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot& s, bool forBody) {
         }
         case ColliderShape::Kind::Mesh: {
             const MeshCollider* mesh = d.mesh;
-            if (!mesh || mesh->TriangleCount() == 0) {
-                Log::Warning("MeshCollider: no triangles set; the collider takes no part in physics",
-                             s.collider);
-                return;
-            }
+            SL_CHECK(mesh && mesh->TriangleCount() > 0,
+                     "MeshCollider: no triangles set; the collider takes no part in physics", s.collider);
             if (forBody || d.convex) {
                 auto hull = std::make_unique<btConvexHullShape>();
                 for (const glm::vec3& v : mesh->Vertices()) hull->addPoint(ToBt(v * k), false);
@@ -589,11 +649,7 @@ void PhysicsWorld::Impl::BuildBody(BodySlot& b) {
     if (rb.constraints & kFreezeRotationZ) af.z = 0;
     body.setLinearFactor(ToBt(lf));
     body.setAngularFactor(ToBt(af));
-    // A body with no shape is left out of every pair.
-    int mask = b.children.empty() ? 0 : btBroadphaseProxy::AllFilter;
-    world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, mask);
-    // Gravity is set by addRigidBody from the world; override after.
-    body.setGravity(rb.useGravity && !rb.isKinematic ? world->getGravity() : btVector3(0, 0, 0));
+    QueueAdd(b);
     for (ColliderSlot* c : riders) BuildOwn(*c, &b);
     syncNeeded = true;
 }
@@ -629,7 +685,51 @@ void PhysicsWorld::Impl::BuildOwn(ColliderSlot& c, BodySlot* rider) {
     obj.setInterpolationWorldTransform(pose);
     c.lastPosition = o->GetTransform().Position();
     c.lastRotation = o->GetTransform().Rotation();
-    world->addCollisionObject(&obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    QueueAdd(c);
+}
+
+void PhysicsWorld::Impl::QueueAdd(ColliderSlot& c) {
+    c.pendingAdd = static_cast<int>(pendingAdds.size());
+    pendingAdds.push_back({&c, nullptr});
+    syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::QueueAdd(BodySlot& b) {
+    b.pendingAdd = static_cast<int>(pendingAdds.size());
+    pendingAdds.push_back({nullptr, &b});
+    syncNeeded = true;
+}
+
+void PhysicsWorld::Impl::AddPending() {
+    const size_t n = pendingAdds.size();
+    if (n == 0) return;
+    // Bullet's tree takes each new object down the branch nearest to it. Objects added one after
+    // another along a row (the rooms of a scene file) grow one long branch, which every later
+    // add, move and query walks: loading turns quadratic. A large batch goes in a scattered (but
+    // fixed) order, which keeps the tree shallow; small ones keep their order.
+    constexpr size_t kScatterFrom = 64;
+    size_t stride = 1;
+    if (n >= kScatterFrom) {
+        stride = n / 2 + 1;  // about half-way across; made prime to n, so every entry comes once
+        while (std::gcd(stride, n) != 1) ++stride;
+    }
+    for (size_t k = 0, i = 0; k < n; ++k, i = (i + stride) % n) {
+        const PendingAdd& p = pendingAdds[i];
+        if (ColliderSlot* c = p.collider) {
+            c->pendingAdd = -1;
+            world->addCollisionObject(c->own.get(), btBroadphaseProxy::DefaultFilter,
+                                      btBroadphaseProxy::AllFilter);
+        } else if (BodySlot* b = p.body) {
+            b->pendingAdd = -1;
+            btRigidBody& body = *b->body;
+            // A body with no shape is left out of every pair.
+            int mask = b->children.empty() ? 0 : btBroadphaseProxy::AllFilter;
+            world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, mask);
+            // Gravity is set by addRigidBody from the world; override after.
+            body.setGravity(b->gravity && !b->kinematic ? world->getGravity() : btVector3(0, 0, 0));
+        }
+    }
+    pendingAdds.clear();
 }
 
 void PhysicsWorld::Impl::UpdateChildPoses() {
@@ -779,6 +879,7 @@ void PhysicsWorld::Impl::Sync() {
     }
     CollectRegrouped(loose);
     if (!groups.empty() || !loose.empty()) Rebuild(std::move(groups), loose);
+    AddPending();
     // Poses.
     for (auto& b : bodies) {
         if (!b->body) continue;
@@ -788,6 +889,11 @@ void PhysicsWorld::Impl::Sync() {
         if (b->kinematic) {
             if (b->hasMovePosition) p = b->movePosition;
             if (b->hasMoveRotation) q = b->moveRotation;
+            // A body that stays where it is costs nothing here: most of a scene's kinematic
+            // bodies (volumes on their rooms) never move.
+            if (p == b->lastPosition && q == b->lastRotation) continue;
+            b->lastPosition = p;
+            b->lastRotation = q;
             btTransform pose(ToBt(q), ToBt(p));
             // Only the world pose: Bullet derives the body's velocity from its previous pose.
             b->body->setWorldTransform(pose);
@@ -987,10 +1093,13 @@ void PhysicsWorld::Impl::CollectPairs() {
                                static_cast<uint32_t>(touches.size()), c0, c1, trigger, cp});
         }
     }
-    // By key, ties in the order found (what a stable sort gives, without its heap buffer).
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    // By key, ties in the order found (what a stable sort gives, without its heap buffer). Bullet
+    // keeps its manifolds in much the same order from step to step: often nothing is to be done.
+    auto byKey = [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
-    });
+    };
+    if (!std::is_sorted(touches.begin(), touches.end(), byKey))
+        std::sort(touches.begin(), touches.end(), byKey);
 
     for (size_t i = 0; i < touches.size();) {
         size_t j = i;
@@ -1021,6 +1130,10 @@ void PhysicsWorld::Impl::CollectPairs() {
     // Merge with what touched after the previous step.
     size_t a = 0, b = 0;
     while (a < pairs.size() || b < touching.size()) {
+        if (a < pairs.size() && pairs[a].ended) {  // already left: its exit is queued
+            ++a;
+            continue;
+        }
         if (b >= touching.size() || (a < pairs.size() && pairs[a].key < touching[b].key)) {
             PairEvent e;
             e.key = pairs[a].key;
@@ -1041,7 +1154,19 @@ void PhysicsWorld::Impl::CollectPairs() {
             ++b;
         }
     }
+    // Each collider's list of its pairs follows the new ones.
+    for (const Pair& p : pairs) {
+        if (p.ended) continue;  // its colliders may be gone
+        if (auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*p.rawA)))
+            slot->pairIndices.clear();
+        if (auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*p.rawB)))
+            slot->pairIndices.clear();
+    }
     pairs.swap(nextPairs);
+    for (uint32_t i = 0; i < pairs.size(); ++i) {
+        static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*pairs[i].rawA))->pairIndices.push_back(i);
+        static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*pairs[i].rawB))->pairIndices.push_back(i);
+    }
 }
 
 void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool trigger,
@@ -1186,7 +1311,8 @@ void PhysicsWorld::Impl::WatchFalls() {
     for (auto& b : bodies)
         if (b->body && !b->kinematic) falls.Look(*b->object, b->lastPosition.y, "Rigidbody");
     for (auto& c : colliders)
-        if (c->mover && c->object) falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
+        if (c->mover && c->object)
+            falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
 }
 
 // ---------------------------------------------------------------------------------------------

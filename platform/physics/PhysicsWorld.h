@@ -53,39 +53,28 @@ public:
 
     // Queries (see Physics.h for what each one does).
     std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfiniteDistance,
-                                      uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                      const QueryFilter& filter = {});
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfiniteDistance,
-                                       uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                       const QueryFilter& filter = {});
     bool Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit* hit = nullptr,
-                  uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                  const QueryFilter& filter = {});
     std::optional<RaycastHit> SphereCast(const Ray& ray, float radius, float maxDistance = kInfiniteDistance,
-                                         uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                         const QueryFilter& filter = {});
     std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance = kInfiniteDistance,
-                                          uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                          const QueryFilter& filter = {});
     std::optional<RaycastHit> CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, float radius,
                                           const glm::vec3& direction, float maxDistance = kInfiniteDistance,
-                                          uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                          const QueryFilter& filter = {});
     std::vector<RaycastHit> CapsuleCastAll(const glm::vec3& point1, const glm::vec3& point2, float radius,
                                            const glm::vec3& direction, float maxDistance = kInfiniteDistance,
-                                           uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                           const QueryFilter& filter = {});
     std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
-                                         uint32_t layerMask = LayerMask::kEverything,
-                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    bool CheckSphere(const glm::vec3& center, float radius, uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                         const QueryFilter& filter = QueryFilter::AllLayers());
+    bool CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter = {});
     std::vector<Collider*> OverlapCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                                          uint32_t layerMask = LayerMask::kEverything,
-                                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                          const QueryFilter& filter = QueryFilter::AllLayers());
     bool CheckCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
-                      uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                      const QueryFilter& filter = {});
 
     /// Reads every collider's and kinematic body's transform (and changed settings) into Bullet.
     void SyncTransforms();

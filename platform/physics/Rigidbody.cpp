@@ -161,9 +161,9 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<Rigidbody, Component> kRigidbody("Engine.Rigidbody", [](auto& t) {
-    t.Field("mass", &Rigidbody::mass);
-    t.Field("drag", &Rigidbody::drag);
-    t.Field("angularDrag", &Rigidbody::angularDrag);
+    t.Field("mass", &Rigidbody::mass).Unit("kg").Min(0);
+    t.Field("drag", &Rigidbody::drag).Unit("per second").Min(0);
+    t.Field("angularDrag", &Rigidbody::angularDrag).Unit("per second").Min(0);
     t.Field("useGravity", &Rigidbody::useGravity);
     t.Field("isKinematic", &Rigidbody::isKinematic);
 });

@@ -7,7 +7,7 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<SphereCollider, Collider> kSphere("Engine.SphereCollider", [](auto& t) {
-    t.Field("radius", &SphereCollider::radius);
+    t.Field("radius", &SphereCollider::radius).Unit("world units").Min(0);
 });
 
 }  // namespace

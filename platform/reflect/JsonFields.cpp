@@ -1,9 +1,12 @@
 #include "platform/reflect/JsonFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/math/Rotation.h"
 
@@ -56,21 +59,71 @@ void FieldReader::ReadFields(const TypeInfo& type, void* self, const Json& field
         FieldPath path{&where, it.key()};
         int index = type.FindField(it.key());
         if (index < 0) {
-            Problem(path, "unknown field of " + type.Name() + " (skipped)");
+            if (type.FindStateField(it.key()))
+                Problem(path, "run-time state of " + type.Name() +
+                                  ", set while the game runs; a file cannot set it (skipped)");
+            else
+                Problem(path, "unknown field of " + type.Name() + " (skipped)");
             continue;
         }
-        ReadValue(*type.FieldAt(index).type, type.FieldAddress(static_cast<size_t>(index), self), it.value(), path);
+        const FieldInfo& field = type.FieldAt(static_cast<size_t>(index));
+        void* slot = type.FieldAddress(static_cast<size_t>(index), self);
+        if (field.hints.HasRange())
+            ReadNumberInRange(field, slot, it.value(), path);
+        else
+            ReadValue(*field.type, slot, it.value(), path);
     }
+}
+
+bool FieldReader::ReadNumberInRange(const FieldInfo& field, void* slot, const Json& value,
+                                    const FieldPath& where) {
+    const bool isInt = field.type->kind == FieldKind::Int;
+    double before = isInt ? *static_cast<int*>(slot) : *static_cast<float*>(slot);
+    if (!ReadValue(*field.type, slot, value, where)) return false;
+    double read = isInt ? *static_cast<int*>(slot) : *static_cast<float*>(slot);
+    if (field.hints.Allows(read)) return true;
+    if (isInt)
+        *static_cast<int*>(slot) = static_cast<int>(before);
+    else
+        *static_cast<float*>(slot) = static_cast<float>(before);
+    Problem(where, "the value " + value.dump() + " is out of range (" + field.hints.Describe() +
+                       "); the field keeps its default");
+    return false;
 }
 
 namespace {
 
-bool ReadFloats(const Json& value, float* out, size_t n) {
-    if (!value.is_array() || value.size() != n) return false;
+// A JSON number as a float, or nothing when it does not fit one (1e300 would become infinity).
+std::optional<float> AsFloat(const Json& value) {
+    double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(d);
+}
+
+std::string TooLargeForFloat(const Json& value) {
+    return "the number " + value.dump() + " does not fit a float (the largest is about 3.4e38)";
+}
+
+enum class FloatsRead { Done, WrongShape, TooLarge };
+
+// `n` numbers into `out`; on TooLarge, `bad` is the index of the first number that does not fit.
+// Nothing is written unless every number fits.
+FloatsRead ReadFloats(const Json& value, float* out, size_t n, size_t& bad) {
+    if (!value.is_array() || value.size() != n) return FloatsRead::WrongShape;
     for (size_t i = 0; i < n; ++i)
-        if (!value[i].is_number()) return false;
-    for (size_t i = 0; i < n; ++i) out[i] = value[i].get<float>();
-    return true;
+        if (!value[i].is_number()) return FloatsRead::WrongShape;
+    float read[4];
+    for (size_t i = 0; i < n; ++i) {
+        std::optional<float> f = AsFloat(value[i]);
+        if (!f) {
+            bad = i;
+            return FloatsRead::TooLarge;
+        }
+        read[i] = *f;
+    }
+    std::copy(read, read + n, out);
+    return FloatsRead::Done;
 }
 
 std::string Expected(std::string_view what, const Json& got) {
@@ -79,6 +132,26 @@ std::string Expected(std::string_view what, const Json& got) {
 
 }  // namespace
 
+bool FieldReader::ReadFloatsOrReport(float* out, size_t n, const Json& value, const FieldPath& where,
+                                     std::string_view shape) {
+    size_t bad = 0;
+    switch (ReadFloats(value, out, n, bad)) {
+        case FloatsRead::Done:
+            return true;
+        case FloatsRead::TooLarge:
+            Problem(FieldPath{&where, {}, bad}, TooLargeForFloat(value[bad]));
+            return false;
+        case FloatsRead::WrongShape:
+            break;
+    }
+    Problem(where, Expected(shape, value));
+    return false;
+}
+
+bool FieldReader::ReadVector(float* out, size_t n, const Json& value, const FieldPath& where) {
+    return ReadFloatsOrReport(out, n, value, where, "an array of " + std::to_string(n) + " numbers");
+}
+
 bool FieldReader::ReadValue(const FieldType& type, void* slot, const Json& value, const FieldPath& where) {
     switch (type.kind) {
         case FieldKind::Bool:
@@ -86,29 +159,44 @@ bool FieldReader::ReadValue(const FieldType& type, void* slot, const Json& value
             *static_cast<bool*>(slot) = value.get<bool>();
             return true;
         case FieldKind::Int: {
-            if (value.is_number_integer()) {
-                int64_t v = value.get<int64_t>();
-                if (v < INT32_MIN || v > INT32_MAX) {
-                    Problem(where, "the number " + value.dump() + " is out of the int range");
-                    return false;
-                }
+            // Unsigned JSON numbers are read as such: above 2^63 a signed read would wrap to negatives.
+            bool fits = false, whole = true;
+            int64_t v = 0;
+            if (value.is_number_unsigned()) {
+                uint64_t u = value.get<uint64_t>();
+                fits = u <= static_cast<uint64_t>(INT32_MAX);
+                v = static_cast<int64_t>(fits ? u : 0);
+            } else if (value.is_number_integer()) {
+                v = value.get<int64_t>();
+                fits = v >= INT32_MIN && v <= INT32_MAX;
+            } else if (value.is_number_float()) {
+                double d = value.get<double>();
+                whole = std::floor(d) == d;
+                fits = whole && d >= INT32_MIN && d <= INT32_MAX;
+                if (fits) v = static_cast<int64_t>(d);
+            } else {
+                whole = false;
+            }
+            if (fits) {
                 *static_cast<int*>(slot) = static_cast<int>(v);
                 return true;
             }
-            if (value.is_number_float()) {
-                double d = value.get<double>();
-                if (std::floor(d) == d && std::fabs(d) <= 2147483647.0) {
-                    *static_cast<int*>(slot) = static_cast<int>(d);
-                    return true;
-                }
-            }
-            Problem(where, Expected("an integer", value));
+            if (whole)
+                Problem(where, "the number " + value.dump() + " is out of the int range");
+            else
+                Problem(where, Expected("an integer", value));
             return false;
         }
-        case FieldKind::Float:
+        case FieldKind::Float: {
             if (!value.is_number()) break;
-            *static_cast<float*>(slot) = value.get<float>();
+            std::optional<float> f = AsFloat(value);
+            if (!f) {
+                Problem(where, TooLargeForFloat(value));
+                return false;
+            }
+            *static_cast<float*>(slot) = *f;
             return true;
+        }
         case FieldKind::String:
             if (!value.is_string()) break;
             *static_cast<std::string*>(slot) = value.get_ref<const std::string&>();
@@ -134,38 +222,26 @@ bool FieldReader::ReadValue(const FieldType& type, void* slot, const Json& value
             return true;
         }
         case FieldKind::Vec2:
-            if (ReadFloats(value, &static_cast<glm::vec2*>(slot)->x, 2)) return true;
-            Problem(where, Expected("an array of 2 numbers", value));
-            return false;
+            return ReadVector(&static_cast<glm::vec2*>(slot)->x, 2, value, where);
         case FieldKind::Vec3:
-            if (ReadFloats(value, &static_cast<glm::vec3*>(slot)->x, 3)) return true;
-            Problem(where, Expected("an array of 3 numbers", value));
-            return false;
+            return ReadVector(&static_cast<glm::vec3*>(slot)->x, 3, value, where);
         case FieldKind::Vec4:
-            if (ReadFloats(value, &static_cast<glm::vec4*>(slot)->x, 4)) return true;
-            Problem(where, Expected("an array of 4 numbers", value));
-            return false;
+            return ReadVector(&static_cast<glm::vec4*>(slot)->x, 4, value, where);
         case FieldKind::Quat: {
             float v[4];
-            if (ReadFloats(value, v, 3)) {
-                *static_cast<glm::quat*>(slot) = Euler(v[0], v[1], v[2]);
-                return true;
-            }
-            if (ReadFloats(value, v, 4)) {
-                *static_cast<glm::quat*>(slot) = SafeNormalize(glm::quat(v[3], v[0], v[1], v[2]));
-                return true;
-            }
-            Problem(where, Expected("Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]", value));
-            return false;
+            size_t n = value.is_array() && value.size() == 4 ? 4 : 3;
+            const char* shape = "Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]";
+            if (!ReadFloatsOrReport(v, n, value, where, shape)) return false;
+            *static_cast<glm::quat*>(slot) =
+                n == 3 ? Euler(v[0], v[1], v[2]) : SafeNormalize(glm::quat(v[3], v[0], v[1], v[2]));
+            return true;
         }
         case FieldKind::Color: {
             float v[4] = {0, 0, 0, 1};
-            if (ReadFloats(value, v, 3) || ReadFloats(value, v, 4)) {
-                *static_cast<Color*>(slot) = Color(v[0], v[1], v[2], v[3]);
-                return true;
-            }
-            Problem(where, Expected("a colour [r, g, b] or [r, g, b, a]", value));
-            return false;
+            size_t n = value.is_array() && value.size() == 4 ? 4 : 3;
+            if (!ReadFloatsOrReport(v, n, value, where, "a colour [r, g, b] or [r, g, b, a]")) return false;
+            *static_cast<Color*>(slot) = Color(v[0], v[1], v[2], v[3]);
+            return true;
         }
         case FieldKind::Record: {
             const TypeInfo* record = TypeRegistry::Find(type.target);

@@ -45,7 +45,9 @@ public:
 };
 
 /// Reads JSON into registered fields, collecting every problem as
-/// "<context>: <field path>: <what is wrong>".
+/// "<context>: <field path>: <what is wrong>". A number is refused (the field keeps its value) when
+/// it does not fit the field's type (an int beyond 32 bits, a float beyond about 3.4e38) or lies
+/// outside the field's range; a file that sets run-time state is told so and the value skipped.
 class FieldReader {
 public:
     /// `context` gives the message prefix (e.g. "scene.json: Root/Door") and is called only when
@@ -64,6 +66,13 @@ public:
     std::vector<std::string>& Problems() { return problems_; }
 
 private:
+    /// A number field with a range: a value outside it is refused and the field keeps its value.
+    bool ReadNumberInRange(const FieldInfo& field, void* slot, const Json& value, const FieldPath& where);
+    /// `n` numbers that fit a float into `out`, or a problem (`shape` names what was expected).
+    bool ReadFloatsOrReport(float* out, size_t n, const Json& value, const FieldPath& where,
+                            std::string_view shape);
+    bool ReadVector(float* out, size_t n, const Json& value, const FieldPath& where);
+
     std::function<std::string()> context_;
     std::vector<std::string>& problems_;
     IReferenceCodec* references_;

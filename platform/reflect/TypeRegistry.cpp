@@ -1,6 +1,7 @@
 #include "platform/reflect/TypeRegistry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -91,6 +92,24 @@ bool EnumInfo::ValueOf(std::string_view n, int64_t& value) const {
 
 namespace {
 
+std::string NumberText(double value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string FieldHints::Describe() const {
+    std::string unit = this->unit.empty() ? std::string() : " " + this->unit;
+    if (min && max) return "from " + NumberText(*min) + " to " + NumberText(*max) + unit;
+    if (min) return "at least " + NumberText(*min) + unit;
+    if (max) return "at most " + NumberText(*max) + unit;
+    return this->unit;
+}
+
+namespace {
+
 void CheckFieldType(Table& t, const TypeInfo& owner, const FieldInfo& field, const FieldType& type) {
     if (type.kind == FieldKind::Array) return CheckFieldType(t, owner, field, *type.element);
     std::string_view what;
@@ -122,9 +141,21 @@ void TypeRegistry::Link() {
         std::vector<std::pair<const TypeInfo*, int>> chain;
         int depth = 0;
         for (const TypeInfo* c = type.get(); c && depth < 64; c = c->base_, ++depth) chain.emplace_back(c, depth);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            for (const FieldInfo& f : it->first->fields_) type->flat_.push_back({&f, it->second});
-        for (const FieldInfo& f : type->fields_) CheckFieldType(t, *type, f, *f.type);
+        type->state_.clear();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            for (const FieldInfo& f : it->first->fields_) {
+                if (f.usage == FieldUsage::State)
+                    type->state_.push_back(&f);
+                else
+                    type->flat_.push_back({&f, it->second});
+            }
+        }
+        for (const FieldInfo& f : type->fields_) {
+            CheckFieldType(t, *type, f, *f.type);
+            if (f.hints.HasRange() && f.type->kind != FieldKind::Int && f.type->kind != FieldKind::Float)
+                t.problems.push_back(type->name_ + "." + f.name +
+                                     ": a range is given to a field that is not a number");
+        }
     }
 }
 
@@ -190,6 +221,13 @@ int TypeInfo::FindField(std::string_view name) const {
     for (size_t i = 0; i < flat_.size(); ++i)
         if (flat_[i].info->name == name) return static_cast<int>(i);
     return -1;
+}
+
+const FieldInfo* TypeInfo::FindStateField(std::string_view name) const {
+    Linked();
+    for (const FieldInfo* f : state_)
+        if (f->name == name) return f;
+    return nullptr;
 }
 
 const MessageInfo* TypeInfo::FindMessage(std::string_view name) const {

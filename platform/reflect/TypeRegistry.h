@@ -22,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,12 +50,31 @@ struct EnumInfo {
     bool ValueOf(std::string_view name, int64_t& value) const;
 };
 
+/// What a field is for. Designer data is what files, copies and the catalogue see; run-time state
+/// (a list's running index, a hold igniter's press time) is set while the game runs and is
+/// registered only so that a file that sets it is told so, by name.
+enum class FieldUsage : uint8_t { Designer, State };
+
+/// What a designer may put in a number field: a unit to show and an inclusive range that loading
+/// checks. Only int and float fields carry a range.
+struct FieldHints {
+    std::string unit;  ///< "seconds", "degrees", "world units", ... (empty: none)
+    std::optional<double> min, max;
+
+    bool HasRange() const { return min.has_value() || max.has_value(); }
+    bool Allows(double value) const { return (!min || value >= *min) && (!max || value <= *max); }
+    /// "at least 0 seconds", "from 0 to 180 degrees", "seconds": for messages and the catalogue.
+    std::string Describe() const;
+};
+
 /// One field as its class declared it.
 struct FieldInfo {
     std::string name;
     const FieldType* type = nullptr;
     /// The field inside an instance of the declaring class.
     std::function<void*(void*)> address;
+    FieldUsage usage = FieldUsage::Designer;
+    FieldHints hints;
 };
 
 /// A by-name message a component type answers.
@@ -72,7 +92,8 @@ public:
     const TypeInfo* Base() const;
     bool IsAbstract() const { return !create_; }
 
-    /// Every field, the base classes' first, each class's in declaration order.
+    /// Every designer field, the base classes' first, each class's in declaration order. Run-time
+    /// state is not among them: files, copies and the catalogue see only these.
     size_t FieldCount() const;
     const FieldInfo& FieldAt(size_t index) const;
     /// The field at `index` inside `self` (a pointer to an instance of this exact type).
@@ -80,8 +101,10 @@ public:
     const void* FieldAddress(size_t index, const void* self) const {
         return FieldAddress(index, const_cast<void*>(self));
     }
-    /// Index of the field named `name`, or -1.
+    /// Index of the designer field named `name`, or -1.
     int FindField(std::string_view name) const;
+    /// The run-time state field named `name` of this type or a base, or null.
+    const FieldInfo* FindStateField(std::string_view name) const;
 
     /// The message named `name` of this type or a base, or null.
     const MessageInfo* FindMessage(std::string_view name) const;
@@ -122,7 +145,33 @@ private:
     void* (*toBase_)(void*) = nullptr;
     // Resolved when the registry links.
     const TypeInfo* base_ = nullptr;
-    std::vector<FlatField> flat_;
+    std::vector<FlatField> flat_;          ///< designer fields
+    std::vector<const FieldInfo*> state_;  ///< run-time state fields
+};
+
+/// Chained after TypeBuilder::Field to give the field a unit and a range:
+///   t.Field("waitTime", &ActionWait::waitTime).Unit("seconds").Min(0);
+class FieldOptions {
+public:
+    FieldOptions(std::vector<FieldInfo>& fields, size_t index) : fields_(fields), index_(index) {}
+    FieldOptions& Unit(std::string unit) {
+        fields_[index_].hints.unit = std::move(unit);
+        return *this;
+    }
+    /// Inclusive bounds; loading refuses a value outside them with a message naming the unit.
+    FieldOptions& Min(double value) {
+        fields_[index_].hints.min = value;
+        return *this;
+    }
+    FieldOptions& Max(double value) {
+        fields_[index_].hints.max = value;
+        return *this;
+    }
+    FieldOptions& Range(double min, double max) { return Min(min).Max(max); }
+
+private:
+    std::vector<FieldInfo>& fields_;
+    size_t index_;
 };
 
 class TypeRegistry {
@@ -170,15 +219,15 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    /// A field: its code name and member pointer (a member of T or of one of its bases).
+    /// A designer field: its code name and member pointer (a member of T or of one of its bases).
     template <class M, class C>
-    TypeBuilder& Field(std::string name, M C::*member) {
-        static_assert(!std::is_function_v<M>, "Field takes a data member; use Message for methods");
-        static_assert(std::is_base_of_v<C, T>, "the member must belong to the registered class");
-        info_.fields_.push_back(FieldInfo{std::move(name), &FieldTypeOf<M>(), [member](void* self) -> void* {
-                                              return &(static_cast<T*>(self)->*member);
-                                          }});
-        return *this;
+    FieldOptions Field(std::string name, M C::*member) {
+        return Add(std::move(name), member, FieldUsage::Designer);
+    }
+    /// Run-time state: listed nowhere and never read from or written to files, nor copied.
+    template <class M, class C>
+    void State(std::string name, M C::*member) {
+        Add(std::move(name), member, FieldUsage::State);
     }
     /// A by-name message answered by calling `method` (without or with the message's argument).
     template <class C>
@@ -198,6 +247,18 @@ public:
     }
 
 private:
+    template <class M, class C>
+    FieldOptions Add(std::string name, M C::*member, FieldUsage usage) {
+        static_assert(!std::is_function_v<M>, "Field takes a data member; use Message for methods");
+        static_assert(std::is_base_of_v<C, T>, "the member must belong to the registered class");
+        FieldInfo field;
+        field.name = std::move(name);
+        field.type = &FieldTypeOf<M>();
+        field.address = [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); };
+        field.usage = usage;
+        info_.fields_.push_back(std::move(field));
+        return FieldOptions(info_.fields_, info_.fields_.size() - 1);
+    }
     TypeInfo& info_;
 };
 

@@ -157,11 +157,11 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<Camera, Component> kCamera("Engine.Camera", [](auto& t) {
-    t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("fieldOfView", &Camera::fieldOfView).Unit("degrees");
     t.Field("orthographic", &Camera::orthographic);
-    t.Field("orthographicSize", &Camera::orthographicSize);
-    t.Field("nearClipPlane", &Camera::nearClipPlane);
-    t.Field("farClipPlane", &Camera::farClipPlane);
+    t.Field("orthographicSize", &Camera::orthographicSize).Unit("world units");
+    t.Field("nearClipPlane", &Camera::nearClipPlane).Unit("world units");
+    t.Field("farClipPlane", &Camera::farClipPlane).Unit("world units");
     t.Field("rect", &Camera::rect);
     t.Field("depth", &Camera::depth);
 });

@@ -12,6 +12,7 @@
 #include "platform/core/BlockPool.h"
 
 #include "platform/routines/Step.h"
+#include "platform/routines/internal/TaggedPointer.h"
 
 namespace Engine {
 
@@ -33,17 +34,17 @@ public:
         // 64-byte pool block; the rest of the book-keeping is in the RoutineState.
         Step step;  ///< what the routine suspended with
 
-        enum Flag : uintptr_t {
+        enum Flag : unsigned {
             kRunning = 1,        ///< being resumed right now
             kStopRequested = 2,  ///< stopped while running: it ends when it suspends
             kChildPending = 4,   ///< it yielded or awaited a nested routine (held by the state)
             kHasOwner = 8,       ///< started by a component: checked before each resume
         };
         /// Set when started.
-        RoutineState* State() const { return reinterpret_cast<RoutineState*>(state_ & ~kFlagBits); }
-        void SetState(RoutineState* s) { state_ = reinterpret_cast<uintptr_t>(s) | (state_ & kFlagBits); }
-        bool Has(Flag f) const { return (state_ & f) != 0; }
-        void Set(Flag f, bool on) { state_ = on ? state_ | f : state_ & ~uintptr_t(f); }
+        RoutineState* State() const { return state_.Pointer(); }
+        void SetState(RoutineState* s) { state_.SetPointer(s); }
+        bool Has(Flag f) const { return state_.HasBits(f); }
+        void Set(Flag f, bool on) { state_.SetBits(f, on); }
 
         // Frames come from the block pool: most frames of one routine function have the same
         // size, so a started routine reuses the frame of one that just ended.
@@ -73,10 +74,7 @@ public:
         ChildAwaiter await_transform(Routine&& nested) noexcept;
 
     private:
-        // The state is 16-byte aligned, so the four low bits of its address carry the flags: one
-        // word instead of two keeps the promise at 24 bytes.
-        static constexpr uintptr_t kFlagBits = 15;
-        uintptr_t state_ = 0;
+        RoutinesInternal::TaggedPointer<RoutineState> state_;  ///< the state, with the flags
     };
 
     Routine() = default;

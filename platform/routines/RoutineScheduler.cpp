@@ -18,6 +18,10 @@ constexpr double kTimeTolerance = 1e-6;
 constexpr size_t kCollectFromStart = 64;
 using Promise = Routine::promise_type;
 constexpr size_t kPrefetchAhead = 16;
+
+using Entry = RoutinesInternal::TaggedPointer<void>;  // RoutineScheduler::Entry
+Step::Kind KindOf(Entry e) { return static_cast<Step::Kind>(e.Tag()); }
+Entry MakeEntry(void* frame, Step::Kind kind) { return Entry(frame, static_cast<unsigned>(kind)); }
 }  // namespace
 
 RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {}
@@ -33,9 +37,6 @@ RoutineState* RoutineScheduler::Create(Routine::Handle coroutine, Component* own
     s->AddRef();  // the scheduler's reference, dropped by Collect once the routine has ended
     s->coroutine = coroutine;
     s->scheduler = this;
-    // Both carry four bits of flags or step kind in their addresses' low bits.
-    assert((reinterpret_cast<uintptr_t>(s) & 15) == 0);
-    assert((reinterpret_cast<uintptr_t>(coroutine.address()) & 15) == 0);
     coroutine.promise().SetState(s);
     if (owner) s->owner = Ref<Component>(owner);
     s->hasOwner = hasOwner;
@@ -133,8 +134,16 @@ RoutineScheduler::List& RoutineScheduler::ListOf(uint8_t queue) {
 
 void RoutineScheduler::Unqueue(RoutineState& s) {
     if (s.queue == kNone) return;
-    ListOf(s.queue).entries[s.slot] = Entry{0};
+    ListOf(s.queue).entries[s.slot] = Entry{};
     s.queue = kNone;
+}
+
+void RoutineScheduler::SetWakeUp(RoutineState& s, const Step& step, Step::Kind kind) const {
+    if (kind == Step::Kind::GameSeconds) {
+        s.resumeAt = time_.GameTimeExact() + step.Seconds();
+    } else if (kind == Step::Kind::RealSeconds) {
+        s.resumeAt = time_.RealTimeExact() + step.Seconds();
+    }
 }
 
 void RoutineScheduler::Schedule(RoutineState* s) {
@@ -142,24 +151,14 @@ void RoutineScheduler::Schedule(RoutineState* s) {
     const Step::Kind kind = step.GetKind();
     uint8_t queue = kUpdate;
     uint64_t when = time_.FrameCount();
-    switch (kind) {
-        case Step::Kind::EndOfFrame:
-            queue = kEndOfFrame;
-            break;
-        case Step::Kind::FixedStep:
-            queue = kFixed;
-            when = time_.FixedStepCount();
-            break;
-        case Step::Kind::GameSeconds:
-            s->resumeAt = time_.GameTimeExact() + step.Seconds();
-            break;
-        case Step::Kind::RealSeconds:
-            s->resumeAt = time_.RealTimeExact() + step.Seconds();
-            break;
-        default:
-            break;
+    if (kind == Step::Kind::EndOfFrame) {
+        queue = kEndOfFrame;
+    } else if (kind == Step::Kind::FixedStep) {
+        queue = kFixed;
+        when = time_.FixedStepCount();
     }
-    const Entry entry = Entry::Make(s->coroutine.address(), kind);
+    SetWakeUp(*s, step, kind);
+    const Entry entry = MakeEntry(s->coroutine.address(), kind);
     List& list = ListOf(queue);
     Unqueue(*s);  // a routine has one live entry at most (none while it runs)
     s->queue = queue;
@@ -186,10 +185,10 @@ void RoutineScheduler::Compact(List& list) {
     size_t kept = 0, freshFrom = SIZE_MAX;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i == list.freshFrom) freshFrom = kept;
-        if (!entries[i].bits) continue;
+        if (!entries[i]) continue;
         if (kept != i) {
             entries[kept] = entries[i];
-            RoutineState* s = Routine::Handle::from_address(entries[kept].Frame()).promise().State();
+            RoutineState* s = Routine::Handle::from_address(entries[kept].Pointer()).promise().State();
             s->slot = static_cast<uint32_t>(kept);
         }
         ++kept;
@@ -300,81 +299,89 @@ bool RoutineScheduler::ReadyInUpdate(RoutineState& s, Step::Kind kind) {
 }
 
 template <RoutineScheduler::Queue Q>
-void RoutineScheduler::RunList(List& list) {
-    // Only entries present at the start are considered, less those queued with the stamp of this
-    // pass (a routine started this frame waits for the next): a routine that suspends again during
-    // the pass appends a fresh entry, or takes its own slot back, and waits for the next pass.
-    Busy busy(busy_);
-    std::vector<Entry>& entries = list.entries;
-    size_t n = entries.size();
+size_t RoutineScheduler::PassLength(const List& list) const {
+    // A routine started this frame (or this fixed step) waits for the next pass: entries carrying
+    // this pass's stamp are a suffix of the list.
     if constexpr (Q != kEndOfFrame) {
         const uint64_t now = Q == kFixed ? time_.FixedStepCount() : time_.FrameCount();
-        if (list.freshStamp == now) n = list.freshFrom;
+        if (list.freshStamp == now) return list.freshFrom;
     }
+    return list.entries.size();
+}
+
+inline bool RoutineScheduler::ResumeEntry(Promise& promise, Routine::Handle coroutine) {
+    // No pass runs while the scheduler is being destroyed, so `dying_` needs no look here.
+    assert(!dying_);
+    if (promise.Has(Promise::kHasOwner) || promise.Has(Promise::kStopRequested)) [[unlikely]]
+        return Resume(promise.State());
+    promise.Set(Promise::kRunning, true);
+    coroutine.resume();
+    promise.Set(Promise::kRunning, false);
+    return true;
+}
+
+template <RoutineScheduler::Queue Q>
+inline bool RoutineScheduler::StayedInList(Entry& entry, Promise& promise, Routine::Handle coroutine) {
+    if (promise.Has(Promise::kStopRequested) || promise.Has(Promise::kChildPending) || coroutine.done())
+        return false;
+    const Step::Kind kind = promise.step.GetKind();
+    if constexpr (Q == kUpdate) {
+        // Next frame (the commonest by far), a timed wait or a predicate: all wait in this list.
+        if (kind > Step::Kind::While) return false;
+        if (kind > Step::Kind::Value) SetWakeUp(*promise.State(), promise.step, kind);
+        if (kind != KindOf(entry)) entry = MakeEntry(entry.Pointer(), kind);
+        return true;
+    } else {
+        // Same list, same kind: the entry stays as it is.
+        return kind == (Q == kFixed ? Step::Kind::FixedStep : Step::Kind::EndOfFrame);
+    }
+}
+
+bool RoutineScheduler::Requeue(RoutineState* s, List& list, size_t index) {
+    assert(&ListOf(s->queue) == &list && s->slot == index);
+    Unqueue(*s);
+    reuseState_ = s;
+    reuseList_ = &list;
+    reuseIndex_ = index;
+    Suspended(s);
+    const bool stayed = reuseState_ != s;  // still set: it moved elsewhere or ended
+    reuseState_ = nullptr;
+    return stayed;
+}
+
+template <RoutineScheduler::Queue Q>
+void RoutineScheduler::RunList(List& list) {
+    // Only entries present at the start are considered: a routine that suspends again during the
+    // pass takes its own slot back, or appends a fresh entry, and waits for the next pass.
+    Busy busy(busy_);
+    std::vector<Entry>& entries = list.entries;
+    const size_t n = PassLength<Q>(list);
     bool dead = false;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(entries[i + kPrefetchAhead].Frame(), 1);
+        if (i + kPrefetchAhead < n) __builtin_prefetch(entries[i + kPrefetchAhead].Pointer(), 1);
         const Entry e = entries[i];
-        if (!e.bits) {
+        if (!e) {
             dead = true;
             continue;
         }
-        const auto coroutine = Routine::Handle::from_address(e.Frame());
+        const auto coroutine = Routine::Handle::from_address(e.Pointer());
         auto& promise = coroutine.promise();
         if constexpr (Q == kUpdate) {
-            if (e.Kind() > Step::Kind::Value) {
-                if (!ReadyInUpdate(*promise.State(), e.Kind())) continue;
-                if (!entries[i].bits) {  // the wait condition stopped it
+            if (KindOf(e) > Step::Kind::Value) {
+                if (!ReadyInUpdate(*promise.State(), KindOf(e))) continue;
+                if (!entries[i]) {  // the wait condition stopped it
                     dead = true;
                     continue;
                 }
             }
         }
-        // No pass runs while the scheduler is being destroyed, so `dying_` needs no look here.
-        assert(!dying_);
-        if (promise.Has(Promise::kHasOwner) || promise.Has(Promise::kStopRequested)) [[unlikely]] {
-            if (!Resume(promise.State())) {  // finished instead: its entry is dead
-                dead = true;
-                continue;
-            }
-        } else {
-            promise.Set(Promise::kRunning, true);
-            coroutine.resume();
-            promise.Set(Promise::kRunning, false);
+        if (!ResumeEntry(promise, coroutine)) {  // finished instead: its entry is dead
+            dead = true;
+            continue;
         }
-        // The common case: it suspended again with a step of this same list. Its entry is reused
-        // in place (the state already points at it), and no other outcome needs a look.
-        const bool handedOver = promise.Has(Promise::kStopRequested) || promise.Has(Promise::kChildPending);
-        if (!handedOver && !coroutine.done()) [[likely]] {
-            const Step::Kind kind = promise.step.GetKind();
-            if constexpr (Q == kUpdate) {
-                if (kind <= Step::Kind::Value) [[likely]] {  // next frame: the commonest by far
-                    if (kind != e.Kind()) entries[i] = Entry::Make(e.Frame(), kind);
-                    continue;
-                }
-                if (kind <= Step::Kind::While) {
-                    if (kind == Step::Kind::GameSeconds) {
-                        promise.State()->resumeAt = time_.GameTimeExact() + promise.step.Seconds();
-                    } else if (kind == Step::Kind::RealSeconds) {
-                        promise.State()->resumeAt = time_.RealTimeExact() + promise.step.Seconds();
-                    }
-                    entries[i] = Entry::Make(e.Frame(), kind);
-                    continue;
-                }
-            } else if (kind == (Q == kFixed ? Step::Kind::FixedStep : Step::Kind::EndOfFrame)) [[likely]] {
-                continue;  // same list, same kind: the entry stays as it is
-            }
-        }
-        // Anything else goes the general way; if it comes back to this list, it takes this slot.
-        RoutineState* s = promise.State();
-        assert(s->queue == Q && s->slot == i);
-        Unqueue(*s);
-        reuseState_ = s;
-        reuseList_ = &list;
-        reuseIndex_ = i;
-        Suspended(s);
-        if (reuseState_ == s) dead = true;  // it moved elsewhere or ended: its entry is dead
-        reuseState_ = nullptr;
+        if (StayedInList<Q>(entries[i], promise, coroutine)) [[likely]]
+            continue;
+        if (!Requeue(promise.State(), list, i)) dead = true;
     }
     if (dead) Compact(list);
 }

@@ -41,17 +41,11 @@ public:
     void Collect();
 
 private:
-    /// A queued routine. Ending or moving a routine clears its entry at once (the state knows
-    /// where it is), so a pass trusts every live entry and never reads the state for it.
-    struct Entry {
-        uintptr_t bits;  ///< the coroutine frame's address | the Step::Kind it suspended with; 0: dead
-        void* Frame() const { return reinterpret_cast<void*>(bits & ~uintptr_t{15}); }
-        Step::Kind Kind() const { return static_cast<Step::Kind>(bits & 15); }
-        static Entry Make(void* frame, Step::Kind kind) {
-            return {reinterpret_cast<uintptr_t>(frame) | static_cast<uintptr_t>(kind)};
-        }
-    };
-    static_assert(static_cast<int>(Step::Kind::FixedStep) < 16, "a step kind fits an entry's low bits");
+    /// A queued routine: its coroutine frame's address tagged with the Step::Kind it suspended
+    /// with (internal/TaggedPointer.h says why); empty once dead. Ending or moving a routine
+    /// clears its entry at once (the state knows where it is), so a pass trusts every live entry.
+    using Entry = RoutinesInternal::TaggedPointer<void>;
+    static_assert(static_cast<unsigned>(Step::Kind::FixedStep) <= Entry::kTagMask, "a step kind fits the tag");
     /// Entries in the order their routines suspended. Appends are stamped with the frame count
     /// (the fixed step count for the fixed list); those carrying the stamp of the pass that reads
     /// the list are a suffix of it, and wait for the next pass: a pass stops at `freshFrom`.
@@ -82,8 +76,24 @@ private:
     void StopState(RoutineState* s);
     /// Timed and predicate waits, once a frame has passed since the routine suspended.
     bool ReadyInUpdate(RoutineState& s, Step::Kind kind);
+    /// For a timed wait, when it may resume (from the step it just suspended with).
+    void SetWakeUp(RoutineState& s, const Step& step, Step::Kind kind) const;
+
+    // One frame pass over a list, in named steps.
     template <Queue Q>
     void RunList(List& list);
+    /// How many entries this pass considers: those queued before it began.
+    template <Queue Q>
+    size_t PassLength(const List& list) const;
+    /// Resumes the routine of a live entry; false when it was finished instead.
+    bool ResumeEntry(Routine::promise_type& promise, Routine::Handle coroutine);
+    /// The common outcome: it suspended again with a step of this same list, so its entry is
+    /// updated in place and nothing else needs a look. False for any other outcome.
+    template <Queue Q>
+    bool StayedInList(Entry& entry, Routine::promise_type& promise, Routine::Handle coroutine);
+    /// Any other outcome goes the general way (Suspended); coming back to this list, it takes its
+    /// old slot. False when its entry is dead afterwards.
+    bool Requeue(RoutineState* s, List& list, size_t index);
 
     // While RunList resumes a routine, its entry can be reused when it suspends into the same
     // list again, so a steady frame neither grows nor compacts the list.

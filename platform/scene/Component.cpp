@@ -5,17 +5,26 @@
 #include <typeinfo>
 
 #include "platform/core/BlockPool.h"
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/world/World.h"
+#include "platform/world/internal/WorldAccess.h"
 
 namespace Engine {
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
 
-void* Component::operator new(size_t size) { return BlockPool::Allocate(size); }
-void Component::operator delete(void* p, size_t size) noexcept { BlockPool::Free(p, size); }
-void* Component::operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
+void* Component::operator new(size_t size) {
+    return BlockPool::Allocate(size);
+}
+void Component::operator delete(void* p, size_t size) noexcept {
+    BlockPool::Free(p, size);
+}
+void* Component::operator new(size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+}
 void Component::operator delete(void* p, size_t size, std::align_val_t align) noexcept {
     ::operator delete(p, align);  // the unsized form: not every compiler declares the sized one
 }
@@ -27,7 +36,9 @@ World* Component::FindWorld() const {
     return World::Current();
 }
 
-World& Component::GetWorld() const { return *FindWorld(); }
+World& Component::GetWorld() const {
+    return *FindWorld();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -38,7 +49,7 @@ void Component::SetEnabled(bool enabled) {
         if (owner_->ActiveInHierarchy() && !enabledCalled_) {
             enabledCalled_ = true;
             OnEnable();
-            if (!started_) owner_->GetWorld().QueueStart(this);
+            if (!started_) WorldAccess::QueueStart(owner_->GetWorld(), this);
         }
     } else if (enabledCalled_) {
         enabledCalled_ = false;
@@ -50,7 +61,9 @@ namespace {
 Component::TypeNameProvider g_typeNameProvider = nullptr;  // set once at start-up, then read only
 }
 
-void Component::SetTypeNameProvider(TypeNameProvider provider) { g_typeNameProvider = provider; }
+void Component::SetTypeNameProvider(TypeNameProvider provider) {
+    g_typeNameProvider = provider;
+}
 
 std::string Component::TypeName() const {
     if (g_typeNameProvider) {
@@ -70,14 +83,13 @@ std::string Component::LogName() const {
     return owner_ ? owner_->Path() + " (" + type + ")" : type;
 }
 
-std::string Component::Name() const { return owner_ ? owner_->name : std::string(); }
+std::string Component::Name() const {
+    return owner_ ? owner_->name : std::string();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (!owner_ || !owner_->ActiveInHierarchy() || destroying_ || !IsAlive()) {
-        Log::Warning("StartRoutine: the routine was not started because the object is inactive or destroyed",
-                     this);
-        return {};
-    }
+    SL_CHECK_V(owner_ && owner_->ActiveInHierarchy() && !destroying_ && IsAlive(), RoutineHandle{},
+               "StartRoutine: the routine was not started because the object is inactive or destroyed", this);
     return owner_->GetWorld().Routines().Start(std::move(routine), this);
 }
 
@@ -89,8 +101,14 @@ void Component::StopAllRoutines() {
     if (World* world = FindWorld()) world->Routines().StopAllOwnedBy(this);
 }
 
-void Component::FixedUpdate() { callbacks_ &= ~kFixedUpdate; }
-void Component::Update() { callbacks_ &= ~kUpdate; }
-void Component::LateUpdate() { callbacks_ &= ~kLateUpdate; }
+void Component::FixedUpdate() {
+    callbacks_ &= ~kFixedUpdate;
+}
+void Component::Update() {
+    callbacks_ &= ~kUpdate;
+}
+void Component::LateUpdate() {
+    callbacks_ &= ~kLateUpdate;
+}
 
 }  // namespace Engine

@@ -102,7 +102,7 @@ public:
 
 private:
     friend class SceneObject;
-    friend class World;
+    friend struct ComponentLifecycle;  // internal/Lifecycle.h: what the World's passes drive
     template <class>
     friend class Keep;
     void AddKeep() { ++keeps_; }
@@ -118,15 +118,13 @@ private:
         callbacks_ = IsActiveAndEnabled() ? (callbacks_ | kRunnable) : (callbacks_ & ~kRunnable);
     }
     /// Whether a frame pass calls the callback `bit` now.
-    bool RunsCallback(uint8_t bit) const {
-        return (callbacks_ & (bit | kRunnable)) == (bit | kRunnable);
-    }
+    bool RunsCallback(uint8_t bit) const { return (callbacks_ & (bit | kRunnable)) == (bit | kRunnable); }
 
     // Kept small: a frame pass reads a component's first bytes (its vtable and `callbacks_`),
     // and every byte here is paid by every component in those passes.
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;
-    bool ownerLive_ = false;      ///< mirrors: owner active in hierarchy and not being destroyed
+    bool ownerLive_ = false;  ///< mirrors: owner active in hierarchy and not being destroyed
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  ///< OnEnable ran without a matching OnDisable

@@ -29,8 +29,8 @@ public:
     Keep(const Keep& other) : object_(other.object_) { Acquire(); }
     Keep(Keep&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Keep(Keep<U> other) noexcept : object_(other.Release()) {}
+    requires std::is_convertible_v<U*, T*> Keep(Keep<U> other)
+    noexcept : object_(other.Release()) {}
     Keep& operator=(Keep other) noexcept {
         std::swap(object_, other.object_);
         return *this;

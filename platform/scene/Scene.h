@@ -33,11 +33,7 @@ public:
     const std::vector<SceneObject*>& RootObjects() const { return roots_; }
 
 private:
-    friend class World;
-    friend class SceneManager;
-    friend class SceneObject;
-    friend class Transform;
-    void AddRoot(SceneObject* o) { roots_.push_back(o); }
+    friend struct SceneAccess;  // internal/SceneAccess.h: how the engine moves a scene's state
     void RemoveRoot(SceneObject* o);
 
     int handle_;

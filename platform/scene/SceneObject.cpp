@@ -1,8 +1,9 @@
 #include "platform/scene/SceneObject.h"
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
-#include "platform/world/World.h"
+#include "platform/world/internal/WorldAccess.h"
 
 namespace Engine {
 
@@ -13,23 +14,15 @@ SceneObject::SceneObject(World& world, std::string name_) : world_(world), trans
 SceneObject::~SceneObject() = default;
 
 bool SceneObject::CanAddComponent() const {
-    if (IsDestroying()) {
-        Log::Warning("AddComponent: cannot add a component to a destroyed object", this);
-        return false;
-    }
+    SL_CHECK_V(!IsDestroying(), false, "AddComponent: cannot add a component to a destroyed object", this);
     return true;
 }
 
 Component* SceneObject::AddComponent(Keep<Component> component) {
-    if (!component) {
-        Log::Warning("AddComponent: no component given", this);
-        return nullptr;
-    }
+    SL_CHECK_V(component, nullptr, "AddComponent: no component given", this);
     if (!CanAddComponent()) return nullptr;
-    if (component->owner_) {
-        Log::Warning("AddComponent: the component already belongs to " + component->owner_->Path(), this);
-        return nullptr;
-    }
+    SL_CHECK_V(!component->owner_, nullptr,
+               "AddComponent: the component already belongs to " + component->owner_->Path(), this);
     Component* raw = component.get();
     return AttachComponent(std::move(component)) ? raw : nullptr;
 }
@@ -46,7 +39,7 @@ bool SceneObject::AttachComponent(Keep<Component> component) {
         if (c->enabled_ && !c->destroying_ && c->IsAlive() && activeInHierarchy_ && !c->enabledCalled_) {
             c->enabledCalled_ = true;
             c->OnEnable();
-            if (!c->started_) world_.QueueStart(c);
+            if (!c->started_) WorldAccess::QueueStart(world_, c);
         }
     }
     return true;
@@ -60,10 +53,7 @@ Keep<Component> SceneObject::KeepAlive(Component* component) const {
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
-    if (IsDestroying() && active) {
-        Log::Warning("SetActive: the object is destroyed", this);
-        return;
-    }
+    SL_CHECK(!(IsDestroying() && active), "SetActive: the object is destroyed", this);
     activeSelf_ = active;
     RefreshActiveInHierarchy();
 }
@@ -106,7 +96,7 @@ void SceneObject::ActivateComponents() {
         if (c->enabled_ && !c->enabledCalled_ && activeInHierarchy_ && c->IsAlive()) {
             c->enabledCalled_ = true;
             c->OnEnable();
-            if (!c->started_) world_.QueueStart(c);
+            if (!c->started_) WorldAccess::QueueStart(world_, c);
         }
     }
 }
@@ -136,7 +126,8 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 
 std::string SceneObject::Path() const {
     std::string path = name;
-    for (const Transform* t = transform_.Parent(); t; t = t->Parent()) path = t->GetSceneObject().name + "/" + path;
+    for (const Transform* t = transform_.Parent(); t; t = t->Parent())
+        path = t->GetSceneObject().name + "/" + path;
     return path;
 }
 

@@ -108,7 +108,7 @@ public:
     std::string Name() const override { return name; }
 
 private:
-    friend class World;
+    friend struct ObjectLifecycle;  // internal/Lifecycle.h: what the World's passes drive
     friend class Transform;
 
     bool CanAddComponent() const;

@@ -4,9 +4,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/internal/SceneAccess.h"
 #include "platform/world/World.h"
 
 namespace Engine {
@@ -18,12 +19,16 @@ glm::vec3 SafeDivide(const glm::vec3& a, const glm::vec3& b) {
 }
 }  // namespace
 
-void Transform::SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+}
 void Transform::SetLocalRotation(const glm::quat& q) {
     float len = glm::length(q);
     localRotation_ = len > 1e-12f ? q / len : glm::quat(1, 0, 0, 0);
 }
-void Transform::SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+void Transform::SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+}
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -31,7 +36,9 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
     return parent_ ? parent_->LocalToWorldMatrix() * local : local;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 glm::vec3 Transform::Position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -41,7 +48,9 @@ glm::quat Transform::Rotation() const {
     return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
 }
 
-glm::vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::LossyScale() const {
+    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+}
 
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
@@ -56,9 +65,15 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     SetRotation(q);
 }
 
-glm::vec3 Transform::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::Forward() const {
+    return Rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::Right() const {
+    return Rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::Up() const {
+    return Rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     glm::vec3 local = localPosition_ + localRotation_ * (localScale_ * p);
@@ -70,8 +85,12 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return SafeDivide(glm::inverse(localRotation_) * (inParent - localPosition_), localScale_);
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
-glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(Rotation()) * d; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return Rotation() * d;
+}
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
+    return glm::inverse(Rotation()) * d;
+}
 
 glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
     glm::vec3 local = localRotation_ * (localScale_ * v);
@@ -113,27 +132,20 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 void Transform::DetachFromParent() {
     if (parent_) {
-        std::erase(parent_->children_, this);
+        if (!parent_->releasingChildren_) std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* scene = owner_.GetScene()) {
-        scene->RemoveRoot(&owner_);
+        SceneAccess::RemoveRoot(*scene, &owner_);
     }
 }
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return true;
-    if (owner_.IsDestroying()) {
-        Log::Warning("SetParent: the object is destroyed", &owner_);
-        return false;
-    }
-    if (parent && parent->IsChildOf(*this)) {
-        Log::Warning("SetParent: cannot parent an object to itself or to one of its children", &owner_);
-        return false;
-    }
-    if (parent && parent->owner_.IsDestroying()) {
-        Log::Warning("SetParent: the new parent is destroyed", &owner_);
-        return false;
-    }
+    SL_CHECK_V(!owner_.IsDestroying(), false, "SetParent: the object is destroyed", &owner_);
+    SL_CHECK_V(!(parent && parent->IsChildOf(*this)), false,
+               "SetParent: cannot parent an object to itself or to one of its children", &owner_);
+    SL_CHECK_V(!(parent && parent->owner_.IsDestroying()), false, "SetParent: the new parent is destroyed",
+               &owner_);
     glm::vec3 worldPos = Position();
     glm::quat worldRot = Rotation();
     glm::vec3 worldScale = LossyScale();
@@ -143,9 +155,10 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     owner_.GetWorld().NoteHierarchyChange();
     if (parent) {
         parent->children_.push_back(this);
-        if (parent->owner_.GetScene() != owner_.GetScene()) owner_.SetSceneRecursive(parent->owner_.GetScene());
+        if (parent->owner_.GetScene() != owner_.GetScene())
+            owner_.SetSceneRecursive(parent->owner_.GetScene());
     } else if (Scene* scene = owner_.GetScene()) {
-        scene->AddRoot(&owner_);
+        SceneAccess::AddRoot(*scene, &owner_);
     }
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -200,7 +213,7 @@ void Transform::SetSiblingIndex(size_t index) {
     if (parent_) {
         move(parent_->children_, this);
     } else if (Scene* scene = owner_.GetScene()) {
-        move(scene->roots_, &owner_);
+        move(SceneAccess::Roots(*scene), &owner_);
     }
 }
 

@@ -78,8 +78,18 @@ public:
 
 private:
     friend class SceneObject;
-    friend class World;
+    friend struct HierarchyAccess;  // internal/Lifecycle.h: what the World's passes drive
     void DetachFromParent();
+    /// Calls `release` on each child in order (the World tears them down), then forgets them all
+    /// in one pass: a child leaving meanwhile does not search this list.
+    template <class Fn>
+    void ReleaseChildren(Fn release) {
+        std::vector<Transform*> children = children_;
+        releasingChildren_ = true;
+        for (Transform* child : children) release(*child);
+        releasingChildren_ = false;
+        std::erase_if(children_, [this](Transform* child) { return child->parent_ != this; });
+    }
 
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};
@@ -87,6 +97,7 @@ private:
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    bool releasingChildren_ = false;  ///< in ReleaseChildren: a leaving child only drops its parent
 };
 
 }  // namespace Engine

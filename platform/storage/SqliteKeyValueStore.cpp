@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 
 namespace Engine {
@@ -226,8 +227,10 @@ Result<std::unique_ptr<SqliteKeyValueStore>> SqliteKeyValueStore::Open(const std
         statements.reset();
         return fail(message);
     }
-    return std::unique_ptr<SqliteKeyValueStore>(
+    std::unique_ptr<SqliteKeyValueStore> store(
         new SqliteKeyValueStore(path, db, std::move(statements), chosen));
+    store->schemaVersion_ = chosen.readOnly ? layout.version : SCHEMA_VERSION;
+    return store;
 }
 
 SqliteKeyValueStore::SqliteKeyValueStore(std::string path, sqlite3* db,
@@ -264,15 +267,12 @@ bool SqliteKeyValueStore::Seek(std::string_view key, int type) const {
     }
     const int tag = sqlite3_column_int(get, 0);
     const int stored = sqlite3_column_type(get, 1);
-    if (tag < kString || tag > kFloat) {
-        Log::Warning(Describe() + ": " + Quote(key) + " holds a value of unknown type " +
-                     std::to_string(tag) + "; read as missing");
-        return false;
-    }
-    if (stored == SQLITE_BLOB) {
-        Log::Warning(Describe() + ": " + Quote(key) + " holds a BLOB value; read as missing");
-        return false;
-    }
+    SL_CHECK_V(tag >= kString && tag <= kFloat, false,
+               Describe() + ": " + Quote(key) + " holds a value of unknown type " + std::to_string(tag) +
+                   "; read as missing",
+               nullptr);
+    SL_CHECK_V(stored != SQLITE_BLOB, false,
+               Describe() + ": " + Quote(key) + " holds a BLOB value; read as missing", nullptr);
     if (tag != type) return false;
     // The storage class must agree with the tag too, in case another program edited the file.
     switch (type) {

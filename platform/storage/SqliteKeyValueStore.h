@@ -87,6 +87,9 @@ public:
     };
     std::optional<RawEntry> Inspect(std::string_view key) const;
     bool ReadOnly() const { return readOnly_; }
+    /// The file's schema version: SCHEMA_VERSION once opened for writing; as found when read-only
+    /// (0 for a file from before versions).
+    int SchemaVersion() const { return schemaVersion_; }
 
     /// Test hook: the next `Commit` really writes its first `writes` entries inside its transaction,
     /// then fails and rolls back (with `writes` >= the batch size it fails just before COMMIT).
@@ -117,6 +120,7 @@ private:
     std::optional<std::size_t> failAfter_;
     bool readOnly_ = false;
     std::size_t maxValueBytes_ = 0;
+    int schemaVersion_ = 0;
 };
 
 }  // namespace Engine

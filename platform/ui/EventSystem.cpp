@@ -103,7 +103,7 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<EventSystem, Component> kEventSystem("Engine.EventSystem", [](auto& t) {
-    t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
+    t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold).Unit("pixels").Min(0);
 });
 
 }  // namespace

@@ -39,8 +39,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     if (!canvas || !canvas->IsActiveAndEnabled()) return;
     if (canvas->renderMode != RenderMode::ScreenSpaceOverlay) {
         if (!warned_)
-            Log::Warning("GraphicRaycaster: only screen-space overlay canvases take pointer events so far",
-                         this);
+            Log::Warning("Raycast: only screen-space overlay canvases take pointer events so far", this);
         warned_ = true;
         return;
     }

@@ -22,7 +22,7 @@ void PhysicsRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     const float reach = cosine > 1e-6f ? (cam->farClipPlane - cam->nearClipPlane) / cosine : 0.0f;
     if (!(reach > 0.0f)) return;
     const uint32_t mask = eventMask & cam->cullingMask;
-    for (const RaycastHit& hit : PhysicsWorld::Of(GetWorld()).RaycastAll(ray, reach, mask)) {
+    for (const RaycastHit& hit : PhysicsWorld::Of(GetWorld()).RaycastAll(ray, reach, {mask})) {
         SceneObject* o = hit.GetSceneObject();
         if (!o) continue;
         RaycastResult r;

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
-#include "platform/world/World.h"
+#include "platform/scene/internal/SceneAccess.h"
+#include "platform/world/internal/WorldAccess.h"
 
 namespace Engine {
 
 int SceneManager::AddToBuildList(std::string name, std::string path) {
     int existing = BuildIndexOf(name);
-    if (existing >= 0) {
-        Log::Warning("AddToBuildList: the scene '" + name + "' is listed already; the first entry is kept");
-        return existing;
-    }
+    SL_CHECK_V(existing < 0, existing,
+               "AddToBuildList: the scene '" + name + "' is listed already; the first entry is kept",
+               nullptr);
     buildList_.push_back({std::move(name), std::move(path)});
     return static_cast<int>(buildList_.size()) - 1;
 }
@@ -37,10 +38,10 @@ std::unique_ptr<ISceneLoadJob> SceneManager::Begin(const BuildEntry& entry, Scen
     Scene& created = world_.CreateScene(entry.name);
     created.buildIndex = BuildIndexOf(entry.name);
     created.path = entry.path;
-    created.loaded_ = false;  // not loaded until its content is alive
+    SceneAccess::SetLoaded(created, false);  // not loaded until its content is alive
     auto job = source_->Begin(world_, created, entry.path);
     if (!job) {
-        world_.RemoveScene(created);
+        WorldAccess::RemoveScene(world_, created);
         return nullptr;
     }
     scene = &created;
@@ -50,14 +51,14 @@ std::unique_ptr<ISceneLoadJob> SceneManager::Begin(const BuildEntry& entry, Scen
 void SceneManager::Complete(Scene& scene, ISceneLoadJob& job, LoadSceneMode mode) {
     for (const std::string& problem : job.Problems()) Log::Error(problem);
     Scene* previous = world_.ActiveScene();
-    if (mode == LoadSceneMode::Single || !previous) world_.activeScene_ = &scene;
+    if (mode == LoadSceneMode::Single || !previous) WorldAccess::MakeActive(world_, scene);
     if (mode == LoadSceneMode::Single) {
         for (Scene* old : world_.LoadedScenes()) {
             world_.UnloadScene(*old);
             sceneUnloaded.Invoke(*old);
         }
     }
-    scene.loaded_ = true;
+    SceneAccess::SetLoaded(scene, true);
     job.Activate();
     if (world_.ActiveScene() != previous) activeSceneChanged.Invoke(previous, world_.ActiveScene());
     sceneLoaded.Invoke(scene, mode);
@@ -65,10 +66,8 @@ void SceneManager::Complete(Scene& scene, ISceneLoadJob& job, LoadSceneMode mode
 
 Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     const BuildEntry* entry = Entry(name);
-    if (!entry) {
-        Log::Warning("LoadScene: no scene named '" + std::string(name) + "' in the build list");
-        return nullptr;
-    }
+    SL_CHECK_V(entry, nullptr, "LoadScene: no scene named '" + std::string(name) + "' in the build list",
+               nullptr);
     Scene* scene = nullptr;
     auto job = Begin(*entry, scene);
     if (!job) return nullptr;
@@ -79,10 +78,9 @@ Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
 }
 
 Scene* SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
-    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= buildList_.size()) {
-        Log::Warning("LoadScene: build index " + std::to_string(buildIndex) + " is outside the build list");
-        return nullptr;
-    }
+    SL_CHECK_V(buildIndex >= 0 && static_cast<size_t>(buildIndex) < buildList_.size(), nullptr,
+               "LoadScene: build index " + std::to_string(buildIndex) + " is outside the build list",
+               nullptr);
     return LoadScene(buildList_[static_cast<size_t>(buildIndex)].name, mode);
 }
 
@@ -122,10 +120,8 @@ std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(std::string_view na
 }
 
 void SceneManager::UnloadScene(Scene& scene) {
-    if (scene.IsPersistent() || !scene.IsLoaded()) {
-        Log::Warning("UnloadScene: '" + scene.Name() + "' is not a loaded scene");
-        return;
-    }
+    SL_CHECK(!scene.IsPersistent() && scene.IsLoaded(),
+             "UnloadScene: '" + scene.Name() + "' is not a loaded scene", nullptr);
     Scene* previous = world_.ActiveScene();
     world_.UnloadScene(scene);  // the scene object lives until the end of the frame
     if (previous == &scene) activeSceneChanged.Invoke(previous, world_.ActiveScene());

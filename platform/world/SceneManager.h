@@ -83,7 +83,8 @@ public:
     Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     Scene* LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     /// Loads over frames, creating `objectsPerFrame` objects each frame (at least 1).
-    std::shared_ptr<SceneOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single,
+    std::shared_ptr<SceneOperation> LoadSceneAsync(std::string_view name,
+                                                   LoadSceneMode mode = LoadSceneMode::Single,
                                                    size_t objectsPerFrame = 64);
     void UnloadScene(Scene& scene);
     /// Unloads at the next frame; the operation completes then.
@@ -105,8 +106,8 @@ private:
     const BuildEntry* Entry(std::string_view name) const;
     std::unique_ptr<ISceneLoadJob> Begin(const BuildEntry& entry, Scene*& scene);
     void Complete(Scene& scene, ISceneLoadJob& job, LoadSceneMode mode);
-    Routine RunAsync(std::shared_ptr<SceneOperation> op, std::unique_ptr<ISceneLoadJob> job, LoadSceneMode mode,
-                     size_t perFrame);
+    Routine RunAsync(std::shared_ptr<SceneOperation> op, std::unique_ptr<ISceneLoadJob> job,
+                     LoadSceneMode mode, size_t perFrame);
 
     World& world_;
     std::shared_ptr<ISceneSource> source_;

@@ -35,8 +35,17 @@ public:
     void SetFixedDeltaTime(float seconds);
     void SetMaximumDeltaTime(float seconds);
 
+    // The frame loop's side: the World's Step calls these, nothing else should.
+    /// Starts a frame of `dt` real seconds (finite, ≥ 0): counts it and advances every clock;
+    /// game time by at most MaximumDeltaTime × time scale.
+    void AdvanceFrame(float dt);
+    /// Takes one fixed step of `step` seconds out of the game time accumulated so far, if it
+    /// holds one, and enters it (GameTime and DeltaTime then give the fixed clock). False when
+    /// none is left; the accumulator then never stays below zero.
+    bool EnterFixedStep(double step);
+    void LeaveFixedStep() { inFixedStep_ = false; }
+
 private:
-    friend class World;
     double gameTime_ = 0.0;
     double unscaledTime_ = 0.0;
     double realTime_ = 0.0;

@@ -20,7 +20,7 @@ struct TraceEvent {
     uint64_t frame = 0;
     float time = 0.0f;  ///< game time of the frame
     std::string kind;
-    std::string object;  ///< log name of the object concerned, or empty
+    std::string object;                                 ///< log name of the object concerned, or empty
     std::vector<std::pair<std::string, Value>> fields;  ///< in the order given
 };
 
@@ -35,9 +35,10 @@ public:
     void Emit(std::string_view kind, const Object* object,
               std::initializer_list<std::pair<std::string, Value>> fields = {});
 
-private:
-    friend class World;
+    /// Stamps events with `time` (the World's clock, which outlives it).
     explicit Trace(const class Time& time) : time_(time) {}
+
+private:
     const class Time& time_;
     Sink sink_;
 };

@@ -1,5 +1,9 @@
 #include "platform/world/World.h"
 
+#include "platform/core/Check.h"
+#include "platform/scene/internal/Lifecycle.h"
+#include "platform/scene/internal/SceneAccess.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -8,22 +12,13 @@
 
 namespace Engine {
 
-namespace {
-// Every live World, in the order they were made (a handful at most).
-std::vector<World*>& LiveWorlds() {
-    static std::vector<World*> worlds;
-    return worlds;
-}
-}  // namespace
-
 World* World::Current() {
     return Context::Current().GetWorld();
 }
 
 World* World::WithTable(uint32_t tableId) {
-    for (World* w : LiveWorlds())
-        if (w->table_.Id() == tableId) return w;
-    return nullptr;
+    Context* context = Context::WithTable(tableId);
+    return context ? context->GetWorld() : nullptr;
 }
 
 size_t World::NextLocalSlot() {
@@ -32,12 +27,11 @@ size_t World::NextLocalSlot() {
 }
 
 World::World() {
-    LiveWorlds().push_back(this);
     routines_ = std::make_unique<RoutineScheduler>(time_);
     sceneManager_ = std::make_unique<SceneManager>(*this);
 
     auto persistent = std::make_unique<Scene>(0, "DontDestroyOnLoad");
-    persistent->persistent_ = true;
+    SceneAccess::MakePersistent(*persistent);
     persistent_ = persistent.get();
     scenes_.push_back(std::move(persistent));
     activeScene_ = &CreateScene("Untitled");
@@ -48,7 +42,7 @@ World::~World() {
     context_.MakeCurrent();
     if (!quitting_) Quit();
     tornDown_ = true;
-    for (auto& scene : scenes_) scene->clearing_ = true;
+    for (auto& scene : scenes_) SceneAccess::SetUnloading(*scene, true);
     // Objects go first (OnDisable, OnDestroy), deepest scenes last loaded first, the persistent
     // area last; then the routines, whose locals may still hold components alive.
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
@@ -61,8 +55,6 @@ World::~World() {
     objects_.clear();
     systems_.clear();
     locals_.clear();
-
-    std::erase(LiveWorlds(), this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -87,10 +79,8 @@ void World::RemoveScene(Scene& scene) {
 }
 
 void World::SetActiveScene(Scene* scene) {
-    if (!scene || !scene->IsLoaded() || scene->IsPersistent()) {
-        Log::Warning("SetActiveScene: the scene is not loaded or cannot be active");
-        return;
-    }
+    SL_CHECK(scene && scene->IsLoaded() && !scene->IsPersistent(),
+             "SetActiveScene: the scene is not loaded or cannot be active", nullptr);
     activeScene_ = scene;
 }
 
@@ -108,21 +98,18 @@ std::vector<Scene*> World::LoadedScenes() const {
 }
 
 void World::UnloadScene(Scene& scene) {
-    if (scene.IsPersistent()) {
-        Log::Warning("UnloadScene: the persistent area cannot be unloaded");
-        return;
-    }
+    SL_CHECK(!scene.IsPersistent(), "UnloadScene: the persistent area cannot be unloaded", nullptr);
     std::vector<SceneObject*> roots = scene.RootObjects();
-    scene.clearing_ = true;
+    SceneAccess::SetUnloading(scene, true);
     for (SceneObject* root : roots) {
         if (root->IsAlive()) {
             MarkDestroying(root);
             TeardownObject(root);
         }
     }
-    scene.clearing_ = false;
-    scene.roots_.clear();
-    scene.loaded_ = false;
+    SceneAccess::SetUnloading(scene, false);
+    SceneAccess::Roots(scene).clear();
+    SceneAccess::SetLoaded(scene, false);
     if (activeScene_ == &scene) {
         activeScene_ = nullptr;
         for (auto& s : scenes_)
@@ -151,108 +138,92 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
     if (!activeScene_) activeScene_ = scene;
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject* o = objects_.back().get();
-    o->scene_ = scene;
+    ObjectLifecycle::PlaceIn(*o, scene);
     if (parent) {
-        o->transform_.parent_ = parent;
-        parent->children_.push_back(&o->transform_);
-        o->activeInHierarchy_ = parent->GetSceneObject().ActiveInHierarchy();
+        HierarchyAccess::AttachNew(o->GetTransform(), *parent);
+        ObjectLifecycle::InheritActive(*o, parent->GetSceneObject().ActiveInHierarchy());
     } else {
-        scene->AddRoot(o);
+        SceneAccess::AddRoot(*scene, o);
     }
     return o;
 }
 
 SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
     // A scene that is still loading takes objects; one that was unloaded does not.
-    bool known = std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
-    if (!known ||
-        (!scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying())) {
-        Log::Warning("CreateObjectInScene: the scene '" + scene.Name() + "' is not loaded");
-        return nullptr;
-    }
+    const bool known =
+        std::any_of(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
+    const bool unloaded =
+        !scene.IsLoaded() && !scene.RootObjects().empty() && scene.RootObjects()[0]->IsDestroying();
+    SL_CHECK_V(known && !unloaded, nullptr,
+               "CreateObjectInScene: the scene '" + scene.Name() + "' is not loaded", nullptr);
     SceneObject* o = CreateObject(std::move(name));
-    if (o->scene_ != &scene) {
-        o->scene_->RemoveRoot(o);
-        o->scene_ = &scene;
-        scene.AddRoot(o);
+    if (o->GetScene() != &scene) {
+        SceneAccess::RemoveRoot(*o->GetScene(), o);
+        ObjectLifecycle::PlaceIn(*o, &scene);
+        SceneAccess::AddRoot(scene, o);
     }
     return o;
 }
 
 void World::MarkDestroying(SceneObject* o) {
-    o->destroying_ = true;
-    for (auto& c : o->components_) {
-        c->ownerLive_ = false;
-        c->RefreshRunnable();
-    }
-    for (Transform* child : o->transform_.Children()) MarkDestroying(&child->GetSceneObject());
+    ObjectLifecycle::MarkDestroying(*o);
+    for (auto& c : ObjectLifecycle::Components(*o)) ComponentLifecycle::MarkOwnerGone(*c);
+    for (Transform* child : o->GetTransform().Children()) MarkDestroying(&child->GetSceneObject());
 }
 
 void World::Destroy(SceneObject* object) {
-    if (!object) {
-        Log::Warning("Destroy: no object given");
-        return;
-    }
-    if (object->IsDestroying()) {
-        Log::Warning("Destroy: the object is already destroyed", object);
-        return;
-    }
+    SL_CHECK(object, "Destroy: no object given", nullptr);
+    SL_CHECK(!object->IsDestroying(), "Destroy: the object is already destroyed", object);
     MarkDestroying(object);
     destroyObjects_.push_back(object);
 }
 
 void World::Destroy(Component* component) {
-    if (!component) {
-        Log::Warning("Destroy: no component given");
-        return;
-    }
-    if (component->IsDestroying() || !component->owner_) {
-        Log::Warning("Destroy: the component is already destroyed", component);
-        return;
-    }
-    component->destroying_ = true;
-    component->RefreshRunnable();
+    SL_CHECK(component, "Destroy: no component given", nullptr);
+    SL_CHECK(!component->IsDestroying() && component->GetSceneObject(),
+             "Destroy: the component is already destroyed", component);
+    ComponentLifecycle::MarkDestroying(*component);
     destroyComponents_.push_back(component);
 }
 
 void World::DestroyImmediate(SceneObject* object) {
-    if (!object || !object->IsAlive()) {
-        Log::Warning("DestroyImmediate: no live object given");
-        return;
-    }
+    SL_CHECK(object && object->IsAlive(), "DestroyImmediate: no live object given", nullptr);
     MarkDestroying(object);
     TeardownObject(object);
 }
 
 void World::DestroyImmediate(Component* component) {
-    if (!component || !component->IsAlive() || !component->owner_) {
-        Log::Warning("DestroyImmediate: no live component given");
-        return;
-    }
-    component->destroying_ = true;
-    component->RefreshRunnable();
+    SL_CHECK(component && component->IsAlive() && component->GetSceneObject(),
+             "DestroyImmediate: no live component given", nullptr);
+    ComponentLifecycle::MarkDestroying(*component);
     TeardownComponent(component);
 }
 
 void World::DontDestroyOnLoad(SceneObject* object) {
-    if (!object || object->IsDestroying()) {
-        Log::Warning("DontDestroyOnLoad: no live object given");
-        return;
-    }
+    SL_CHECK(object && !object->IsDestroying(), "DontDestroyOnLoad: no live object given", nullptr);
     SceneObject* root = &object->GetTransform().Root().GetSceneObject();
     if (root != object)
         Log::Warning("DontDestroyOnLoad: only root objects can be kept; keeping its root", object);
-    if (root->scene_ == persistent_) return;
-    if (root->scene_) root->scene_->RemoveRoot(root);
-    persistent_->AddRoot(root);
-    root->SetSceneRecursive(persistent_);
+    if (root->GetScene() == persistent_) return;
+    if (root->GetScene()) SceneAccess::RemoveRoot(*root->GetScene(), root);
+    SceneAccess::AddRoot(*persistent_, root);
+    ObjectLifecycle::MoveToScene(*root, persistent_);
 }
 
 void World::TeardownComponent(Component* c) {
-    if (!c->IsAlive()) return;
-    c->destroying_ = true;
-    c->RefreshRunnable();
-    SceneObject* owner = c->owner_;
+    SceneObject* owner = c->GetSceneObject();
+    if (!EndComponent(c) || !owner) return;
+    auto& list = ObjectLifecycle::Components(*owner);
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        graveyard_.push_back(std::move(*it));
+        list.erase(it);
+    }
+}
+
+bool World::EndComponent(Component* c) {
+    if (!c->IsAlive()) return false;
+    ComponentLifecycle::MarkDestroying(*c);
     auto guard = [&](const char* what, auto&& call) {
         try {
             call();
@@ -260,23 +231,28 @@ void World::TeardownComponent(Component* c) {
             Log::Error(std::string(what) + " threw: " + e.what(), c);
         }
     };
-    if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        guard("OnDisable", [&] { c->OnDisable(); });
-    }
-    if (c->awoken_) guard("OnDestroy", [&] { c->OnDestroy(); });
+    if (ComponentLifecycle::TakeDisableCall(*c)) guard("OnDisable", [&] { c->OnDisable(); });
+    if (ComponentLifecycle::Awoken(*c)) guard("OnDestroy", [&] { c->OnDestroy(); });
     routines_->StopAllOwnedBy(c);
-    c->ReleaseHandle();
+    ComponentLifecycle::Release(*c);
     listsDirty_ = true;
-    if (owner) {
-        auto& list = owner->components_;
-        auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-        if (it != list.end()) {
-            graveyard_.push_back(std::move(*it));
-            list.erase(it);
+    return true;
+}
+
+void World::BuryEndedComponents(SceneObject& o) {
+    // One pass keeps the live ones in order and moves the ended ones to the graveyard: removing
+    // them one by one would search and shift the list once per component.
+    auto& list = ObjectLifecycle::Components(o);
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->IsAlive()) {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        } else {
+            graveyard_.push_back(std::move(list[i]));
         }
     }
-    c->owner_ = nullptr;
+    list.resize(kept);
 }
 
 void World::TeardownObject(SceneObject* o) {
@@ -284,12 +260,14 @@ void World::TeardownObject(SceneObject* o) {
     MarkDestroying(o);
     // Components first, in order, then children; the object is detached from the hierarchy last.
     std::vector<Component*> comps;
-    for (auto& c : o->components_) comps.push_back(c.get());
-    for (Component* c : comps) TeardownComponent(c);
-    std::vector<Transform*> children = o->transform_.Children();
-    for (Transform* child : children) TeardownObject(&child->GetSceneObject());
-    o->transform_.DetachFromParent();
-    o->ReleaseHandle();
+    comps.reserve(o->ComponentCount());
+    for (auto& c : ObjectLifecycle::Components(*o)) comps.push_back(c.get());
+    for (Component* c : comps) EndComponent(c);
+    BuryEndedComponents(*o);
+    HierarchyAccess::ReleaseChildren(o->GetTransform(),
+                                     [&](Transform& child) { TeardownObject(&child.GetSceneObject()); });
+    HierarchyAccess::Detach(o->GetTransform());
+    ObjectLifecycle::Release(*o);
     deadObjects_ = true;
 }
 
@@ -298,7 +276,15 @@ void World::ProcessDestroyQueue() {
     while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
         std::vector<Component*> comps;
         comps.swap(destroyComponents_);
-        for (Component* c : comps) TeardownComponent(c);
+        // Each owner's list is cleaned once, however many of its components went.
+        std::vector<SceneObject*> owners;
+        for (Component* c : comps) {
+            SceneObject* owner = c->GetSceneObject();
+            if (EndComponent(c) && owner) owners.push_back(owner);
+        }
+        std::sort(owners.begin(), owners.end());
+        owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+        for (SceneObject* owner : owners) BuryEndedComponents(*owner);
         std::vector<SceneObject*> objs;
         objs.swap(destroyObjects_);
         for (SceneObject* o : objs) TeardownObject(o);
@@ -328,8 +314,8 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
         std::string_view head = nameOrPath.substr(0, slash);
         std::string_view rest = nameOrPath.substr(slash + 1);
         for (auto& o : objects_) {
-            if (o->IsDestroying() || o->transform_.Parent() || o->name != head) continue;
-            if (Transform* t = o->transform_.Find(rest); t && t->GetSceneObject().ActiveInHierarchy())
+            if (o->IsDestroying() || o->GetTransform().Parent() || o->name != head) continue;
+            if (Transform* t = o->GetTransform().Find(rest); t && t->GetSceneObject().ActiveInHierarchy())
                 return &t->GetSceneObject();
         }
         return nullptr;
@@ -364,18 +350,14 @@ std::vector<SceneObject*> World::AllObjects() const {
 // Frame
 
 void World::QueueStart(Component* c) {
-    if (c->startQueued_ || c->started_) return;
-    c->startQueued_ = true;
-    startQueue_.push_back(c);
+    if (ComponentLifecycle::MarkStartQueued(*c)) startQueue_.push_back(c);
 }
 
 void World::RunStartPass() {
     // Components that start here may create others that start in the same pass.
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];
-        c->startQueued_ = false;
-        if (c->started_ || !c->IsActiveAndEnabled()) continue;  // queued again when enabled
-        c->started_ = true;
+        if (!ComponentLifecycle::BeginStart(*c)) continue;  // queued again when enabled
         try {
             c->Start();
         } catch (const std::exception& e) {
@@ -405,10 +387,11 @@ void World::RunCallbacks(std::vector<Component*>& list, uint8_t bit, const char*
                 Component* c = items[i];
                 // Components live wherever they were allocated; fetching a few ahead hides that.
                 if (i + 8 < n) __builtin_prefetch(items[i + 8]);
-                assert(c->RunsCallback(bit) == (c->IsActiveAndEnabled() && (c->callbacks_ & bit)));
-                if (c->RunsCallback(bit)) [[likely]] {
+                assert(ComponentLifecycle::RunsCallback(*c, bit) ==
+                       (c->IsActiveAndEnabled() && ComponentLifecycle::UsesCallback(*c, bit)));
+                if (ComponentLifecycle::RunsCallback(*c, bit)) [[likely]] {
                     call(c);
-                } else if (!(c->callbacks_ & bit)) {
+                } else if (!ComponentLifecycle::UsesCallback(*c, bit)) {
                     dropped = true;
                 }
             }
@@ -417,37 +400,24 @@ void World::RunCallbacks(std::vector<Component*>& list, uint8_t bit, const char*
             ++i;
         }
     }
-    if (dropped) std::erase_if(list, [bit](Component* c) { return !(c->callbacks_ & bit); });
+    if (dropped)
+        std::erase_if(list, [bit](Component* c) { return !ComponentLifecycle::UsesCallback(*c, bit); });
 }
 
 void World::RunFixedSteps() {
-    const double fixed = time_.fixedDeltaTime_;
-    // A tiny tolerance keeps frame times that add up to a step (0.01 + 0.01) from missing it.
-    const double tolerance = fixed * 1e-6;
-    while (time_.accumulator_ + tolerance >= fixed) {
-        time_.accumulator_ -= fixed;
-        time_.fixedTime_ += fixed;
-        ++time_.fixedStepCount_;
-        time_.inFixedStep_ = true;
+    const double step = time_.FixedDeltaTime();
+    while (time_.EnterFixedStep(step)) {
         RunCallbacks(fixedUpdates_, Component::kFixedUpdate, "FixedUpdate",
                      [](Component* c) { c->FixedUpdate(); });
-        ForEachSystem([&](IWorldSystem& s) { s.FixedStep(*this, time_.fixedDeltaTime_); });
+        ForEachSystem([&](IWorldSystem& s) { s.FixedStep(*this, time_.FixedDeltaTime()); });
         routines_->RunFixedPhase();
-        time_.inFixedStep_ = false;
+        time_.LeaveFixedStep();
     }
-    if (time_.accumulator_ < 0) time_.accumulator_ = 0;
 }
 
 void World::Step(float dt) {
     if (!(dt >= 0.0f) || std::isinf(dt)) dt = 0.0f;
-    Time& t = time_;
-    ++t.frameCount_;
-    t.unscaledDeltaTime_ = dt;
-    t.unscaledTime_ += dt;
-    t.realTime_ += dt;
-    t.deltaTime_ = std::min(dt, t.maximumDeltaTime_) * t.timeScale_;
-    t.gameTime_ += t.deltaTime_;
-    t.accumulator_ += t.deltaTime_;
+    time_.AdvanceFrame(dt);
 
     ForEachSystem([&](IWorldSystem& s) { s.BeginFrame(*this); });
     RunStartPass();
@@ -470,7 +440,7 @@ void World::Quit() {
     for (SceneObject* o : AllObjects()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
             Component* c = o->ComponentAt(i);
-            if (c && c->IsAlive() && c->awoken_) c->OnApplicationQuit();
+            if (c && c->IsAlive() && ComponentLifecycle::Awoken(*c)) c->OnApplicationQuit();
         }
     }
 }
@@ -479,7 +449,7 @@ void World::SetPaused(bool paused) {
     for (SceneObject* o : AllObjects()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
             Component* c = o->ComponentAt(i);
-            if (c && c->IsAlive() && c->awoken_) c->OnApplicationPause(paused);
+            if (c && c->IsAlive() && ComponentLifecycle::Awoken(*c)) c->OnApplicationPause(paused);
         }
     }
 }

@@ -18,8 +18,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Context.h"
@@ -137,6 +135,8 @@ public:
     /// Sends OnApplicationQuit and sets the quitting flag (services are not recreated after).
     void Quit();
     bool IsQuitting() const { return quitting_; }
+    /// True while the World is being destroyed: systems may drop their state whole.
+    bool IsTearingDown() const { return tornDown_; }
     void SetPaused(bool paused);
 
     // Engine subsystems, called in the order they were added.
@@ -154,10 +154,7 @@ public:
     }
 
 private:
-    friend class SceneObject;
-    friend class Component;
-    friend class Transform;
-    friend class SceneManager;
+    friend struct WorldAccess;  // internal/WorldAccess.h: what the scene classes drive
 
     /// Drops an empty scene that never loaded (a load that could not start).
     void RemoveScene(Scene& scene);
@@ -175,6 +172,10 @@ private:
     void ProcessDestroyQueue();
     void TeardownObject(SceneObject* o);
     void TeardownComponent(Component* c);
+    /// OnDisable, OnDestroy, routines stopped, handle released; the owner's list keeps it until
+    /// BuryEndedComponents. False when it had ended already.
+    bool EndComponent(Component* c);
+    void BuryEndedComponents(SceneObject& o);
     void ReleaseDeadObjects();
     void MarkDestroying(SceneObject* o);
 

@@ -54,3 +54,17 @@ Engine::Result<void> IDataProvider::Commit(const Engine::WriteBatch& batch, cons
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+const Engine::TypeRegistrar<IDataProvider, Engine::Asset> kIDataProvider(
+    "Storyloom.Core.IDataProvider", [](auto& t) {
+        t.Field("title", &IDataProvider::title);
+        t.Field("description", &IDataProvider::description);
+    });
+
+}  // namespace
+}  // namespace Storyloom::Core

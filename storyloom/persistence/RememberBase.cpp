@@ -19,3 +19,14 @@ void RememberBase::OnDestroy() {
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+const Engine::TypeRegistrar<RememberBase, GlobalID> kRememberBase("Storyloom.Core.RememberBase",
+                                                                  [](auto&) {});
+
+}  // namespace
+}  // namespace Storyloom::Core

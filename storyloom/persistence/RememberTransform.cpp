@@ -83,8 +83,6 @@ bool RememberTransform::OnLoad(const SaveRecord& data) {
 }
 
 namespace {
-const Engine::TypeRegistrar<RememberBase, GlobalID> kRememberBase("Storyloom.Core.RememberBase",
-                                                                  [](auto&) {});
 const Engine::TypeRegistrar<RememberTransform, RememberBase> kRememberTransform(
     "Storyloom.Core.RememberTransform", [](auto& t) {
         t.Field("rememberPosition", &RememberTransform::rememberPosition);

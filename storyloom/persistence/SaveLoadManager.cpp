@@ -208,10 +208,7 @@ void SaveLoadManager::ReplaceCachedRecord(const std::string& name, std::string j
 
 void SaveLoadManager::ApplyRecord(IGameSave& gameSave, const std::string& text, const std::string& key) {
     if (text.empty()) return;
-    if (IsNullText(text)) {
-        Engine::Log::Warning("The saved record \"" + key + "\" is null; treated as absent");
-        return;
-    }
+    SL_CHECK(!IsNullText(text), "The saved record \"" + key + "\" is null; treated as absent", nullptr);
     if (gameSave.OnLoad(SaveRecord::FromJson(text))) return;
     gameSave.ResetData();
     Engine::Log::Error("The saved record \"" + key + "\" cannot be read as " + gameSave.GetSaveDataType() +

@@ -51,8 +51,8 @@ const TypeRegistrar<Tag> kTag("Storyloom.Variables.Tag", [](auto& t) {
 });
 const TypeRegistrar<HexColor> kHexColor("Storyloom.Variables.HexColor", [](auto& t) {
     t.Field("hex", &HexColor::hex);
-    t.Field("init", &HexColor::init);
-    t.Field("color", &HexColor::color);
+    t.State("init", &HexColor::init);
+    t.State("color", &HexColor::color);
 });
 const TypeRegistrar<GlobalTags, Engine::Asset> kGlobalTags("Storyloom.Variables.GlobalTags", [](auto& t) {
     t.Field("tags", &GlobalTags::tags);

@@ -18,6 +18,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/FallWatch.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PairCache.h"
 
 namespace Engine {
 
@@ -72,6 +73,9 @@ struct ColliderSlot {
     std::vector<int> meshIndices;
     std::vector<btScalar> meshVertices;
     std::unique_ptr<btCollisionObject> own;  ///< when not a child of a body's compound
+    int pendingAdd = -1;                     ///< index of `own` in `Impl::pendingAdds`, or -1
+    size_t index = 0;                        ///< in `Impl::colliders`
+    std::vector<uint32_t> pairIndices;       ///< its entries in `Impl::pairs`, as of the last step
     ObjectInfo info;
     BodySlot* body = nullptr;  ///< the body whose group it is in: a compound child, or riding on it
     int childIndex = -1;       ///< index in the body's compound, -1 when not a child of it
@@ -90,6 +94,8 @@ struct BodySlot {
     SceneObject* object = nullptr;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
+    int pendingAdd = -1;  ///< index of `body` in `Impl::pendingAdds`, or -1
+    size_t index = 0;     ///< in `Impl::bodies`
     ObjectInfo info;
     std::vector<ColliderSlot*> children;  ///< compound children, by child index
     uint32_t childLayers = 0;             ///< layer mask of `children` (queries' broad phase)
@@ -150,6 +156,7 @@ struct PhysicsWorld::Impl {
     uint64_t seenHierarchy = 0;  ///< the World's hierarchy version at the last sync
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<PairCache> pairCache;  ///< goes after the broadphase that uses it
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -160,6 +167,17 @@ struct PhysicsWorld::Impl {
     FallWatch falls;
     std::vector<std::unique_ptr<JointSlot>> joints;
     std::unordered_map<const SceneObject*, BodySlot*> bodyByObject;
+    /// Bullet objects made since the last sync, which adds them together (`AddPending`).
+    /// Entries of objects destroyed meanwhile are null.
+    struct PendingAdd {
+        ColliderSlot* collider = nullptr;
+        BodySlot* body = nullptr;
+    };
+    std::vector<PendingAdd> pendingAdds;
+    void QueueAdd(ColliderSlot& c);
+    void QueueAdd(BodySlot& b);
+    /// Adds the queued objects to Bullet; a large batch in a scattered order (see there).
+    void AddPending();
     std::array<uint32_t, 32> layerMasks;
     bool syncNeeded = true;
 
@@ -170,8 +188,11 @@ struct PhysicsWorld::Impl {
         Collider* rawA = nullptr;
         Collider* rawB = nullptr;
         bool trigger = false;
+        bool ended = false;  ///< its exit is queued: it counts as gone until the next step
     };
     std::vector<Pair> pairs;
+    /// Queues the exit of `pair` (holding both sides alive) and marks it ended.
+    void EndPair(Pair& pair);
     // Pairs that ended because a side left the world; delivered at the next flush.
     struct PendingExit {
         uint64_t key = 0;
@@ -209,6 +230,16 @@ struct PhysicsWorld::Impl {
     /// it. Defined in PhysicsWorld.cpp, its only user.
     template <class Pred>
     void EndPairsWhere(Pred ends);
+
+    /// Makes the Bullet world (dispatcher, pair cache, broadphase, solver) empty.
+    void MakeBulletWorld(const btVector3& gravity);
+    /// Destroys the Bullet world whole, with every object still in it.
+    void DropBulletWorld();
+    /// Forgets every collider, body and joint at once (their components read as out of the
+    /// world) and leaves an empty Bullet world.
+    void ReleaseAll();
+    /// When the World is being torn down: releases everything and returns true.
+    bool ReleasedForTeardown();
 
     // Registration (from the components' OnEnable/OnDisable).
     void AddCollider(Collider& c);

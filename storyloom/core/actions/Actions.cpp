@@ -96,7 +96,7 @@ const TypeRegistrar<Actions, Component> kActions("Storyloom.Core.Actions", [](au
     t.Field("actionsList", &Actions::actionsList);
     t.Field("runInBackground", &Actions::runInBackground);
     t.Field("destroyAfterFinishing", &Actions::destroyAfterFinishing);
-    t.Field("isDestroyed", &Actions::isDestroyed);
+    t.State("isDestroyed", &Actions::isDestroyed);
     t.Message("Execute", static_cast<void (Actions::*)()>(&Actions::Execute));
     t.Message("Stop", &Actions::Stop);
 });

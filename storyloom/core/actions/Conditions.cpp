@@ -5,6 +5,25 @@
 
 namespace Storyloom::Core {
 
+namespace {
+
+using ListHolds = std::vector<Engine::Keep<Engine::Component>>;
+
+void DestroyNow(Engine::SceneObject* copy) {
+    if (copy && !copy->IsDestroying()) copy->GetWorld().Destroy(copy);
+}
+
+Engine::Routine DestroyWhenIdle(Engine::Ref<Engine::SceneObject> copy, ListHolds running) {
+    co_yield Engine::Wait::Until([&running] {
+        for (const auto& list : running)
+            if (static_cast<const IActionsList*>(list.get())->isExecuting) return false;
+        return true;
+    });
+    DestroyNow(copy.Get());
+}
+
+}  // namespace
+
 bool Clause::CheckConditions(Engine::SceneObject* target, const Engine::Parameters& parameters) {
     onCheckConditions.Invoke();
     IConditionsList* list = conditionsList.Get();
@@ -32,7 +51,7 @@ void Conditions::Interact(Engine::SceneObject* target, const Engine::Parameters&
 }
 
 Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> target,
-                                            std::function<void(IActionsList*)> onChosen) {
+                                            std::function<bool(IActionsList*)> onChosen) {
     Actions* chosen = nullptr;
     bool found = false;
     for (size_t i = 0; i < clauses.size() && !found; ++i) {
@@ -46,7 +65,7 @@ Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> tar
     if (!chosen) co_return;
     IActionsList* list = chosen->GetList();
     if (!list) co_return;  // nothing to run
-    if (onChosen) onChosen(list);
+    if (onChosen && !onChosen(list)) co_return;
     if (list->isExecuting) {
         Engine::Ref<IActionsList> running(list);
         co_yield Engine::Wait::Until([running] { return !running || !running->isExecuting; });
@@ -54,6 +73,17 @@ Engine::Routine Conditions::InteractRoutine(Engine::Ref<Engine::SceneObject> tar
     }
     Engine::RoutineHandle run = RoutinesManager::Run(list->ExecuteRoutine(target, nullptr, {}));
     if (run.IsRunning()) co_yield Engine::Wait::For(run);
+}
+
+void DestroyOnceItsRunsEnd(Engine::SceneObject& copy) {
+    // The lists are held in memory: a run goes on when its object is destroyed meanwhile.
+    ListHolds running;
+    for (IActionsList* list : copy.GetComponentsInChildren<IActionsList>(true))
+        if (list->isExecuting) running.push_back(list->GetSceneObject()->KeepAlive(list));
+    if (running.empty() ||
+        !RoutinesManager::Run(DestroyWhenIdle(Engine::Ref<Engine::SceneObject>(&copy), std::move(running)))
+             .IsRunning())
+        DestroyNow(&copy);
 }
 
 }  // namespace Storyloom::Core

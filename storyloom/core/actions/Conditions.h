@@ -34,9 +34,14 @@ public:
     virtual void Interact(Engine::SceneObject* target, const Engine::Parameters& parameters);
     /// The same choice, but waits for the chosen actions (bypassing their gate and events). A
     /// chosen list that is already running is not started again: the routine waits for it to end.
-    /// `onChosen`, if set, hears which list it waits on.
+    /// `onChosen`, if set, hears which list it is about to run or wait on, and may refuse it
+    /// (returns false): the routine then ends without running or waiting.
     virtual Engine::Routine InteractRoutine(Engine::Ref<Engine::SceneObject> target,
-                                            std::function<void(IActionsList*)> onChosen = nullptr);
+                                            std::function<bool(IActionsList*)> onChosen = nullptr);
 };
+
+/// Destroys `copy` (a fresh copy of a template whose Conditions just ran) once every action list
+/// in it that is running now has ended; at once when none is.
+void DestroyOnceItsRunsEnd(Engine::SceneObject& copy);
 
 }  // namespace Storyloom::Core

@@ -1,7 +1,10 @@
 #include "storyloom/core/actions/ControlFlowActions.h"
 
 #include <climits>
+#include <memory>
+#include <string>
 
+#include "platform/core/Check.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/world/World.h"
@@ -11,11 +14,31 @@ namespace Storyloom::Core {
 
 namespace {
 
+constexpr const char* kWaitsOnItsOwnList =
+    "It waits for its own list to finish, which can never happen while it runs: it goes on without waiting: ";
+
 Engine::SceneObject* ObjectIn(const Variables::VariableProperty& variable, Engine::SceneObject* target) {
     return dynamic_cast<Engine::SceneObject*>(variable.Get(target).AsObject());
 }
 
-float Now() { return Engine::World::Current()->GetTime().GameTime(); }
+float Now() {
+    return Engine::World::Current()->GetTime().GameTime();
+}
+
+/// Keeps `component` in memory while the routine that holds it lives. A run goes on to its end
+/// when its objects are destroyed; the routines of its actions may outlive the run itself (a run
+/// stopped from outside), and they read their own fields to the end.
+Engine::Keep<Engine::Component> KeepInMemory(Engine::Component* component) {
+    Engine::SceneObject* object = component ? component->GetSceneObject() : nullptr;
+    return object ? object->KeepAlive(component) : nullptr;
+}
+
+/// True when `waiter`, run by the list whose entries are `runningIn`, would wait on that same
+/// list: it runs until the waiter ends, so the wait would never end. Warns naming both.
+bool WaitsOnItsOwnList(const IAction& waiter, const ActionArray& runningIn, const IActionsList& list) {
+    SL_CHECK_V(&list.actions != &runningIn, true, std::string(kWaitsOnItsOwnList) + list.LogName(), &waiter);
+    return false;
+}
 
 }  // namespace
 
@@ -27,38 +50,50 @@ Actions* ActionActions::Resolve(Engine::SceneObject* target) const {
     return object ? object->GetComponent<Core::Actions>() : nullptr;
 }
 
-Engine::Routine ActionActions::Execute(Engine::SceneObject* target, const ActionArray&, int) {
+Engine::Routine ActionActions::Execute(Engine::SceneObject* target, const ActionArray& runningIn, int) {
+    const auto self = KeepInMemory(this);
     Engine::Ref<Core::Actions> resolved(Resolve(target));
     IActionsList* list = resolved ? resolved->GetList() : nullptr;
-    if (list && list->isExecuting) {
-        // Already running: no second run. Waiting waits for that one to end.
+    forceStop = false;
+    if (!list || (waitToFinish && WaitsOnItsOwnList(*this, runningIn, *list))) {
+        co_yield 0;
+        co_return;
+    }
+    // The list waited on stays in memory for the wait (its run goes on when it is destroyed), so
+    // that a stop can still reach it.
+    const auto held = KeepInMemory(list);
+    if (list->isExecuting) {
+        // Already running: no second run. Waiting waits for that one to end; a stop of this
+        // list stops it, as it would stop a list this action had started.
         if (waitToFinish) {
-            Engine::Ref<IActionsList> running(list);
-            co_yield Engine::Wait::Until([running] { return !running || !running->isExecuting; });
-        }
-    } else if (list) {
-        actionsComplete = false;
-        forceStop = false;
-        Engine::Ref<ActionActions> self(this);
-        // Straight to the list: no gate, no blocking rule, no onExecute or onFinish.
-        list->Execute(
-            target,
-            [self] {
-                if (auto* a = self.Get()) a->actionsComplete = true;
-            },
-            {});
-        if (waitToFinish) {
-            Engine::Ref<IActionsList> nested(list);
-            co_yield Engine::Wait::Until([this, resolved, nested] {
-                if (!resolved) return true;
-                if (forceStop) {
-                    if (auto* l = nested.Get()) l->Stop();
-                    return true;
-                }
-                return actionsComplete;
+            co_yield Engine::Wait::Until([this, list] {
+                if (forceStop) list->Stop();
+                return forceStop || !list->isExecuting;
             });
         }
+        co_yield 0;
+        co_return;
     }
+    // The completion flag belongs to this run, not to the action's object: it is set however
+    // long the nested run outlives this routine, and whatever became of the action meanwhile.
+    actionsComplete = false;
+    auto complete = std::make_shared<bool>(false);
+    // Straight to the list: no gate, no blocking rule, no onExecute or onFinish.
+    list->Execute(target, [complete] { *complete = true; }, {});
+    if (waitToFinish) {
+        // The wait holds a plain pointer: `complete` lives in this routine's frame meanwhile (and
+        // a predicate that owns nothing is safe to copy and destroy in any order).
+        const bool* done = complete.get();
+        co_yield Engine::Wait::Until([this, resolved, list, done] {
+            if (!resolved) return true;
+            if (forceStop) {
+                list->Stop();
+                return true;
+            }
+            return *done;
+        });
+    }
+    actionsComplete = *complete;
     co_yield 0;
 }
 
@@ -76,12 +111,16 @@ bool ActionConditions::InstantExecute(Engine::SceneObject* target, const ActionA
     return true;
 }
 
-Engine::Routine ActionConditions::Execute(Engine::SceneObject* target, const ActionArray&, int) {
+Engine::Routine ActionConditions::Execute(Engine::SceneObject* target, const ActionArray& runningIn, int) {
+    const auto self = KeepInMemory(this);
     if (Conditions* c = Resolve(target)) {
-        Engine::Ref<ActionConditions> self(this);
-        Engine::RoutineHandle run = RoutinesManager::Run(c->InteractRoutine(target, [self](IActionsList* chosen) {
-            if (auto* a = self.Get()) a->waitingOn_ = chosen;
-        }));
+        // The choice is made as the routine starts, within this call: `this` is in memory then.
+        Engine::RoutineHandle run =
+            RoutinesManager::Run(c->InteractRoutine(target, [this, &runningIn](IActionsList* chosen) {
+                if (WaitsOnItsOwnList(*this, runningIn, *chosen)) return false;
+                waitingOn_ = chosen;
+                return true;
+            }));
         if (run.IsRunning()) co_yield Engine::Wait::For(run);
         waitingOn_.Reset();
     }
@@ -90,6 +129,50 @@ Engine::Routine ActionConditions::Execute(Engine::SceneObject* target, const Act
 
 void ActionConditions::Stop() {
     if (IActionsList* list = waitingOn_.Get()) list->Stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsList(const Actions* actions, const IActionsList& list) {
+    return actions && actions->actionsList.Get() == &list;
+}
+
+/// True when one of the lists `conditions` can choose is `list`.
+bool CanChoose(const Conditions* conditions, const IActionsList& list) {
+    if (!conditions) return false;
+    if (IsList(conditions->defaultActions.Get(), list)) return true;
+    for (const auto& clause : conditions->clauses)
+        if (clause && IsList(clause->actions.Get(), list)) return true;
+    return false;
+}
+
+}  // namespace
+
+Engine::Problems FindWaitsOnOwnList(const Engine::World& world) {
+    Engine::Problems problems;
+    const auto report = [&problems](const IAction& action, const char* field, const char* what) {
+        problems.push_back(action.LogName() + ": " + field + ": " + what);
+    };
+    for (Engine::SceneObject* object : world.AllObjects()) {
+        for (IActionsList* list : object->GetComponents<IActionsList>()) {
+            for (const auto& entry : list->actions) {
+                IAction* action = entry.Get();
+                if (auto* run = dynamic_cast<ActionActions*>(action);
+                    run && run->waitToFinish && run->source == ActionActions::Source::Actions &&
+                    IsList(run->actions.Get(), *list)) {
+                    report(*run, "actions", "waits for its own list, which can never finish while it waits");
+                } else if (auto* ask = dynamic_cast<ActionConditions*>(action);
+                           ask && ask->waitToFinish && ask->source == ActionConditions::Source::Conditions &&
+                           CanChoose(ask->conditions.Get(), *list)) {
+                    report(*ask, "conditions",
+                           "can choose its own list and wait for it, which can never finish");
+                }
+            }
+        }
+    }
+    return problems;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,16 +196,16 @@ bool ActionCancelActions::InstantExecute(Engine::SceneObject* target, const Acti
 
 // ---------------------------------------------------------------------------------------------
 
-Engine::Routine ActionRestartActions::Execute(Engine::SceneObject*, const ActionArray&, int) { co_yield INT_MIN; }
+Engine::Routine ActionRestartActions::Execute(Engine::SceneObject*, const ActionArray&, int) {
+    co_yield INT_MIN;
+}
 
 Engine::Routine ActionWait::Execute(Engine::SceneObject*, const ActionArray&, int) {
+    // A wait keeps its time when its object is destroyed: the run goes on to its end.
+    const auto self = KeepInMemory(this);
     forceStop = false;
     const float stopTime = Now() + waitTime;
-    Engine::Ref<ActionWait> self(this);
-    co_yield Engine::Wait::Until([self, stopTime] {
-        ActionWait* a = self.Get();
-        return !a || a->forceStop || Now() > stopTime;
-    });
+    co_yield Engine::Wait::Until([this, stopTime] { return forceStop || Now() > stopTime; });
     co_yield 0;
 }
 
@@ -132,9 +215,9 @@ namespace {
 using Engine::EnumRegistrar;
 using Engine::TypeRegistrar;
 
-const EnumRegistrar<ActionActions::Source> kActionsSource(
-    "Storyloom.Core.ActionActions.Source",
-    {{"Actions", ActionActions::Source::Actions}, {"Variable", ActionActions::Source::Variable}});
+const EnumRegistrar<ActionActions::Source> kActionsSource("Storyloom.Core.ActionActions.Source",
+                                                          {{"Actions", ActionActions::Source::Actions},
+                                                           {"Variable", ActionActions::Source::Variable}});
 const EnumRegistrar<ActionConditions::Source> kConditionsSource(
     "Storyloom.Core.ActionConditions.Source",
     {{"Conditions", ActionConditions::Source::Conditions}, {"Variable", ActionConditions::Source::Variable}});
@@ -147,26 +230,28 @@ const TypeRegistrar<ActionActions, IAction> kActionActions("Storyloom.Core.Actio
     t.Field("actions", &ActionActions::actions);
     t.Field("variable", &ActionActions::variable);
     t.Field("waitToFinish", &ActionActions::waitToFinish);
-    t.Field("actionsComplete", &ActionActions::actionsComplete);
-    t.Field("forceStop", &ActionActions::forceStop);
+    t.State("actionsComplete", &ActionActions::actionsComplete);
+    t.State("forceStop", &ActionActions::forceStop);
 });
-const TypeRegistrar<ActionConditions, IAction> kActionConditions("Storyloom.Core.ActionConditions", [](auto& t) {
-    t.Field("source", &ActionConditions::source);
-    t.Field("conditions", &ActionConditions::conditions);
-    t.Field("variable", &ActionConditions::variable);
-    t.Field("waitToFinish", &ActionConditions::waitToFinish);
-});
-const TypeRegistrar<ActionCancelActions, IAction> kActionCancelActions("Storyloom.Core.ActionCancelActions", [](auto& t) {
-    t.Field("source", &ActionCancelActions::source);
-    t.Field("actions", &ActionCancelActions::actions);
-    t.Field("variable", &ActionCancelActions::variable);
-    t.Field("stopImmidiately", &ActionCancelActions::stopImmidiately);
-});
-const TypeRegistrar<ActionRestartActions, IAction> kActionRestartActions("Storyloom.Core.ActionRestartActions",
-                                                                         [](auto&) {});
+const TypeRegistrar<ActionConditions, IAction> kActionConditions(
+    "Storyloom.Core.ActionConditions", [](auto& t) {
+        t.Field("source", &ActionConditions::source);
+        t.Field("conditions", &ActionConditions::conditions);
+        t.Field("variable", &ActionConditions::variable);
+        t.Field("waitToFinish", &ActionConditions::waitToFinish);
+    });
+const TypeRegistrar<ActionCancelActions, IAction> kActionCancelActions(
+    "Storyloom.Core.ActionCancelActions", [](auto& t) {
+        t.Field("source", &ActionCancelActions::source);
+        t.Field("actions", &ActionCancelActions::actions);
+        t.Field("variable", &ActionCancelActions::variable);
+        t.Field("stopImmidiately", &ActionCancelActions::stopImmidiately);
+    });
+const TypeRegistrar<ActionRestartActions, IAction> kActionRestartActions(
+    "Storyloom.Core.ActionRestartActions", [](auto&) {});
 const TypeRegistrar<ActionWait, IAction> kActionWait("Storyloom.Core.ActionWait", [](auto& t) {
-    t.Field("waitTime", &ActionWait::waitTime);
-    t.Field("forceStop", &ActionWait::forceStop);
+    t.Field("waitTime", &ActionWait::waitTime).Unit("seconds").Min(0);
+    t.State("forceStop", &ActionWait::forceStop);
 });
 }  // namespace
 

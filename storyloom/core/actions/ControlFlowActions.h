@@ -8,9 +8,14 @@
 /// None of them starts a second run of a list that is already running: without `waitToFinish`
 /// the start is dropped, with it they wait for the running one to end.
 
+#include "platform/core/Result.h"
 #include "storyloom/core/actions/Actions.h"
 #include "storyloom/core/actions/Conditions.h"
 #include "storyloom/variables/VariableProperty.h"
+
+namespace Engine {
+class World;
+}
 
 namespace Storyloom::Core {
 
@@ -78,5 +83,11 @@ public:
     Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& list, int index) override;
     void Stop() override { forceStop = true; }
 };
+
+/// The waits in `world` that could never end: every ActionActions and ActionConditions with
+/// `waitToFinish` whose `actions` (or one of whose `conditions`' choices) is the very list it runs
+/// in. One message per action, "object path (type): field: what is wrong", for `validate`; at run
+/// time such a wait is skipped with a warning.
+Engine::Problems FindWaitsOnOwnList(const Engine::World& world);
 
 }  // namespace Storyloom::Core

@@ -1,7 +1,7 @@
 #include "storyloom/core/actions/IActionsList.h"
 
-#include <cstring>
-#include <type_traits>
+#include <exception>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/world/World.h"
@@ -11,14 +11,33 @@ namespace Storyloom::Core {
 
 namespace {
 
-// The held view is checked against `actions` byte for byte: an entry is exactly its handle.
-static_assert(sizeof(Engine::Ref<IAction>) == sizeof(Engine::ObjectHandle) &&
-              std::is_trivially_copyable_v<Engine::Ref<IAction>> &&
-              std::has_unique_object_representations_v<Engine::ObjectHandle>);
-
 constexpr const char* kNoStepValue = "An action's routine ended without a step value; the list stops here";
 constexpr const char* kNoRoutines =
     "The routines service is gone (the application is quitting): the list stops at this action, which waits";
+constexpr const char* kThrew = "An action threw an exception, so the list stops here: ";
+
+/// How many instant runs (and starts of action routines, which run at once up to their first
+/// suspension) are nested on this thread's stack right now. It measures the stack of the one
+/// thread that runs the frame loop, not game state, which is why it is not kept in the World.
+thread_local int instantNesting = 0;
+/// Deeper than this, a run is put off to the next frame. No designer's chain comes near it; a
+/// generated chain of thousands of links then costs one frame per this many links, not a crash.
+constexpr int kMaxInstantNesting = 64;
+
+struct Nesting {
+    Nesting() { ++instantNesting; }
+    ~Nesting() { --instantNesting; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+};
+
+bool TooDeep() {
+    return instantNesting >= kMaxInstantNesting;
+}
+
+void ReportThrow(const IAction* action, const char* what) {
+    Engine::Log::Error(std::string(kThrew) + what, action);
+}
 
 }  // namespace
 
@@ -43,26 +62,20 @@ void IActionsList::Execute(Engine::SceneObject* target, Callback callback,
     // Destroying the list's object at once from one of its actions keeps it in memory only until
     // the end of the frame; a run that then waits must hold it from the start.
     Holder self = HoldSelf();
-    int64_t i = 0;
+    if (TooDeep()) {
+        // Started deep inside other runs: this one begins on the next frame, from a fresh stack.
+        Begin();
+        if (!HandOver(target, callback, parameters, 0, Start::Deferred, self)) Close(callback);
+        return;
+    }
     {
-        RunCount run(activeRuns_);
-        if (activeRuns_ == 1) HoldActions();
-        cancelExecution = false;
-        isExecuting = true;
+        internal::HeldActions::Use use(held_, actions, *this);
+        Begin();
+        int64_t i = 0;
         if (RunInstantActions(i, target, parameters)) {
-            // An action needs its routine: the rest of the run goes on there, started now (which
-            // runs it at once up to its first suspension, so the order is that of one routine).
-            if (RoutinesManager::Instance()) {
-                // Starting runs the routine at once; one refused or stopped before it began (its
-                // service going away) never runs its end, so the run is closed here instead.
-                bool entered = false;
-                Callback keep = callback;
-                RoutinesManager::Run(Continue(Engine::Ref<Engine::SceneObject>(target), std::move(callback),
-                                              parameters, i, true, std::move(self), &entered));
-                if (entered) return;
-                callback = std::move(keep);
-            }
-            Engine::Log::Warning(kNoRoutines, heldRaw_[static_cast<size_t>(i)]);
+            // An action needs its routine: the rest of the run goes on there.
+            if (HandOver(target, callback, parameters, i, Start::UnderWay, self)) return;
+            Engine::Log::Warning(kNoRoutines, held_.At(i));
         }
     }
     Close(callback);
@@ -70,7 +83,13 @@ void IActionsList::Execute(Engine::SceneObject* target, Callback callback,
 
 Engine::Routine IActionsList::ExecuteRoutine(Engine::Ref<Engine::SceneObject> target, Callback callback,
                                              Engine::Parameters parameters) {
-    return Continue(std::move(target), std::move(callback), std::move(parameters), 0, false, HoldSelf(), nullptr);
+    return Continue(std::move(target), std::move(callback), std::move(parameters), 0, Start::Fresh,
+                    HoldSelf(), nullptr);
+}
+
+void IActionsList::Begin() {
+    cancelExecution = false;
+    isExecuting = true;
 }
 
 void IActionsList::Close(const Callback& callback) {
@@ -79,72 +98,45 @@ void IActionsList::Close(const Callback& callback) {
     if (callback) callback();
 }
 
-bool IActionsList::HeldViewIsCurrent() const {
-    const size_t count = actions.size();
-    if (heldRaw_.size() != count) return false;
-    if (count == 0) return true;
-    if (std::memcmp(actions.data(), heldFrom_.data(), count * sizeof(actions[0])) != 0) return false;
-    // Same handles: an entry still resolves to the action it held unless that action has been
-    // destroyed since (a handle that resolved to nothing keeps resolving to nothing). With no handle
-    // released anywhere since the last check, nothing can have been.
-    const Engine::ObjectTable& table = Engine::ObjectTable::Current();
-    if (table.Id() == checkedInTable_ && table.ReleaseCount() == checkedAtRelease_) return true;
-    bool current = true;
-    if (unheld_ == 0) {
-        // Held actions are in memory, so they are asked directly: one load per entry and no
-        // branch (a null entry is probed through this list; a destroyed list only costs a rebuild).
-        for (const Engine::Object* probe : liveProbes_) current &= probe->IsAlive();
-    } else {
-        // The others (rare) go through the object table.
-        for (size_t i = 0; current && i < count; ++i) {
-            if (IAction* a = heldRaw_[i]; a && (held_[i] ? !a->IsAlive() : actions[i].Get() != a)) current = false;
-        }
-    }
-    if (current) {
-        checkedInTable_ = table.Id();
-        checkedAtRelease_ = table.ReleaseCount();
-    }
-    return current;
-}
-
-void IActionsList::HoldActions() {
-    if (HeldViewIsCurrent()) return;
-    held_.clear();
-    heldRaw_.clear();
-    liveProbes_.clear();
-    unheld_ = 0;
-    heldFrom_ = actions;
-    // Resolved now, so current as of the table's releases now.
-    const Engine::ObjectTable& table = Engine::ObjectTable::Current();
-    checkedInTable_ = table.Id();
-    checkedAtRelease_ = table.ReleaseCount();
-    for (const auto& ref : actions) {
-        IAction* a = ref.Get();
-        Engine::SceneObject* owner = a ? a->GetSceneObject() : nullptr;
-        heldRaw_.push_back(a);
-        liveProbes_.push_back(a ? static_cast<const Engine::Object*>(a) : this);
-        held_.emplace_back();
-        if (owner) held_.back() = owner->KeepAlive(a);
-        if (a && !held_.back()) ++unheld_;
-    }
+bool IActionsList::HandOver(Engine::SceneObject* target, Callback& callback,
+                            const Engine::Parameters& parameters, int64_t index, Start start, Holder& self) {
+    if (!RoutinesManager::Instance()) return false;
+    // Starting runs the routine at once up to its first suspension, so the order is that of one
+    // routine. One refused or stopped before it began (its service going away) never runs its
+    // end, so the caller closes the run instead.
+    bool entered = false;
+    Callback keep = callback;
+    RoutinesManager::Run(Continue(Engine::Ref<Engine::SceneObject>(target), std::move(callback), parameters,
+                                  index, start, std::move(self), &entered));
+    if (entered) return true;
+    callback = std::move(keep);
+    return false;
 }
 
 bool IActionsList::RunInstantActions(int64_t& index, Engine::SceneObject* target,
                                      const Engine::Parameters& parameters) {
     Engine::World* world = Engine::World::Current();
-    // Whether to trace is decided once per stretch of instant actions: the stretch is one step of
-    // the run, and the untraced loop stays as lean as a loop of calls can be.
-    if (world && world->GetTrace().Enabled())
-        return RunInstantStretch<true>(index, target, parameters, world);
-    return RunInstantStretch<false>(index, target, parameters, world);
+    Nesting nesting;
+    try {
+        // Whether to trace is decided once per stretch of instant actions: the stretch is one
+        // step of the run, and the untraced loop stays as lean as a loop of calls can be.
+        if (world && world->GetTrace().Enabled())
+            return RunInstantStretch<true>(index, target, parameters, world);
+        return RunInstantStretch<false>(index, target, parameters, world);
+    } catch (const std::exception& e) {
+        ReportThrow(held_.At(executingIndex), e.what());
+    } catch (...) {
+        ReportThrow(held_.At(executingIndex), "an unknown exception");
+    }
+    return false;
 }
 
 template <bool kTraced>
 bool IActionsList::RunInstantStretch(int64_t& index, Engine::SceneObject* target,
                                      const Engine::Parameters& parameters, Engine::World* world) {
-    // The view is not rebuilt while a run is active, so its storage can be read through a local.
-    IAction* const* order = heldRaw_.data();
-    const int64_t count = static_cast<int64_t>(heldRaw_.size());
+    // The view is not rebuilt while a run uses it, so its storage can be read through a local.
+    IAction* const* order = held_.Data();
+    const int64_t count = static_cast<int64_t>(held_.Size());
     for (int64_t i = index; i < count; ++i) {
         if (cancelExecution) {
             index = i;
@@ -167,24 +159,53 @@ bool IActionsList::RunInstantStretch(int64_t& index, Engine::SceneObject* target
     return false;
 }
 
+bool IActionsList::StartActionRoutine(IAction* action, Engine::SceneObject* target, int index,
+                                      const Engine::Parameters& parameters) {
+    // The start runs the action's routine at once up to its first suspension, which may start
+    // other runs: it counts as nesting too.
+    Nesting nesting;
+    try {
+        actionRoutine = ActionRoutine(action->Execute(target, actions, index, parameters));
+        return true;
+    } catch (const std::exception& e) {
+        ReportThrow(action, e.what());
+    } catch (...) {
+        ReportThrow(action, "an unknown exception");
+    }
+    return false;
+}
+
+bool IActionsList::Advance(int64_t& index, const Engine::Step& result) const {
+    // Adding in 64 bits: a large result finishes the list and never wraps round.
+    if (result.IsInteger()) index += result.Integer();
+    if (index >= static_cast<int64_t>(held_.Size())) return false;
+    if (index < 0) index = -1;
+    ++index;
+    return true;
+}
+
 Engine::Routine IActionsList::Continue(Engine::Ref<Engine::SceneObject> target, Callback callback,
-                                       Engine::Parameters parameters, int64_t i, bool started, Holder self,
+                                       Engine::Parameters parameters, int64_t i, Start start, Holder self,
                                        bool* entered) {
     if (entered) *entered = true;
-    RunCount run(activeRuns_);
-    if (!started) {
-        // The run walks the actions as they were when it started (a second run of the same list,
-        // which the Actions gate normally prevents, shares that view rather than rebuild it).
-        if (activeRuns_ == 1) HoldActions();
-        cancelExecution = false;
-        isExecuting = true;
-        started = RunInstantActions(i, target.Get(), parameters);
+    if (start == Start::Fresh && TooDeep()) {
+        Begin();
+        start = Start::Deferred;
     }
-    const std::vector<IAction*>& order = heldRaw_;
-    while (started) {
-        IAction* action = order[static_cast<size_t>(i)];
-        const int index = static_cast<int>(i);
-        actionRoutine = ActionRoutine(action->Execute(target.Get(), actions, index, parameters));
+    // Put off: the run begins on the next frame, from the scheduler's fresh stack. A Cancel or
+    // Stop meanwhile ends it before its first action.
+    if (start == Start::Deferred) co_yield nullptr;
+    // The run walks the actions as they were when it began (a second run of the same list, which
+    // the Actions gate normally prevents, shares that view rather than rebuild it).
+    internal::HeldActions::Use use(held_, actions, *this);
+    bool waits = start == Start::UnderWay;
+    if (!waits) {
+        if (start == Start::Fresh) Begin();
+        waits = RunInstantActions(i, target.Get(), parameters);
+    }
+    while (waits) {
+        IAction* action = held_.At(i);
+        if (!StartActionRoutine(action, target.Get(), static_cast<int>(i), parameters)) break;
         if (actionRoutine.routine().IsRunning()) co_yield Engine::Wait::For(actionRoutine.routine());
         const Engine::Step* result = actionRoutine.result();
         if (!result || result->IsNull()) {
@@ -193,12 +214,7 @@ Engine::Routine IActionsList::Continue(Engine::Ref<Engine::SceneObject> target, 
             Engine::Log::Warning(kNoStepValue, action);
             break;
         }
-        // Adding in 64 bits: a large result finishes the list and never wraps round.
-        if (result->IsInteger()) i += result->Integer();
-        if (i >= static_cast<int64_t>(order.size())) break;
-        if (i < 0) i = -1;
-        ++i;
-        started = RunInstantActions(i, target.Get(), parameters);
+        waits = Advance(i, *result) && RunInstantActions(i, target.Get(), parameters);
     }
     Close(callback);
 }
@@ -211,9 +227,7 @@ void IActionsList::Stop() {
     if (!isExecuting) return;
     cancelExecution = true;
     // The run's own view: a destroyed action of a running list can still be told to stop.
-    if (executingIndex >= 0 && static_cast<size_t>(executingIndex) < heldRaw_.size()) {
-        if (IAction* action = heldRaw_[static_cast<size_t>(executingIndex)]) action->Stop();
-    }
+    if (IAction* action = held_.At(executingIndex)) action->Stop();
     executingIndex = 0;
 }
 
@@ -229,9 +243,9 @@ using Engine::TypeRegistrar;
 
 const TypeRegistrar<IActionsList, Component> kIActionsList("Storyloom.Core.IActionsList", [](auto& t) {
     t.Field("actions", &IActionsList::actions);
-    t.Field("executingIndex", &IActionsList::executingIndex);
-    t.Field("isExecuting", &IActionsList::isExecuting);
-    t.Field("cancelExecution", &IActionsList::cancelExecution);
+    t.State("executingIndex", &IActionsList::executingIndex);
+    t.State("isExecuting", &IActionsList::isExecuting);
+    t.State("cancelExecution", &IActionsList::cancelExecution);
 });
 
 }  // namespace

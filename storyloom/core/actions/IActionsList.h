@@ -2,6 +2,10 @@
 /// Runs its actions strictly in order: instant ones at once, within the call that starts the run,
 /// routine ones one after the other on the routines service. A run goes on to its end even when
 /// the list's object is disabled or destroyed (the run keeps the list and its actions alive).
+/// An action that throws ends the run there as a failed step (logged with the action); nothing
+/// escapes into the frame loop. A run started deep inside chains of other instant runs (lists
+/// that start lists that start lists ...) is put off to the next frame, so no chain of any
+/// length can exhaust the stack.
 
 #include <functional>
 #include <utility>
@@ -9,6 +13,7 @@
 #include "platform/routines/Routine.h"
 #include "platform/scene/SceneObject.h"
 #include "storyloom/core/actions/IAction.h"
+#include "storyloom/core/actions/internal/HeldActions.h"
 
 namespace Storyloom::Core {
 
@@ -51,54 +56,41 @@ public:
 private:
     /// What keeps a destroyed component in memory (see SceneObject::KeepAlive).
     using Holder = Engine::Keep<Engine::Component>;
+    /// How a run's routine begins: a fresh run from the first action, a fresh run put off to the
+    /// next frame (started too deep inside other runs), or a run already under way whose
+    /// `index` is the action that needs its routine.
+    enum class Start { Fresh, Deferred, UnderWay };
 
-    /// Counts a run in progress for as long as it lives (also when a routine's frame is destroyed
-    /// by a stop from outside), so that the held view is not rebuilt under a run.
-    class RunCount {
-    public:
-        explicit RunCount(int& runs) : runs_(runs) { ++runs_; }
-        ~RunCount() { --runs_; }
-        RunCount(const RunCount&) = delete;
-        RunCount& operator=(const RunCount&) = delete;
-
-    private:
-        int& runs_;
-    };
-
+    /// Marks the list running for a new run.
+    void Begin();
     void Close(const Callback& callback);
     Holder HoldSelf() const;
-    /// Strong references to the actions of the current run, so that it can go on to its end when
-    /// its objects are destroyed (they read as destroyed to everyone else). Rebuilt only when the
-    /// actions change, so a run allocates nothing in steady state.
-    void HoldActions();
-    /// True when the held view is what resolving `actions` now would give.
-    bool HeldViewIsCurrent() const;
+    /// Hands the rest of a run over to its routine. False (the callback left with the caller)
+    /// when the routines service refused it, so that the caller closes the run.
+    bool HandOver(Engine::SceneObject* target, Callback& callback, const Engine::Parameters& parameters,
+                  int64_t index, Start start, Holder& self);
     /// Runs the actions from `index` on while they complete at once. Returns true with `index` at
-    /// the first action that needs its routine, false when the run is over (end of the list or
-    /// cancelled). `target` must be in memory for the whole call (it may be destroyed meanwhile:
-    /// the actions then get null, as through a Ref).
+    /// the first action that needs its routine, false when the run is over (end of the list,
+    /// cancelled, or an action threw). `target` must be in memory for the whole call (it may be
+    /// destroyed meanwhile: the actions then get null, as through a Ref).
     bool RunInstantActions(int64_t& index, Engine::SceneObject* target, const Engine::Parameters& parameters);
     template <bool kTraced>
     bool RunInstantStretch(int64_t& index, Engine::SceneObject* target, const Engine::Parameters& parameters,
                            Engine::World* world);
-    /// The part of a run that spans frames. With `started` the run is already under way and
-    /// `index` is the action that needs its routine; otherwise it is a fresh run from the first
-    /// action. `self` keeps the list in memory until the routine's frame is gone; `entered`, when
-    /// given, is set as the body begins (a routine stopped before it starts never runs it).
+    /// Starts the routine of the action at `index` into `actionRoutine`; false when the action
+    /// threw instead (logged).
+    bool StartActionRoutine(IAction* action, Engine::SceneObject* target, int index,
+                            const Engine::Parameters& parameters);
+    /// Where a routine action's last step value sends the run: false when the run is over.
+    bool Advance(int64_t& index, const Engine::Step& result) const;
+    /// The part of a run that spans frames (see Start). `self` keeps the list in memory until the
+    /// routine's frame is gone; `entered`, when given, is set as the body begins (a routine
+    /// stopped before it starts never runs it).
     Engine::Routine Continue(Engine::Ref<Engine::SceneObject> target, Callback callback,
-                             Engine::Parameters parameters, int64_t index, bool started, Holder self,
+                             Engine::Parameters parameters, int64_t index, Start start, Holder self,
                              bool* entered);
 
-    std::vector<Holder> held_;
-    std::vector<IAction*> heldRaw_;
-    std::vector<const Engine::Object*> liveProbes_;  ///< `heldRaw_` with this list for null entries
-    ActionArray heldFrom_;                           ///< the entries `heldRaw_` was resolved from
-    size_t unheld_ = 0;                              ///< entries of `heldRaw_` that nothing keeps in memory
-    /// The object table's release count when the held view was last found current, and which
-    /// table that was: while neither changes, no held action can have been destroyed since.
-    mutable uint64_t checkedAtRelease_ = 0;
-    mutable uint32_t checkedInTable_ = 0;
-    int activeRuns_ = 0;
+    internal::HeldActions held_;
 };
 
 }  // namespace Storyloom::Core

@@ -119,7 +119,7 @@ using Engine::TypeRegistrar;
 
 const TypeRegistrar<GlobalID, Component> kGlobalID("Storyloom.Core.GlobalID", [](auto& t) {
     t.Field("gid", &GlobalID::gid);
-    t.Field("exitingApplication", &GlobalID::exitingApplication);
+    t.State("exitingApplication", &GlobalID::exitingApplication);
 });
 
 }  // namespace

@@ -32,11 +32,6 @@ const Engine::EnumRegistrar<DatabaseGeneral::GENERAL_SCREEN_SPACE> kScreenSpace(
     {{"ScreenSpaceOverlay", DatabaseGeneral::GENERAL_SCREEN_SPACE::ScreenSpaceOverlay},
      {"ScreenSpaceCamera", DatabaseGeneral::GENERAL_SCREEN_SPACE::ScreenSpaceCamera},
      {"WorldSpaceCamera", DatabaseGeneral::GENERAL_SCREEN_SPACE::WorldSpaceCamera}});
-const TypeRegistrar<IDataProvider, Engine::Asset> kIDataProvider("Storyloom.Core.IDataProvider", [](auto& t) {
-    t.Field("title", &IDataProvider::title);
-    t.Field("description", &IDataProvider::description);
-});
-const TypeRegistrar<IDatabase, Engine::Asset> kIDatabase("Storyloom.Core.IDatabase", [](auto&) {});
 const TypeRegistrar<DatabaseGeneral, IDatabase> kDatabaseGeneral("Storyloom.Core.DatabaseGeneral", [](auto& t) {
     t.Field("generalRenderMode", &DatabaseGeneral::generalRenderMode);
     t.Field("templateSimpleMessage", &DatabaseGeneral::templateSimpleMessage);

@@ -1,39 +1,97 @@
 #include "storyloom/core/services/EventDispatchManager.h"
 
-#include <cctype>
+#include <algorithm>
 
 namespace Storyloom::Core {
 
-std::string EventDispatchManager::Normalise(std::string_view name) {
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// Normalises `name` into `out`, reusing its buffer.
+void NormaliseInto(std::string_view name, std::string& out) {
     size_t begin = 0, end = name.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(name[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(name[end - 1]))) --end;
-    std::string out(name.substr(begin, end - begin));
+    while (begin < end && IsSpace(name[begin])) ++begin;
+    while (end > begin && IsSpace(name[end - 1])) --end;
+    out.assign(name.substr(begin, end - begin));
     for (char& c : out) {
-        if (c == ' ') c = '-';
-        else c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c == ' ')
+            c = '-';
+        else if (IsUpper(c))
+            c = static_cast<char>(c - 'A' + 'a');
     }
+}
+
+}  // namespace
+
+std::string EventDispatchManager::Normalise(std::string_view name) {
+    std::string out;
+    NormaliseInto(name, out);
     return out;
 }
 
-EventDispatchManager::Dispatcher& EventDispatchManager::Get(std::string_view name) {
-    std::string key = Normalise(name);
-    auto it = events.find(key);
-    if (it == events.end()) it = events.emplace(std::move(key), Dispatcher{}).first;
-    return it->second;
+bool EventDispatchManager::IsNormal(std::string_view name) {
+    if (!name.empty() && (IsSpace(name.front()) || IsSpace(name.back()))) return false;
+    return std::none_of(name.begin(), name.end(), [](char c) { return c == ' ' || IsUpper(c); });
 }
 
-void EventDispatchManager::Dispatch(std::string_view name, Engine::SceneObject* invoker) { Get(name).Invoke(invoker); }
+void EventDispatchManager::OnCreate() {
+    byName_.clear();
+    events_.clear();
+}
 
-EventDispatchManager::Token EventDispatchManager::Subscribe(std::string_view name, Dispatcher::Callback callback) {
+uint32_t EventDispatchManager::Find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? UINT32_MAX : it->second;
+}
+
+EventDispatchManager::EventId EventDispatchManager::Resolve(std::string_view name) {
+    std::string_view key = name;
+    if (!IsNormal(name)) {
+        NormaliseInto(name, scratch_);
+        key = scratch_;
+    }
+    if (uint32_t index = Find(key); index != UINT32_MAX) return {index};
+    auto named = std::make_unique<Named>();
+    named->name = key;
+    const auto index = static_cast<uint32_t>(events_.size());
+    byName_.emplace(named->name, index);
+    events_.push_back(std::move(named));
+    return {index};
+}
+
+EventDispatchManager::Dispatcher& EventDispatchManager::Get(std::string_view name) {
+    return events_[Resolve(name).index]->dispatcher;
+}
+
+void EventDispatchManager::Dispatch(std::string_view name, Engine::SceneObject* invoker) {
+    Dispatch(Resolve(name), invoker);
+}
+
+EventDispatchManager::Token EventDispatchManager::Subscribe(std::string_view name,
+                                                            Dispatcher::Callback callback) {
     return Get(name).Subscribe(std::move(callback));
 }
 
-void EventDispatchManager::Unsubscribe(std::string_view name, Token token) { Get(name).Unsubscribe(token); }
+void EventDispatchManager::Unsubscribe(std::string_view name, Token token) {
+    Get(name).Unsubscribe(token);
+}
+
+size_t EventDispatchManager::ListenerCount(std::string_view name) const {
+    uint32_t index = Find(Normalise(name));
+    return index == UINT32_MAX ? 0 : events_[index]->dispatcher.Count();
+}
 
 std::vector<std::string> EventDispatchManager::GetSubscribedKeys() const {
     std::vector<std::string> keys;
-    for (auto& [k, v] : events) keys.push_back(k);
+    keys.reserve(events_.size());
+    for (auto& e : events_) keys.push_back(e->name);
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 

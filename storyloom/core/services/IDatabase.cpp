@@ -9,3 +9,13 @@ std::string IDatabase::GetAssetFilename(const std::string& typeName, bool withEx
 }
 
 }  // namespace Storyloom::Core
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Core {
+namespace {
+
+const Engine::TypeRegistrar<IDatabase, Engine::Asset> kIDatabase("Storyloom.Core.IDatabase", [](auto&) {});
+
+}  // namespace
+}  // namespace Storyloom::Core

@@ -69,7 +69,7 @@ using Engine::Component;
 using Engine::TypeRegistrar;
 
 const TypeRegistrar<TimeManager, Component> kTimeManager("Storyloom.Core.TimeManager", [](auto& t) {
-    t.Field("iterateTime", &TimeManager::iterateTime);
+    t.State("iterateTime", &TimeManager::iterateTime);
 });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "storyloom/core/triggers/Igniter.h"
 
+#include "platform/core/Check.h"
 #include "platform/physics/Collider.h"
 #include "platform/world/World.h"
 #include "storyloom/core/hooks/IHook.h"
@@ -13,6 +14,14 @@ const Engine::Parameters& Igniter::NO_OBJECT() {
 }
 
 void Igniter::Setup(Trigger* owner) { trigger = owner; }
+
+void Igniter::Awake() {
+    const Trigger* t = trigger.Get();
+    SL_CHECK(!t || t->Lists(this),
+             "its trigger (" + Engine::LogNameOf(t) +
+                 ") does not list it among its igniters, so it never enables it",
+             this);
+}
 
 void Igniter::ExecuteTrigger(Engine::SceneObject* target, const Engine::Parameters& parameters) {
     if (!target) target = GetSceneObject();
@@ -45,7 +54,7 @@ using Engine::TypeRegistrar;
 
 const TypeRegistrar<Igniter, Component> kIgniter("Storyloom.Core.Igniter", [](auto& t) {
     t.Field("trigger", &Igniter::trigger);
-    t.Field("isExitingApplication", &Igniter::isExitingApplication);
+    t.State("isExitingApplication", &Igniter::isExitingApplication);
 });
 
 }  // namespace

@@ -34,6 +34,9 @@ public:
     /// The same test for an object.
     static bool IsPlayer(const Engine::SceneObject* object);
 
+    /// Warns when `trigger` is set (by a file) to a trigger that does not list this igniter: that
+    /// trigger never enables it. Subclasses that wake up call this first.
+    void Awake() override;
     void OnEnable() override {}  // lets every igniter be switched on and off
     void OnApplicationQuit() override { isExitingApplication = true; }
 };

@@ -18,45 +18,53 @@ void StoreInto(const Variables::VariableProperty& store, const Engine::Value& va
 void IgniterVariable::Start() {
     auto& events = Variables::VariablesManager::events();
     Engine::Ref<IgniterVariable> self(this);
+    auto fire = [self](const std::string&) {
+        if (auto* s = self.Get()) s->ExecuteTrigger();
+    };
     subscribedKind_ = variable.GetVariableType();
     switch (subscribedKind_) {
         case Kind::GlobalVariable:
-            subscribedName_ = variable.GetVariableID();
-            token_ = events.SetOnChangeGlobal(
-                [self](const std::string&) {
-                    if (auto* s = self.Get()) s->ExecuteTrigger();
-                },
-                subscribedName_);
+            subscribedKey_ = variable.GetVariableID();
+            token_ = events.SetOnChangeGlobal(fire, subscribedKey_);
             break;
-        case Kind::LocalVariable:
-            subscribedName_ = variable.GetVariableID();
-            subscribedObject_ = variable.GetLocalVariableSceneObject(GetSceneObject());
-            token_ = events.SetOnChangeLocal(
-                [self](const std::string&) {
-                    if (auto* s = self.Get()) s->ExecuteTrigger();
-                },
-                subscribedObject_.Get(), subscribedName_);
+        case Kind::LocalVariable: {
+            Engine::SceneObject* watched = variable.GetLocalVariableSceneObject(GetSceneObject());
+            if (!watched) return;
+            subscribedKey_ = Variables::VariablesEvents::GetLocalID(watched, variable.GetVariableID());
+            token_ = events.SetOnChangeLocal(fire, watched, variable.GetVariableID());
             break;
-        case Kind::ListVariable:
-            subscribedObject_ = variable.GetListVariableSceneObject(GetSceneObject());
-            if (!subscribedObject_) return;
+        }
+        case Kind::ListVariable: {
+            Engine::SceneObject* watched = variable.GetListVariableSceneObject(GetSceneObject());
+            if (!watched) return;
+            subscribedKey_ = Variables::VariablesEvents::GetListID(watched);
             token_ = events.StartListenListAny(
                 [self](int, const Engine::Value&, const Engine::Value&) {
                     if (auto* s = self.Get()) s->ExecuteTrigger();
                 },
-                subscribedObject_.Get());
+                watched);
             break;
+        }
     }
 }
+
+namespace {
+
+template <class E>
+void Unsubscribe(std::unordered_map<std::string, E>& listeners, const std::string& key, uint64_t token) {
+    auto it = listeners.find(key);
+    if (it != listeners.end()) it->second.Unsubscribe(token);
+}
+
+}  // namespace
 
 void IgniterVariable::OnDestroy() {
     if (!token_ || GetWorld().IsQuitting()) return;
     auto& events = Variables::VariablesManager::events();
-    switch (subscribedKind_) {
-        case Kind::GlobalVariable: events.RemoveChangeGlobal(token_, subscribedName_); break;
-        case Kind::LocalVariable: events.RemoveChangeLocal(token_, subscribedObject_.Get(), subscribedName_); break;
-        case Kind::ListVariable: events.StopListenListAny(token_, subscribedObject_.Get()); break;
-    }
+    if (subscribedKind_ == Kind::ListVariable)
+        Unsubscribe(events.onListAny, subscribedKey_, token_);
+    else
+        Unsubscribe(events.onVariableChange, subscribedKey_, token_);
     token_ = 0;
 }
 

@@ -18,8 +18,9 @@ public:
 private:
     uint64_t token_ = 0;
     Variables::VariableProperty::GetVarType subscribedKind_ = Variables::VariableProperty::GetVarType::GlobalVariable;
-    std::string subscribedName_;
-    Engine::Ref<Engine::SceneObject> subscribedObject_;
+    /// The events key of the subscription, kept as text: the watched object may be gone before
+    /// this igniter is, and the subscription must still go.
+    std::string subscribedKey_;
 };
 
 /// Writes `value` into `store` before a trigger runs, when the store field names a variable.

@@ -205,10 +205,10 @@ const TypeRegistrar<IgniterWhileKeyDown, Igniter> kWhileKeyDown("Storyloom.Core.
                                                                 });
 const TypeRegistrar<IgniterKeyHold, Igniter> kKeyHold("Storyloom.Core.IgniterKeyHold", [](auto& t) {
     t.Field("keyCode", &IgniterKeyHold::keyCode);
-    t.Field("holdTime", &IgniterKeyHold::holdTime);
+    t.Field("holdTime", &IgniterKeyHold::holdTime).Unit("seconds").Min(0);
     t.Field("execute", &IgniterKeyHold::execute);
-    t.Field("downTime", &IgniterKeyHold::downTime);
-    t.Field("isPressing", &IgniterKeyHold::isPressing);
+    t.State("downTime", &IgniterKeyHold::downTime);
+    t.State("isPressing", &IgniterKeyHold::isPressing);
 });
 const TypeRegistrar<IgniterMouseDown, Igniter> kMouseDown("Storyloom.Core.IgniterMouseDown", [](auto& t) {
     t.Field("mouseButton", &IgniterMouseDown::mouseButton);
@@ -224,20 +224,20 @@ const TypeRegistrar<IgniterMouseExit, Igniter> kMouseExit("Storyloom.Core.Ignite
 const TypeRegistrar<IgniterHoverPressKey, Igniter> kHoverPressKey(
     "Storyloom.Core.IgniterHoverPressKey", [](auto& t) {
         t.Field("keyCode", &IgniterHoverPressKey::keyCode);
-        t.Field("isMouseOver", &IgniterHoverPressKey::isMouseOver);
+        t.State("isMouseOver", &IgniterHoverPressKey::isMouseOver);
     });
 const TypeRegistrar<IgniterHoverHoldKey, Igniter> kHoverHoldKey(
     "Storyloom.Core.IgniterHoverHoldKey", [](auto& t) {
         t.Field("keyCode", &IgniterHoverHoldKey::keyCode);
-        t.Field("holdTime", &IgniterHoverHoldKey::holdTime);
+        t.Field("holdTime", &IgniterHoverHoldKey::holdTime).Unit("seconds").Min(0);
         t.Field("execute", &IgniterHoverHoldKey::execute);
-        t.Field("downTime", &IgniterHoverHoldKey::downTime);
-        t.Field("isPressing", &IgniterHoverHoldKey::isPressing);
-        t.Field("isMouseOver", &IgniterHoverHoldKey::isMouseOver);
+        t.State("downTime", &IgniterHoverHoldKey::downTime);
+        t.State("isPressing", &IgniterHoverHoldKey::isPressing);
+        t.State("isMouseOver", &IgniterHoverHoldKey::isMouseOver);
     });
 const TypeRegistrar<IgniterMouseClick, Igniter> kMouseClick("Storyloom.Core.IgniterMouseClick", [](auto& t) {
     t.Field("clickType", &IgniterMouseClick::clickType);
-    t.Field("lastClickTime", &IgniterMouseClick::lastClickTime);
+    t.State("lastClickTime", &IgniterMouseClick::lastClickTime);
 });
 const TypeRegistrar<IgniterMouseLeftClick, IgniterMouseClick> kLeftClick(
     "Storyloom.Core.IgniterMouseLeftClick", [](auto&) {});
@@ -246,11 +246,12 @@ const TypeRegistrar<IgniterMouseRightClick, IgniterMouseClick> kRightClick(
 const TypeRegistrar<IgniterMouseMiddleClick, IgniterMouseClick> kMiddleClick(
     "Storyloom.Core.IgniterMouseMiddleClick", [](auto&) {});
 const TypeRegistrar<IgniterMouseHold, Igniter> kMouseHold("Storyloom.Core.IgniterMouseHold", [](auto& t) {
-    t.Field("MOUSE_BUTTON", &IgniterMouseHold::MOUSE_BUTTON);
-    t.Field("holdTime", &IgniterMouseHold::holdTime);
+    t.Field("MOUSE_BUTTON", &IgniterMouseHold::MOUSE_BUTTON)
+        .Range(0, 2);  // pointer buttons: left, right, middle
+    t.Field("holdTime", &IgniterMouseHold::holdTime).Unit("seconds").Min(0);
     t.Field("execute", &IgniterMouseHold::execute);
-    t.Field("downTime", &IgniterMouseHold::downTime);
-    t.Field("isPressing", &IgniterMouseHold::isPressing);
+    t.State("downTime", &IgniterMouseHold::downTime);
+    t.State("isPressing", &IgniterMouseHold::isPressing);
 });
 const TypeRegistrar<IgniterMouseHoldLeft, IgniterMouseHold> kHoldLeft("Storyloom.Core.IgniterMouseHoldLeft",
                                                                       [](auto&) {});

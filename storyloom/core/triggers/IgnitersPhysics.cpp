@@ -186,13 +186,13 @@ const TypeRegistrar<IgniterPlayerExit, Igniter> kPlayerExit("Storyloom.Core.Igni
 const TypeRegistrar<IgniterPlayerEnterPressKey, Igniter> kPlayerEnterPressKey(
     "Storyloom.Core.IgniterPlayerEnterPressKey", [](auto& t) {
         t.Field("keyCode", &IgniterPlayerEnterPressKey::keyCode);
-        t.Field("playerInside", &IgniterPlayerEnterPressKey::playerInside);
+        t.State("playerInside", &IgniterPlayerEnterPressKey::playerInside);
     });
 const TypeRegistrar<IgniterPlayerStayTimeout, Igniter> kPlayerStay(
     "Storyloom.Core.IgniterPlayerStayTimeout", [](auto& t) {
-        t.Field("duration", &IgniterPlayerStayTimeout::duration);
-        t.Field("startTime", &IgniterPlayerStayTimeout::startTime);
-        t.Field("hasBeenExecuted", &IgniterPlayerStayTimeout::hasBeenExecuted);
+        t.Field("duration", &IgniterPlayerStayTimeout::duration).Unit("seconds").Min(0);
+        t.State("startTime", &IgniterPlayerStayTimeout::startTime);
+        t.State("hasBeenExecuted", &IgniterPlayerStayTimeout::hasBeenExecuted);
     });
 const TypeRegistrar<IgniterTriggerEnter, VolumeIgniter> kTriggerEnter(
     "Storyloom.Core.IgniterTriggerEnter",
@@ -209,9 +209,9 @@ const TypeRegistrar<IgniterTriggerExitTag, VolumeIgniter> kTriggerExitTag(
 const TypeRegistrar<IgniterTriggerStayTimeout, VolumeIgniter> kTriggerStay(
     "Storyloom.Core.IgniterTriggerStayTimeout", [](auto& t) {
         t.Field("otherCollider", &IgniterTriggerStayTimeout::otherCollider);
-        t.Field("duration", &IgniterTriggerStayTimeout::duration);
-        t.Field("startTime", &IgniterTriggerStayTimeout::startTime);
-        t.Field("hasBeenExecuted", &IgniterTriggerStayTimeout::hasBeenExecuted);
+        t.Field("duration", &IgniterTriggerStayTimeout::duration).Unit("seconds").Min(0);
+        t.State("startTime", &IgniterTriggerStayTimeout::startTime);
+        t.State("hasBeenExecuted", &IgniterTriggerStayTimeout::hasBeenExecuted);
     });
 const TypeRegistrar<IgniterCollisionEnter, CollisionIgniter> kCollisionEnter(
     "Storyloom.Core.IgniterCollisionEnter",
@@ -232,7 +232,7 @@ const TypeRegistrar<IgniterCursorRaycast, Igniter> kCursorRaycast(
     });
 const TypeRegistrar<IgniterRaycastMousePosition, Igniter> kRaycastMousePosition(
     "Storyloom.Core.IgniterRaycastMousePosition", [](auto& t) {
-        t.Field("mouseButton", &IgniterRaycastMousePosition::mouseButton);
+        t.Field("mouseButton", &IgniterRaycastMousePosition::mouseButton).Range(0, 2);  // pointer buttons
         t.Field("storeWorldPosition", &IgniterRaycastMousePosition::storeWorldPosition);
     });
 

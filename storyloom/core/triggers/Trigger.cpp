@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/assets/Instantiate.h"
+#include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/world/World.h"
 #include "storyloom/core/hooks/IHook.h"
@@ -36,16 +37,52 @@ void PlatformIgniters::Set(int key, Igniter* igniter) {
     values.push_back(igniter);
 }
 
+Trigger::Platforms Trigger::CURRENT_PLATFORM() {
+    Engine::World* world = Engine::World::Current();
+    return world ? CurrentPlatform(*world) : Platforms::Desktop;
+}
+
+bool Trigger::Lists(const Igniter* igniter) const {
+    for (const Engine::Ref<Igniter>& value : igniters.values)
+        if (igniter && value.Get() == igniter) return true;
+    return false;
+}
+
+void Trigger::WarnAboutKeys() const {
+    for (size_t i = 0; i < igniters.keys.size(); ++i) {
+        int key = igniters.keys[i];
+        if (key != ALL_PLATFORMS_KEY && !PlatformName(key))
+            Engine::Log::Warning("igniters.keys[" + std::to_string(i) + "] is " + std::to_string(key) +
+                                     ", which is no platform (-1 is every platform; 0 to 7 are " +
+                                     PlatformNames() + ")",
+                                 this);
+    }
+    if (igniters.keys.size() != igniters.values.size())
+        Engine::Log::Warning("igniters has " + std::to_string(igniters.keys.size()) + " keys but " +
+                                 std::to_string(igniters.values.size()) + " values: they are read in pairs",
+                             this);
+}
+
 void Trigger::Awake() {
     EventSystemManager::WakeUp();
+    WarnAboutKeys();
     for (size_t i = 0; i < igniters.keys.size() && i < igniters.values.size(); ++i)
         if (Igniter* ig = igniters.values[i].Get()) ig->Setup(this);
+    const Platforms platform = CurrentPlatform(GetWorld());
     // A null igniter under this platform counts as absent.
-    if (Igniter* own = igniters.Get(static_cast<int>(CURRENT_PLATFORM))) {
+    if (Igniter* own = igniters.Get(static_cast<int>(platform))) {
         own->SetEnabled(true);
         return;
     }
     if (!igniters.Contains(ALL_PLATFORMS_KEY)) {
+        // What the map holds is not used on this platform; say so, or the trigger's first-frame run
+        // looks like something the designer asked for.
+        std::string why =
+            igniters.keys.empty()
+                ? std::string("has no igniters")
+                : "has no igniter for " + std::string(PlatformName(static_cast<int>(platform))) + " (" +
+                      std::to_string(static_cast<int>(platform)) + ") nor one for every platform (-1)";
+        Engine::Log::Warning(why + ", so an IgniterStart was added: it runs on its first frame", this);
         auto* start = GetSceneObject()->AddComponent<IgniterStart>();
         if (start) {
             start->Setup(this);
@@ -65,7 +102,6 @@ void Trigger::Execute(Engine::SceneObject* target, const Engine::Parameters& par
         }
     }
     onExecute.Invoke(target);
-    Engine::World& world = GetWorld();
     // Items may change while they run (an action destroys this object): walk a copy.
     const std::vector<Item> list = items;
     for (const Item& item : list) {
@@ -84,7 +120,7 @@ void Trigger::Execute(Engine::SceneObject* target, const Engine::Parameters& par
                 if (auto* c = copy->GetComponent<Conditions>()) {
                     c->Interact(target, parameters);
                     // A copy of a template is destroyed once its run is over; with no run, at once.
-                    if (!copy->IsDestroying()) world.Destroy(copy);
+                    DestroyOnceItsRunsEnd(*copy);
                 }
             } else if (auto* a = copy->GetComponent<Actions>()) {
                 a->Execute(target, parameters);
@@ -126,7 +162,7 @@ const TypeRegistrar<Trigger, Component> kTrigger("Storyloom.Core.Trigger", [](au
     t.Field("igniters", &Trigger::igniters);
     t.Field("items", &Trigger::items);
     t.Field("minDistance", &Trigger::minDistance);
-    t.Field("minDistanceToPlayer", &Trigger::minDistanceToPlayer);
+    t.Field("minDistanceToPlayer", &Trigger::minDistanceToPlayer).Unit("world units").Min(0);
     t.Message("Execute", static_cast<void (Trigger::*)()>(&Trigger::Execute));
 });
 

@@ -10,10 +10,13 @@
 #include "storyloom/core/actions/Actions.h"
 #include "storyloom/core/actions/Conditions.h"
 #include "storyloom/core/triggers/Igniter.h"
+#include "storyloom/core/triggers/Platform.h"
 
 namespace Storyloom::Core {
 
-/// The igniter for each platform, as two parallel arrays (how files hold the map).
+/// The igniter for each platform, as two parallel arrays (how files hold the map): `keys[i]` is a
+/// platform's number (see Platform.h) or -1 for every platform without an entry of its own, and
+/// `values[i]` the igniter used there.
 struct PlatformIgniters {
     std::vector<int> keys;
     std::vector<Engine::Ref<Igniter>> values;
@@ -27,7 +30,7 @@ struct PlatformIgniters {
 
 class Trigger : public Engine::Component {
 public:
-    enum class Platforms { Editor = 0, Mobile = 1, tvOS = 2, Desktop = 3, PS4 = 4, XBoxOne = 5, WiiU = 6, Switch = 7 };
+    using Platforms = Core::Platforms;
     enum class ItemOpts { Conditions = 0, Actions = 1 };
     struct Item {
         ItemOpts option = ItemOpts::Conditions;
@@ -37,8 +40,8 @@ public:
 
     static constexpr int ALL_PLATFORMS_KEY = -1;
     static constexpr Engine::Color COLOR_WHITE_LIGHT{1.0f, 1.0f, 1.0f, 0.1f};
-    /// The platform this system runs on.
-    static constexpr Platforms CURRENT_PLATFORM = Platforms::Mobile;
+    /// The platform the current World runs as (its setting, see Platform.h; Desktop by default).
+    static Platforms CURRENT_PLATFORM();
 
     PlatformIgniters igniters;
     std::vector<Item> items;
@@ -51,9 +54,16 @@ public:
     virtual void Execute() { Execute(GetSceneObject(), {}); }
     virtual void Execute(Engine::SceneObject* target, const Engine::Parameters& parameters);
 
-    /// Platform selection: enables this platform's igniter, adding an IgniterStart when the map
-    /// has neither an entry for the platform nor one for every platform.
+    /// Platform selection: enables the igniter of the World's platform, adding an IgniterStart when
+    /// the map has neither an entry for that platform nor one for every platform. The added igniter,
+    /// keys that are no platform and keys without a value are warned about, naming the trigger.
     void Awake() override;
+
+    /// True when `igniter` is among this trigger's igniters, under any key.
+    bool Lists(const Igniter* igniter) const;
+
+private:
+    void WarnAboutKeys() const;
 };
 
 }  // namespace Storyloom::Core

@@ -39,7 +39,9 @@ TEST(DemoRun, ExampleSceneTraceIsDeterministicAndShowsTheStory) {
     for (std::string l; std::getline(lines, l);) all.push_back(l);
     ASSERT_EQ(all.size(), 7u);
     EXPECT_EQ(all[1], R"x({"frame":31,"time":0.5166667,"kind":"door.opening","object":"Door (Demo.Door)"})x");
-    EXPECT_EQ(all[5], R"x({"frame":91,"time":1.5166668,"kind":"door.opened","object":"Door (Demo.Door)","yaw":89.99998})x");
+    EXPECT_EQ(
+        all[5],
+        R"x({"frame":91,"time":1.5166668,"kind":"door.opened","object":"Door (Demo.Door)","yaw":89.99998})x");
     EXPECT_NE(all.back().find("\"kind\":\"visitor.arrived\""), std::string::npos);
 }
 
@@ -51,7 +53,7 @@ TEST(DemoRun, FrameCountFromOptions) {
         std::optional<int> expected;
     };
     const Case cases[] = {
-        {10, std::nullopt, 0.02f, 10}, {0, 1.0f, 0.02f, 50},         {0, 0.05f, 0.02f, 3},
+        {10, std::nullopt, 0.02f, 10}, {0, 1.0f, 0.02f, 50},        {0, 0.05f, 0.02f, 3},
         {0, std::nullopt, 0.02f, {}},  {5, std::nullopt, 0.0f, {}}, {5, -1.0f, 0.02f, {}},
     };
     for (const auto& c : cases) {

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string Scenario(const char* file) { return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/" + file; }
+std::string Scenario(const char* file) {
+    return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/" + file;
+}
 
 // Loads a scenario scene, feeds it an input file (if given), runs it at 0.02 s a frame and gives
 // back the trace lines.
@@ -86,7 +88,8 @@ TEST(Scenario, PlayerWalksThroughAVolumeWithScriptedInput) {
 // distance rule keeps a far trigger quiet; a key rings a bell whose named event another trigger
 // hears, with the invoker handed on.
 TEST(Scenario, IgnitersFromASceneFileWithScriptedInput) {
-    std::vector<std::string> lines = RunTrace(Scenario("igniters.scene.json"), 120, Scenario("igniters.input.json"));
+    std::vector<std::string> lines =
+        RunTrace(Scenario("igniters.scene.json"), 120, Scenario("igniters.input.json"));
     // Held from frame 10 to 35 is 0.5 s exactly (no); from 50 to 80 is 0.6 s (yes, at release).
     EXPECT_EQ(Says(lines), (std::vector<std::string>{"1:no igniter: first frame", "80:space held long enough",
                                                      "100:heard the bell"}));

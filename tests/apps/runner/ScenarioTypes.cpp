@@ -13,7 +13,8 @@ using namespace Storyloom::Core;
 struct Say : IAction {
     std::string text;
     bool InstantExecute(Engine::SceneObject* target, const ActionArray&, int) override {
-        GetWorld().GetTrace().Emit("test.say", this, {{"text", text}, {"invoker", target ? target->name : ""}});
+        GetWorld().GetTrace().Emit("test.say", this,
+                                   {{"text", text}, {"invoker", target ? target->name : ""}});
         return true;
     }
 };
@@ -53,17 +54,20 @@ struct Dispatch : IAction {
         return true;
     }
 };
-const Engine::TypeRegistrar<Dispatch, IAction> kDispatch("Test.Dispatch",
-                                                         [](auto& t) { t.Field("eventName", &Dispatch::eventName); });
+const Engine::TypeRegistrar<Dispatch, IAction> kDispatch("Test.Dispatch", [](auto& t) {
+    t.Field("eventName", &Dispatch::eventName);
+});
 
-const Engine::TypeRegistrar<Walker, Engine::Component> kWalker("Test.Walker",
-                                                               [](auto& t) { t.Field("velocity", &Walker::velocity); });
+const Engine::TypeRegistrar<Walker, Engine::Component> kWalker("Test.Walker", [](auto& t) {
+    t.Field("velocity", &Walker::velocity);
+});
 const Engine::TypeRegistrar<Say, IAction> kSay("Test.Say", [](auto& t) { t.Field("text", &Say::text); });
 const Engine::TypeRegistrar<WaitFrames, IAction> kWait("Test.WaitFrames", [](auto& t) {
     t.Field("frames", &WaitFrames::frames);
     t.Field("result", &WaitFrames::result);
 });
-const Engine::TypeRegistrar<StartList, Engine::Component> kStart("Test.StartList",
-                                                                 [](auto& t) { t.Field("list", &StartList::list); });
+const Engine::TypeRegistrar<StartList, Engine::Component> kStart("Test.StartList", [](auto& t) {
+    t.Field("list", &StartList::list);
+});
 
 }  // namespace ScenarioTest

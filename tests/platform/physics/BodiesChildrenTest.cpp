@@ -153,18 +153,18 @@ TEST_F(BodyChildren, QueriesFilterABodysCollidersByTheirOwnLayers) {
     hitbox->GetSceneObject()->layer = 9;
     const uint32_t hitboxes = LayerMask::Of(9);
 
-    auto hit = physics.Raycast({{0, 10, 0}, {0, -1, 0}}, 50.0f, hitboxes);
+    auto hit = physics.Raycast({{0, 10, 0}, {0, -1, 0}}, 50.0f, {hitboxes});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, hitbox) << "the nearer shell is on another layer";
     EXPECT_EQ(HitBelow({0, 10, 0}), shell) << "the default mask finds the nearest piece";
-    auto all = physics.RaycastAll({{0, 10, 0}, {0, -1, 0}}, 50.0f, hitboxes);
+    auto all = physics.RaycastAll({{0, 10, 0}, {0, -1, 0}}, 50.0f, {hitboxes});
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].collider, hitbox);
-    EXPECT_EQ(physics.OverlapSphere({0, 2, 0}, 0.05f, hitboxes).size(), 0u);
-    auto found = physics.OverlapSphere({0, 1, 0}, 0.05f, hitboxes);
+    EXPECT_EQ(physics.OverlapSphere({0, 2, 0}, 0.05f, {hitboxes}).size(), 0u);
+    auto found = physics.OverlapSphere({0, 1, 0}, 0.05f, {hitboxes});
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], hitbox);
-    EXPECT_FALSE(physics.Raycast({{0, 10, 0}, {0, -1, 0}}, 50.0f, LayerMask::Of(12))) << "no piece on that layer";
+    EXPECT_FALSE(physics.Raycast({{0, 10, 0}, {0, -1, 0}}, 50.0f, {LayerMask::Of(12)})) << "no piece on that layer";
 }
 
 TEST_F(BodyChildren, CollisionCallbacksReachTheChildAndTheBodyObject) {

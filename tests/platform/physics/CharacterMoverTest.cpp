@@ -138,7 +138,7 @@ TEST_F(Mover, SlidesAlongAWallAtAnAngleAndReportsTheHit) {
     // Pushed along the wall's face (towards -X for this turn), kept in front of it.
     EXPECT_LT(Feet(m).x, -0.5f);
     EXPECT_FALSE(physics.CheckCapsule(Feet(m) + glm::vec3(0, 0.5f, 0), Feet(m) + glm::vec3(0, 1.5f, 0),
-                                      m->radius - 0.01f, LayerMask::kEverything & ~LayerMask::Of(5)));
+                                      m->radius - 0.01f, {LayerMask::kEverything & ~LayerMask::Of(5)}));
     EXPECT_TRUE(HasFlag(m->GetCollisionFlags(), CollisionFlags::Sides));
 }
 
@@ -163,7 +163,7 @@ TEST_F(Mover, NeverEndsInsideAWallAfterRandomMoves) {
         glm::vec3 c = Feet(m) + m->center;
         float half = m->height * 0.5f - m->radius;
         bool inside = physics.CheckCapsule(c - glm::vec3(0, half, 0), c + glm::vec3(0, half, 0), m->radius - 0.01f,
-                                           solids, QueryTriggerInteraction::Ignore);
+                                           {solids, QueryTriggerInteraction::Ignore});
         ASSERT_FALSE(inside) << "move " << i << " ended inside at " << c.x << ", " << c.y << ", " << c.z;
         ASSERT_LT(std::abs(c.x), 7.5f);
         ASSERT_LT(std::abs(c.z), 7.5f);

@@ -75,19 +75,19 @@ TEST_P(QueryTable, FindsTheExpectedColliders) {
     std::vector<RaycastHit> hits;
     switch (c.kind) {
         case Kind::Ray:
-            if (auto h = physics.Raycast(ray, c.maxDistance, c.mask, c.triggers)) hits.push_back(*h);
+            if (auto h = physics.Raycast(ray, c.maxDistance, {c.mask, c.triggers})) hits.push_back(*h);
             break;
-        case Kind::RayAll: hits = physics.RaycastAll(ray, c.maxDistance, c.mask, c.triggers); break;
+        case Kind::RayAll: hits = physics.RaycastAll(ray, c.maxDistance, {c.mask, c.triggers}); break;
         case Kind::Sphere: {
             // Radius 0.5 from x 0.8 meets the boxes' edge at x 0.5 (0.1 before their face).
             float r = std::string(c.name).find("thin") != std::string::npos ? 0.2f : 0.5f;
-            if (auto h = physics.SphereCast(ray, r, c.maxDistance, c.mask, c.triggers)) hits.push_back(*h);
+            if (auto h = physics.SphereCast(ray, r, c.maxDistance, {c.mask, c.triggers})) hits.push_back(*h);
             break;
         }
-        case Kind::SphereAll: hits = physics.SphereCastAll(ray, 0.5f, c.maxDistance, c.mask, c.triggers); break;
+        case Kind::SphereAll: hits = physics.SphereCastAll(ray, 0.5f, c.maxDistance, {c.mask, c.triggers}); break;
         case Kind::Capsule:
             if (auto h = physics.CapsuleCast(c.origin + glm::vec3(0, -1, 0), c.origin + glm::vec3(0, 1, 0), 0.5f,
-                                             c.direction, c.maxDistance, c.mask, c.triggers))
+                                             c.direction, c.maxDistance, {c.mask, c.triggers}))
                 hits.push_back(*h);
             break;
     }
@@ -116,23 +116,23 @@ TEST_F(Queries, OverlapsReportTouchingCollidersInInstanceOrder) {
         return out;
     };
     EXPECT_EQ(names(physics.OverlapSphere({0, 0, 4}, 1.2f)), (std::vector<std::string>{"Volume", "Near"}));
-    EXPECT_EQ(names(physics.OverlapSphere({0, 0, 4}, 1.2f, LayerMask::kEverything, QueryTriggerInteraction::Ignore)),
+    EXPECT_EQ(names(physics.OverlapSphere({0, 0, 4}, 1.2f, QueryFilter::AllLayers(QueryTriggerInteraction::Ignore))),
               (std::vector<std::string>{"Near"}));
     EXPECT_TRUE(physics.CheckSphere({0, 0, 5}, 0.1f)) << "inside a box counts";
     EXPECT_FALSE(physics.CheckSphere({0, 3, 5}, 1.0f));
-    EXPECT_TRUE(physics.CheckCapsule({0, 3, 10}, {0, -3, 10}, 0.1f, LayerMask::Of(8)));
-    EXPECT_FALSE(physics.CheckCapsule({0, 3, 10}, {0, -3, 10}, 0.1f, LayerMask::Of(0)));
+    EXPECT_TRUE(physics.CheckCapsule({0, 3, 10}, {0, -3, 10}, 0.1f, {LayerMask::Of(8)}));
+    EXPECT_FALSE(physics.CheckCapsule({0, 3, 10}, {0, -3, 10}, 0.1f, {LayerMask::Of(0)}));
 }
 
 TEST_F(Queries, MovedCollidersAreFoundAfterASync) {
     SceneObject* near = world->Find("Near");
     near->GetTransform().SetPosition({0, 0, 7});
     physics.SyncTransforms();
-    auto hit = physics.Raycast({{0, 0, 0}, {0, 0, 1}}, 100, kDefault, kIgnore);
+    auto hit = physics.Raycast({{0, 0, 0}, {0, 0, 1}}, 100, {kDefault, kIgnore});
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 6.5f, 0.01f);
     near->SetActive(false);
-    hit = physics.Raycast({{0, 0, 0}, {0, 0, 1}}, 100, kDefault, kIgnore);
+    hit = physics.Raycast({{0, 0, 0}, {0, 0, 1}}, 100, {kDefault, kIgnore});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider->Name(), "Far") << "inactive colliders leave the world";
 }
@@ -142,7 +142,7 @@ TEST_F(Queries, ScaleAndRotationShapeTheCollider) {
     near->GetTransform().SetLocalScale({1, 1, 4});  // now spans z 3..7
     near->GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));  // long along x
     physics.SyncTransforms();
-    auto hit = physics.Raycast({{1.5f, 0, 0}, {0, 0, 1}}, 100, kDefault, kIgnore);
+    auto hit = physics.Raycast({{1.5f, 0, 0}, {0, 0, 1}}, 100, {kDefault, kIgnore});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider->Name(), "Near");
     EXPECT_NEAR(hit->distance, 4.5f, 0.01f);

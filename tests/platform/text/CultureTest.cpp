@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectTable.h"
+
 using Engine::Culture;
 
 namespace {
@@ -32,6 +38,22 @@ TEST(Culture, CurrentDefaultsToInvariantAndCanBeReset) {
         Culture::SetCurrent(nullptr);
         EXPECT_TRUE(Culture::Current().IsInvariant());
     }
+    EXPECT_TRUE(Culture::Current().IsInvariant());
+}
+
+// The current culture belongs to what is current (a World's context): one World setting it leaves
+// a newer one invariant, and gets it back when the newer one ends.
+TEST(Culture, BelongsToTheCurrentContext) {
+    Engine::ObjectTable tableA, tableB;
+    Engine::Logger logA, logB;
+    auto a = std::make_unique<Engine::Context>(tableA, logA, nullptr);
+    Culture::SetCurrent(Culture::Get("de-DE"));
+    {
+        Engine::Context b(tableB, logB, nullptr);
+        EXPECT_TRUE(Culture::Current().IsInvariant());
+    }
+    EXPECT_EQ(Culture::Current().name, "de-DE");
+    a.reset();
     EXPECT_TRUE(Culture::Current().IsInvariant());
 }
 

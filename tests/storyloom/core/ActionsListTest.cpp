@@ -2,14 +2,17 @@
 
 #include <climits>
 #include <functional>
+#include <stdexcept>
 
 #include "TestActions.h"
-#include "support/AllocationCounter.h"
+#include "storyloom/core/actions/ControlFlowActions.h"
 #include "storyloom/core/services/RoutinesManager.h"
+#include "support/AllocationCounter.h"
 #include "support/world/TestWorld.h"
 
 using namespace Storyloom::Core;
 using Testing::AddAction;
+using Testing::DoAction;
 using Testing::Journal;
 using Testing::RecordAction;
 using Testing::StepAction;
@@ -43,13 +46,20 @@ TEST_F(ActionsTest, StepValueOfARoutineActionSteersTheList) {
     const Case cases[] = {
         {"0 continues with the next", {0}, 2, {"A", "|", "A done", "B", "C", "D", "finished", "|"}},
         {"1 skips exactly the next", {1}, 2, {"A", "|", "A done", "C", "D", "finished", "|"}},
-        {"-1 runs the same action again", {-1, 0}, 2,
+        {"-1 runs the same action again",
+         {-1, 0},
+         2,
          {"A", "|", "A done", "A", "|", "|", "A done", "B", "C", "D", "finished", "|"}},
         {"past the end finishes", {3}, 2, {"A", "|", "A done", "finished", "|"}},
-        {"INT_MIN restarts at the first action", {INT_MIN, 0}, 2,
+        {"INT_MIN restarts at the first action",
+         {INT_MIN, 0},
+         2,
          {"A", "|", "A done", "A", "|", "|", "A done", "B", "C", "D", "finished", "|"}},
         {"INT_MAX finishes, never wraps", {INT_MAX}, 2, {"A", "|", "A done", "finished", "|"}},
-        {"a non-integer leaves the index", {StepAction::kText}, 2, {"A", "|", "A done", "B", "C", "D", "finished", "|"}},
+        {"a non-integer leaves the index",
+         {StepAction::kText},
+         2,
+         {"A", "|", "A done", "B", "C", "D", "finished", "|"}},
         {"null closes the run there", {StepAction::kNull}, 2, {"A", "|", "A done", "finished", "|"}},
         // Ends before its first suspension: the run closes before Execute returns.
         {"no step value closes the run there", {std::nullopt}, 1, {"A", "finished"}},
@@ -150,7 +160,10 @@ TEST_F(ActionsTest, CancelLetsTheCurrentActionFinishStopEndsItBothCloseTheRun) {
         a->onFinish.Subscribe([&] { ++finishes; });
         a->Execute();
         Run(1);
-        if (stop) a->Stop(); else a->GetList()->Cancel();
+        if (stop)
+            a->Stop();
+        else
+            a->GetList()->Cancel();
         Run(4);
         EXPECT_EQ(finishes, 1);
         EXPECT_FALSE(a->GetList()->isExecuting);
@@ -203,25 +216,6 @@ TEST_F(ActionsTest, RunOfInstantActionsCompletesAtOnceWithoutAllocating) {
         EXPECT_FALSE(actions->GetList()->isExecuting);
     }
 }
-
-namespace {
-
-/// Instant: writes its label, then does `what`.
-class DoAction : public IAction {
-public:
-    DoAction(Journal& j, std::string label, std::function<void()> what)
-        : journal(j), label(std::move(label)), what(std::move(what)) {}
-    bool InstantExecute(Engine::SceneObject* target, const ActionArray&, int) override {
-        journal.push_back(label + (target ? "@" + target->name : ""));
-        if (what) what();
-        return true;
-    }
-    Journal& journal;
-    std::string label;
-    std::function<void()> what;
-};
-
-}  // namespace
 
 // The instant actions before a routine one run inside Execute; a teardown at once of the list's
 // object there does not end the run: the later instant actions run, and so does the routine
@@ -345,4 +339,123 @@ TEST_F(ActionsTest, ARefusedRoutineStillClosesTheRun) {
     a->Execute();
     Run(3);
     EXPECT_EQ(finishes, 2);
+}
+
+namespace {
+
+/// Throws from where `where` says: its instant form, its routine's start, or its routine's body.
+class ThrowingAction : public IAction {
+public:
+    enum class Where { Instant, RoutineStart, RoutineBody };
+    explicit ThrowingAction(Where where) : where(where) {}
+    bool InstantExecute(Engine::SceneObject*, const ActionArray&, int) override {
+        if (where == Where::Instant) throw std::runtime_error("broken instant action");
+        return false;
+    }
+    Engine::Routine Execute(Engine::SceneObject*, const ActionArray&, int) override {
+        if (where == Where::RoutineStart) throw std::runtime_error("broken routine start");
+        return Body();
+    }
+    Where where;
+
+private:
+    static Engine::Routine Body() {
+        co_yield nullptr;
+        throw std::runtime_error("broken routine body");
+    }
+};
+
+}  // namespace
+
+// An action that throws ends its run there, as a failed step: the list is idle again, onFinish
+// fires, the blocking flag is free, the error names the action, and nothing escapes into the
+// caller or the frame loop. Thrown in the first stretch (inside Execute) or after a wait (inside
+// the run's routine), from an instant action or a routine action.
+TEST_F(ActionsTest, AThrowingActionEndsItsRunAsAFailedStep) {
+    using Where = ThrowingAction::Where;
+    struct Case {
+        const char* name;
+        bool afterAWait;
+        Where where;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"instant, at once", false, Where::Instant, "broken instant action"},
+        {"instant, after a wait", true, Where::Instant, "broken instant action"},
+        {"routine start, at once", false, Where::RoutineStart, "broken routine start"},
+        {"routine start, after a wait", true, Where::RoutineStart, "broken routine start"},
+        {"routine body", false, Where::RoutineBody, "broken routine body"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        log.Clear();
+        Actions* actions = Make("List");
+        actions->runInBackground = false;
+        if (c.afterAWait)
+            AddAction<StepAction>(*actions, journal, "wait", std::vector<std::optional<int64_t>>{0}, 1);
+        AddAction<ThrowingAction>(*actions, c.where);
+        AddAction<RecordAction>(*actions, journal, "never");
+        int finishes = 0;
+        actions->onFinish.Subscribe([&] { ++finishes; });
+        EXPECT_NO_THROW(actions->Execute());
+        EXPECT_NO_THROW(Run(3));
+        EXPECT_EQ(finishes, 1);
+        EXPECT_FALSE(actions->GetList()->isExecuting);
+        EXPECT_EQ(actions->GetList()->executingIndex, -1);
+        EXPECT_FALSE(Actions::IS_BLOCKING_ACTION_RUNNING());
+        EXPECT_TRUE(log.Contains(c.logged));
+        if (c.where != Where::RoutineBody) {
+            ASSERT_EQ(log.Errors().size(), 1u);
+            EXPECT_NE(log.Errors()[0].find("the list stops here"), std::string::npos);
+            bool named = false;
+            for (const auto& e : log.Entries()) named |= e.object.find("ThrowingAction") != std::string::npos;
+            EXPECT_TRUE(named);
+        }
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "never"), 0);
+        actions->Execute();  // the list, and the blocking rule, can be used again
+        Run(3);
+        EXPECT_EQ(finishes, 2);
+        world->Destroy(actions->GetSceneObject());
+        Run(1);
+    }
+}
+
+// Lists that start lists through instant actions (a Conditions whose default actions hold an
+// ActionConditions that does not wait, whose Conditions ...), built here link by link. A short
+// chain runs to its end inside the first Execute, as always; a chain of any length runs to its
+// end without exhausting the stack, the deeper links a frame later for every few dozen.
+TEST_F(ActionsTest, AChainOfInstantRunsOfAnyLengthRunsToItsEnd) {
+    struct Case {
+        int links;
+        bool waits;  ///< each link waits for the next (routines nest instead of instant runs)
+        bool endsInsideExecute;
+    };
+    for (const Case c : {Case{10, false, true}, Case{10'000, false, false}, Case{100'000, false, false},
+                         Case{10, true, true}, Case{10'000, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.links) + (c.waits ? " waiting links" : " links"));
+        journal.clear();
+        std::vector<Actions*> lists;
+        Actions* first = Make("link");
+        Actions* link = first;
+        for (int i = 0; i < c.links; ++i) {
+            lists.push_back(link);
+            auto* choice = link->GetSceneObject()->AddComponent<Conditions>();
+            auto* interact = AddAction<ActionConditions>(*link);
+            interact->conditions = choice;
+            interact->waitToFinish = c.waits;
+            link = Make("link");
+            choice->defaultActions = link;
+        }
+        AddAction<RecordAction>(*link, journal, "end");
+        first->Execute();
+        EXPECT_EQ(journal.size(), c.endsInsideExecute ? 1u : 0u);
+        int frames = 0;
+        for (; frames < c.links && journal.empty(); ++frames) world->Step(dt);
+        EXPECT_EQ(journal, Journal{"end"});
+        EXPECT_LT(frames, c.links / 32 + 2);
+        // Waiting links end one after the other, each a frame after the one it waits for.
+        for (int more = 0; more <= c.links + 2 && first->GetList()->isExecuting; ++more) world->Step(dt);
+        for (Actions* l : lists) ASSERT_FALSE(l->GetList()->isExecuting);
+    }
 }

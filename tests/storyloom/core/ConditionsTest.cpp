@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestActions.h"
+#include "platform/world/SceneManager.h"
+#include "storyloom/core/actions/ControlFlowActions.h"
 #include "storyloom/core/services/RoutinesManager.h"
+#include "storyloom/core/triggers/Igniters.h"
+#include "storyloom/core/triggers/Trigger.h"
 #include "support/world/TestWorld.h"
 
 using namespace Storyloom::Core;
@@ -86,4 +90,73 @@ TEST_F(ConditionsTest, InteractRoutineWaitsForTheChosenList) {
     world->Routines().Start(waiter());
     for (int i = 0; i < 4 && !ended; ++i) RunFrames(1);
     EXPECT_EQ(journal, (Journal{"check slow", "slow", "slow done", "routine ended"}));
+}
+
+namespace {
+
+/// Holds a scene in loading for ever: its objects belong to no loaded scene, as a template's do.
+class NeverLoadedSource : public Engine::ISceneSource {
+public:
+    struct Job : Engine::ISceneLoadJob {
+        bool Step(size_t) override { return false; }
+        float Progress() const override { return 0.0f; }
+        void Activate() override {}
+    };
+    std::unique_ptr<Engine::ISceneLoadJob> Begin(Engine::World&, Engine::Scene& scene,
+                                                 const std::string&) override {
+        this->scene = &scene;
+        return std::make_unique<Job>();
+    }
+    Engine::Scene* scene = nullptr;
+};
+
+}  // namespace
+
+// A trigger item that names a Conditions of a template runs a fresh copy placed at the trigger.
+// The copy lives until the actions it chose end (here a one-second wait), and goes at once when
+// it chose none.
+TEST_F(ConditionsTest, ATemplateCopyLivesUntilItsChosenActionsEnd) {
+    auto source = std::make_shared<NeverLoadedSource>();
+    world->GetSceneManager().SetSource(source);
+    world->GetSceneManager().AddToBuildList("Templates", "templates");
+    Make("Ground");  // the loaded scene the trigger and the copies live in
+    world->GetSceneManager().LoadSceneAsync("Templates", Engine::LoadSceneMode::Additive);
+    ASSERT_NE(source->scene, nullptr);
+    ASSERT_FALSE(source->scene->IsLoaded());
+
+    for (bool chooses : {true, false}) {
+        SCOPED_TRACE(chooses ? "a clause runs a wait" : "nothing to run");
+        Engine::SceneObject* holder = world->CreateObjectInScene("Chest", *source->scene);
+        auto* list = holder->AddComponent<IActionsList>();
+        list->actions.push_back(holder->AddComponent<ActionWait>());
+        static_cast<ActionWait*>(list->actions[0].Get())->waitTime = 1.0f;
+        auto* actions = holder->AddComponent<Actions>();
+        actions->actionsList = list;
+        auto* conditions = holder->AddComponent<Conditions>();
+        if (chooses) conditions->defaultActions = actions;
+
+        auto* at = Make("Trigger");
+        at->SetActive(false);
+        auto* trigger = at->AddComponent<Trigger>();
+        auto* invoke = at->AddComponent<IgniterInvoke>();
+        trigger->igniters.Set(Trigger::ALL_PLATFORMS_KEY, invoke);
+        trigger->items.push_back({Trigger::ItemOpts::Conditions, conditions, {}});
+        at->SetActive(true);
+        trigger->Execute();
+
+        auto copies = [&] {
+            int n = 0;
+            for (Engine::SceneObject* o : world->AllObjects())
+                n += o->name == "Chest" && o->GetScene() == world->ActiveScene() && !o->IsDestroying();
+            return n;
+        };
+        EXPECT_EQ(copies(), chooses ? 1 : 0);  // with nothing to run, it is marked destroyed at once
+        RunFrames(25);                         // half the wait
+        EXPECT_EQ(copies(), chooses ? 1 : 0);
+        RunFrames(30);  // past its end
+        EXPECT_EQ(copies(), 0);
+        world->Destroy(at);
+        world->Destroy(holder);
+        RunFrames(1);
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestActions.h"
+#include "platform/world/SceneManager.h"
 #include "storyloom/core/actions/ControlFlowActions.h"
 #include "support/world/TestWorld.h"
 
@@ -18,6 +19,19 @@ protected:
         Actions* a = Testing::MakeActions(*world, name);
         a->onFinish.Subscribe([this, name] { journal.push_back(name + " finished"); });
         return a;
+    }
+    // Adds to `list` an action that runs `waitedOn` and waits for it: an ActionActions, or an
+    // ActionConditions whose Conditions chooses `waitedOn` by default.
+    void AddWaitFor(Actions& list, Actions& waitedOn, bool throughConditions) {
+        if (throughConditions) {
+            auto* choice = Make("choice")->AddComponent<Conditions>();
+            choice->defaultActions = &waitedOn;
+            AddAction<ActionConditions>(list)->conditions = choice;
+        } else {
+            auto* run = AddAction<ActionActions>(list);
+            run->actions = &waitedOn;
+            run->waitToFinish = true;
+        }
     }
     // Frames until `a` is idle (at most `limit`); the count of frames it took.
     int RunUntilIdle(Actions* a, int limit = 200) {
@@ -174,4 +188,146 @@ TEST_F(ControlFlow, ConditionsRunFromAListWaitOrNot) {
     EXPECT_EQ(journal, (Journal{"after", "outer finished"}));
     RunUntilIdle(fallback);
     EXPECT_EQ(journal.back(), "fallback finished");
+}
+
+namespace {
+
+/// Scenes with nothing in them, loaded at once.
+class EmptyScenes : public Engine::ISceneSource {
+    struct Job : Engine::ISceneLoadJob {
+        bool Step(size_t) override { return true; }
+        float Progress() const override { return 1.0f; }
+        void Activate() override {}
+    };
+
+public:
+    std::unique_ptr<Engine::ISceneLoadJob> Begin(Engine::World&, Engine::Scene&,
+                                                 const std::string&) override {
+        return std::make_unique<Job>();
+    }
+};
+
+}  // namespace
+
+// A run goes on to its end when its object is destroyed, and its waits keep their time: a list
+// that waits one second and then writes "after" does so at the same frame whether its object
+// lives, is destroyed at frame 2, or goes with its parent when the parent's own list finishes
+// with destroyAfterFinishing, or with its scene when another is loaded in its place. The wait is
+// a real ActionWait, or a real ActionActions waiting for another list's one-second wait.
+TEST_F(ControlFlow, ARunWhoseObjectIsDestroyedKeepsItsWaits) {
+    world->GetSceneManager().SetSource(std::make_shared<EmptyScenes>());
+    world->GetSceneManager().AddToBuildList("Next", "next");
+    enum class Ending { Lives, Destroyed, WithItsParent, SceneLoad };
+    struct Case {
+        const char* name;
+        bool nested;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"a wait, object lives", false, Ending::Lives},
+        {"a wait, object destroyed", false, Ending::Destroyed},
+        {"a wait, parent's list destroys the parent", false, Ending::WithItsParent},
+        {"a wait, a single-mode scene load unloads its scene", false, Ending::SceneLoad},
+        {"a nested list, object lives", true, Ending::Lives},
+        {"a nested list, object destroyed", true, Ending::Destroyed},
+        {"a nested list, parent's list destroys the parent", true, Ending::WithItsParent},
+    };
+    int livesEndsAt = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        auto* parent = Make("parent");
+        Actions* waits = Testing::MakeActions(*world, "waits");
+        waits->GetSceneObject()->GetTransform().SetParent(&parent->GetTransform());
+        if (c.nested) {
+            Actions* inner = List("inner");
+            AddAction<ActionWait>(*inner)->waitTime = 1.0f;
+            AddWaitFor(*waits, *inner, false);
+        } else {
+            AddAction<ActionWait>(*waits)->waitTime = 1.0f;
+        }
+        int frame = 0;
+        AddAction<Testing::DoAction>(*waits, journal, "after",
+                                     [&] { journal.push_back(std::to_string(frame)); });
+        Actions* parentList = parent->AddComponent<Actions>();
+        parentList->destroyAfterFinishing = true;
+        Engine::Ref<Engine::SceneObject> object(waits->GetSceneObject());
+        Engine::Ref<Engine::SceneObject> parentRef(parent);
+        waits->Execute();
+        for (frame = 1; frame <= 200 && journal.empty(); ++frame) {
+            if (frame == 2 && c.ending == Ending::Destroyed) world->Destroy(waits->GetSceneObject());
+            if (frame == 2 && c.ending == Ending::WithItsParent) parentList->Execute();
+            if (frame == 2 && c.ending == Ending::SceneLoad) world->GetSceneManager().LoadScene("Next");
+            RunFrames(1);
+        }
+        if (c.ending != Ending::Lives) {
+            EXPECT_FALSE(object);
+        }
+        ASSERT_EQ(journal.size(), 2u);
+        if (c.ending == Ending::Lives) {
+            livesEndsAt = std::stoi(journal[1]);
+            EXPECT_GT(livesEndsAt, 50);  // one second at 0.02 s per frame
+        }
+        EXPECT_EQ(std::stoi(journal[1]), livesEndsAt);
+        if (Engine::SceneObject* lives = parentRef.Get()) world->Destroy(lives);
+        RunFrames(60);
+    }
+}
+
+// Stopping a list ends its wait for another list that was already running, and stops that one
+// too, as it stops a list it started: through ActionActions and ActionConditions alike.
+TEST_F(ControlFlow, StopEndsTheWaitForAListThatWasAlreadyRunning) {
+    for (bool conditions : {false, true}) {
+        SCOPED_TRACE(conditions ? "ActionConditions" : "ActionActions");
+        Actions* running = List("running");
+        AddAction<ActionWait>(*running)->waitTime = 100.0f;
+        Actions* outer = List("outer");
+        AddWaitFor(*outer, *running, conditions);
+        running->Execute();
+        outer->Execute();
+        RunFrames(3);
+        EXPECT_TRUE(outer->GetList()->isExecuting);  // it waits for the running list
+        outer->Stop();
+        EXPECT_LE(RunUntilIdle(outer), 3);
+        EXPECT_FALSE(outer->GetList()->isExecuting);
+        EXPECT_LE(RunUntilIdle(running), 2);  // told to stop, its wait ends at the next check
+        EXPECT_FALSE(running->GetList()->isExecuting);
+    }
+}
+
+// A list that waits for itself would never end: the action warns, naming the list, and goes on.
+TEST_F(ControlFlow, WaitingForItsOwnListWarnsAndGoesOn) {
+    for (bool conditions : {false, true}) {
+        SCOPED_TRACE(conditions ? "ActionConditions" : "ActionActions");
+        journal.clear();
+        log.Clear();
+        Actions* self = List(conditions ? "conditions loop" : "actions loop");
+        AddWaitFor(*self, *self, conditions);
+        AddAction<RecordAction>(*self, journal, "after");
+        // Found before any run, as validate finds it, naming the action and its field.
+        const Engine::Problems found = FindWaitsOnOwnList(*world);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].rfind(self->GetSceneObject()->name + " (Storyloom.Core.Action", 0), 0u)
+            << found[0];
+        EXPECT_NE(found[0].find(conditions ? ": conditions: can choose its own list"
+                                           : ": actions: waits for its own list"),
+                  std::string::npos)
+            << found[0];
+        self->Execute();
+        EXPECT_LE(RunUntilIdle(self), 3);
+        EXPECT_EQ(journal, (Journal{"after", self->GetSceneObject()->name + " finished"}));
+        ASSERT_EQ(log.Warnings().size(), 1u);
+        EXPECT_NE(log.Warnings()[0].find("waits for its own list"), std::string::npos);
+        EXPECT_NE(log.Warnings()[0].find(self->GetSceneObject()->name), std::string::npos);
+        EXPECT_NE(log.Entries()[0].object.find(conditions ? "ActionConditions" : "ActionActions"),
+                  std::string::npos);
+        world->Destroy(self->GetSceneObject());
+        RunFrames(1);
+    }
+    // Waiting for another list is no problem.
+    Actions* other = List("other");
+    auto* run = AddAction<ActionActions>(*List("waits for other"));
+    run->actions = other;
+    run->waitToFinish = true;
+    EXPECT_TRUE(FindWaitsOnOwnList(*world).empty());
 }

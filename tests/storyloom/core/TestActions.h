@@ -1,6 +1,7 @@
 #pragma once
 // Actions and conditions for tests: they record what they did in a shared journal.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,21 @@ public:
     }
     Journal& journal;
     std::string label;
+};
+
+/// Instant: writes its label, then does `what`.
+class DoAction : public Storyloom::Core::IAction {
+public:
+    DoAction(Journal& j, std::string label, std::function<void()> what)
+        : journal(j), label(std::move(label)), what(std::move(what)) {}
+    bool InstantExecute(Engine::SceneObject* target, const Storyloom::Core::ActionArray&, int) override {
+        journal.push_back(label + (target ? "@" + target->name : ""));
+        if (what) what();
+        return true;
+    }
+    Journal& journal;
+    std::string label;
+    std::function<void()> what;
 };
 
 /// A routine action: waits `frames` frames, then ends with the next of `results` (the last one
@@ -48,9 +64,12 @@ public:
             co_return;
         }
         if (!result) co_return;
-        if (*result == kNull) co_yield nullptr;
-        else if (*result == kText) co_yield Engine::Step::Produce(Engine::Value("text"));
-        else co_yield static_cast<int>(*result);
+        if (*result == kNull)
+            co_yield nullptr;
+        else if (*result == kText)
+            co_yield Engine::Step::Produce(Engine::Value("text"));
+        else
+            co_yield static_cast<int>(*result);
         journal.push_back(label + " done");
     }
     void Stop() override { stopped = true; }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "TestActions.h"
 #include "platform/input/Input.h"
 #include "platform/input/ManualInputSource.h"
 #include "storyloom/core/hooks/IHook.h"
 #include "storyloom/core/triggers/Igniters.h"
+#include "storyloom/core/triggers/Platform.h"
 #include "storyloom/core/triggers/Trigger.h"
 #include "support/world/TestWorld.h"
 
@@ -54,15 +57,96 @@ TEST_F(Triggers, WithoutIgnitersItRunsOnItsFirstFrame) {
     EXPECT_EQ(journal, (Journal{"ran@T"}));
 }
 
+// The World's platform setting (Desktop unless set) picks the igniter; nothing is added.
 TEST_F(Triggers, ThePlatformEntryIsEnabledAndNothingIsAdded) {
+    struct Case {
+        std::optional<Platforms> setting;
+        int enabled;  // index into the igniters below
+    };
+    const Case cases[] = {
+        {std::nullopt, 1}, {Platforms::Desktop, 1}, {Platforms::Mobile, 0}, {Platforms::Switch, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? PlatformName(static_cast<int>(*c.setting)) : "not set");
+        if (c.setting) SetCurrentPlatform(*world, *c.setting);
+        Trigger* t = MakeTrigger("T", "ran");
+        Igniter* igniters[] = {AddIgniter<IgniterKeyDown>(t, static_cast<int>(Platforms::Mobile)),
+                               AddIgniter<IgniterKeyUp>(t, static_cast<int>(Platforms::Desktop)),
+                               AddIgniter<IgniterWhileKeyDown>(t, static_cast<int>(Platforms::Switch))};
+        Wake(t);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(igniters[i]->Enabled(), i == c.enabled) << i;
+        EXPECT_EQ(t->GetSceneObject()->GetComponent<IgniterStart>(), nullptr);
+        EXPECT_EQ(igniters[c.enabled]->trigger.Get(), t);
+        EXPECT_EQ(Trigger::CURRENT_PLATFORM(), c.setting.value_or(Platforms::Desktop));
+        EXPECT_TRUE(log.Warnings().empty()) << log.Warnings()[0];
+        world->DestroyImmediate(t->GetSceneObject());
+    }
+}
+
+// A trigger that falls back to an IgniterStart nobody declared says so, naming itself, and so do
+// keys that are no platform and keys without values. What behaves stays quiet.
+TEST_F(Triggers, AnIgniterItWasNotGivenOrAKeyThatIsNoPlatformIsWarnedAbout) {
+    const std::string added = ", so an IgniterStart was added: it runs on its first frame";
+    const std::string notHere = "has no igniter for Desktop (3) nor one for every platform (-1)" + added;
+    struct Case {
+        std::vector<int> keys;
+        size_t values;  // igniters given, in key order
+        std::vector<std::string> warnings;
+        bool startAdded;
+    };
+    const Case cases[] = {
+        {{}, 0, {"has no igniters" + added}, true},
+        {{0}, 1, {notHere}, true},
+        {{7}, 1, {notHere}, true},
+        {{999},
+         1,
+         {"igniters.keys[0] is 999, which is no platform (-1 is every platform; 0 to 7 are Editor, Mobile, "
+          "tvOS, "
+          "Desktop, PS4, XBoxOne, WiiU, Switch)",
+          notHere},
+         true},
+        {{-1, 2}, 1, {"igniters has 2 keys but 1 values: they are read in pairs"}, false},
+        {{-1}, 1, {}, false},
+        {{3}, 1, {}, false},
+        {{0, -1}, 2, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.keys));
+        log.Clear();
+        journal.clear();
+        Trigger* t = MakeTrigger("T", "ran");
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            t->igniters.keys.push_back(c.keys[i]);
+            if (i < c.values) {
+                auto* ig = t->GetSceneObject()->AddComponent<IgniterKeyDown>();
+                ig->SetEnabled(false);
+                t->igniters.values.emplace_back(ig);
+            }
+        }
+        Wake(t);
+        EXPECT_EQ(log.Warnings(), c.warnings);
+        for (const auto& entry : log.Entries()) EXPECT_EQ(entry.object, Engine::LogNameOf(t));
+        EXPECT_EQ(t->GetSceneObject()->GetComponent<IgniterStart>() != nullptr, c.startAdded);
+        RunFrames(2);
+        EXPECT_EQ(journal, c.startAdded ? Journal{"ran@T"} : Journal{});
+        world->DestroyImmediate(t->GetSceneObject());
+    }
+}
+
+// An igniter whose trigger (set in the file) does not list it is never enabled by that trigger.
+TEST_F(Triggers, AnIgniterItsTriggerDoesNotListIsWarnedAbout) {
     Trigger* t = MakeTrigger("T", "ran");
-    auto* mobile = AddIgniter<IgniterKeyDown>(t, static_cast<int>(Trigger::Platforms::Mobile));
-    auto* desktop = AddIgniter<IgniterKeyUp>(t, static_cast<int>(Trigger::Platforms::Desktop));
+    auto* listed = AddIgniter<IgniterKeyDown>(t);
+    listed->trigger = t;
+    auto* stray = t->GetSceneObject()->AddComponent<IgniterKeyUp>();
+    stray->SetEnabled(false);
+    stray->trigger = t;
     Wake(t);
-    EXPECT_TRUE(mobile->Enabled());
-    EXPECT_FALSE(desktop->Enabled());
-    EXPECT_EQ(t->GetSceneObject()->GetComponent<IgniterStart>(), nullptr);
-    EXPECT_EQ(mobile->trigger.Get(), t);
+    ASSERT_EQ(log.Warnings(),
+              (std::vector<std::string>{"its trigger (" + Engine::LogNameOf(t) +
+                                        ") does not list it among its igniters, so it never enables it"}));
+    EXPECT_EQ(log.Entries()[0].object, Engine::LogNameOf(stray));
+    EXPECT_TRUE(listed->Enabled());
+    EXPECT_FALSE(stray->Enabled());
 }
 
 TEST_F(Triggers, DistanceToThePlayerRule) {
@@ -165,10 +249,10 @@ TEST_F(Triggers, EventReceiveHandsOnTheInvokerAndUnsubscribesWhenDestroyed) {
     auto* bus = EventDispatchManager::Instance();
     bus->Dispatch("door-open", Make("Guard"));
     EXPECT_EQ(journal, (Journal{"heard@Guard"}));
-    EXPECT_EQ(bus->events["door-open"].Count(), 1u);
+    EXPECT_EQ(bus->ListenerCount("door-open"), 1u);
     world->Destroy(t->GetSceneObject());
     RunFrames(1);
-    EXPECT_EQ(bus->events["door-open"].Count(), 0u);
+    EXPECT_EQ(bus->ListenerCount("door-open"), 0u);
 }
 
 TEST_F(Triggers, NoUnsubscriptionAttemptWhileQuitting) {

@@ -81,3 +81,43 @@ TEST_F(VariableIgniters, EventReceiveStoresItsInvokerBeforeTheTriggerRuns) {
     EXPECT_EQ(seen.AsObject(), guard);
     EXPECT_EQ(journal, (Journal{"listener@Guard"}));
 }
+
+// An igniter watching a local or a list variable of another object unsubscribes when it goes, even
+// when the watched object went first: no listener is left behind for an object that is gone.
+TEST_F(VariableIgniters, AnIgniterWhoseWatchedObjectIsGoneStillUnsubscribes) {
+    auto& events = VariablesManager::events();
+    struct Case {
+        const char* name;
+        VariableProperty::GetVarType kind;
+    };
+    const Case cases[] = {{"local", VariableProperty::GetVarType::LocalVariable},
+                          {"list", VariableProperty::GetVarType::ListVariable}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* holder = Make(std::string(c.name) + " holder");
+        const bool list = c.kind == VariableProperty::GetVarType::ListVariable;
+        if (list)
+            AddList(holder, Testing::DT::Number, {Testing::Num("", 1)});
+        else
+            AddStore(holder, {Testing::Num("hp", 10)});
+        auto* igniter = MakeTriggered<IgniterVariable>(c.name);
+        igniter->variable = VariableProperty(c.kind);
+        igniter->variable.local.name = "hp";
+        igniter->variable.local.targetObject = holder;
+        igniter->variable.list.targetObject = holder;
+        igniter->GetSceneObject()->SetActive(true);
+        RunFrames(1);  // subscribes
+        const std::string key = list ? Storyloom::Variables::VariablesEvents::GetListID(holder)
+                                     : Storyloom::Variables::VariablesEvents::GetLocalID(holder, "hp");
+        auto listeners = [&] {
+            return list ? events.onListAny[key].Count() : events.onVariableChange[key].Count();
+        };
+        ASSERT_EQ(listeners(), 1u);
+
+        world->Destroy(holder);
+        RunFrames(1);
+        world->Destroy(igniter->GetSceneObject());
+        RunFrames(1);
+        EXPECT_EQ(listeners(), 0u);
+    }
+}

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -70,14 +71,21 @@ int InChild(F body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/// One runner run as `storyloom run scene --save-db db [--load N] --frames F --trace trace`.
-int RunnerProcess(const std::string& scene, const std::string& db, std::optional<int> load, int frames,
-                  const std::string& trace) {
+/// One runner run as `storyloom run scene [--save-db db] [--load N] --frames F --trace trace`, in a
+/// child; with `home` set, the child's home folder is `home` and no other data folder is set, so
+/// the default store is `home`/.local/share/storyloom/saves.sqlite.
+int RunnerProcess(const std::string& scene, std::optional<std::string> db, std::optional<int> load,
+                  int frames, const std::string& trace, const std::string& home = {}) {
     return InChild([&] {
+        if (!home.empty()) {
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("STORYLOOM_DATA_DIR");
+            unsetenv("XDG_DATA_HOME");
+        }
         Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
         if (!loaded.result.parsed) return 3;
         RunSaveOptions save;
-        save.saveDb = db;
+        save.saveDb = std::move(db);
         save.load = load;
         if (!ApplySaveStore(*loaded.world, save)) return 4;
         StartRunLoad(*loaded.world, save);
@@ -202,6 +210,106 @@ TEST(SaveAcrossProcesses, KilledWhileSavingTheLastCompletedSaveLoadsWhole) {
     }
     EXPECT_GE(killedMidRun, rounds * 9 / 10);
     EXPECT_GT(completedSeen, 0);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// The profile numbers listed in the index of the SQLite file `db`.
+std::vector<int> ListedProfiles(const std::string& db) {
+    auto opened = Engine::SqliteKeyValueStore::Open(db);
+    EXPECT_TRUE(opened) << opened.Error();
+    if (!opened) return {};
+    SavesData index;
+    EXPECT_TRUE(index.FromJson((*opened)->GetString(SavesData::STORE_KEYFMT, "")));
+    std::vector<int> listed;
+    for (const auto& [number, entry] : index.profiles) listed.push_back(number);
+    return listed;
+}
+
+// The default store holds profile 5; a run pointed at another file saves profile 1 there: the
+// file lists only its own profile, and the default store is neither read into it nor changed. A
+// home without a data folder gets none.
+TEST(SaveAcrossProcesses, SaveDbFileNeverSeesOrTouchesTheDefaultStore) {
+    Testing::TempDir dir;
+    const std::string home = (dir.Path() / "home").string();
+    const std::string freshHome = (dir.Path() / "fresh-home").string();
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(freshHome);
+    const std::string defaultDb = home + "/.local/share/storyloom/saves.sqlite";
+    const std::string scene = (dir.Path() / "saver.json").string();
+    const std::string trace = (dir.Path() / "run.jsonl").string();
+    auto writeScene = [&](int profile) {
+        std::ofstream(scene, std::ios::trunc) << R"({"format":1,"objects":[{"name":"Crate","components":[
+            {"type":"Storyloom.Core.RememberTransform","fields":{"gid":"crate"}},
+            {"type":"Test.Persist.MoveAndSave","fields":{"saveAtFrame":2,"profile":)"
+                                              << profile << R"(,"moveToX":1}}]}]})";
+    };
+
+    writeScene(5);
+    ASSERT_EQ(RunnerProcess(scene, std::nullopt, std::nullopt, 3, trace, home), 0);
+    ASSERT_EQ(ListedProfiles(defaultDb), (std::vector<int>{5}));
+    const std::string before = FileBytes(defaultDb);
+
+    writeScene(1);
+    const std::string given = (dir.Path() / "given.sqlite").string();
+    ASSERT_EQ(RunnerProcess(scene, given, std::nullopt, 3, trace, home), 0);
+    EXPECT_EQ(Events(trace, "save").size(), 1u);
+    EXPECT_EQ(ListedProfiles(given), (std::vector<int>{1}));
+    EXPECT_EQ(FileBytes(defaultDb), before);
+    EXPECT_EQ(ListedProfiles(defaultDb), (std::vector<int>{5}));
+
+    ASSERT_EQ(RunnerProcess(scene, (dir.Path() / "other.sqlite").string(), std::nullopt, 3, trace, freshHome),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(freshHome + "/.local"));
+}
+
+// Two processes on one file, each with the index read before the other saved: A saves profile 1,
+// then B saves profile 3. Both stay listed (B merges the stored index inside its transaction).
+TEST(SaveAcrossProcesses, TwoProcessesSavingDifferentProfilesBothStayListed) {
+    Testing::TempDir dir;
+    const std::string db = (dir.Path() / "shared.sqlite").string();
+    struct Child {
+        pid_t pid = -1;
+        int ready[2];
+        int go[2];
+    };
+    auto start = [&](Child& child, int profile) {
+        ASSERT_EQ(pipe(child.ready), 0);
+        ASSERT_EQ(pipe(child.go), 0);
+        child.pid = fork();
+        ASSERT_GE(child.pid, 0);
+        if (child.pid != 0) return;
+        Engine::World world;
+        world.GetLogger().echoToStderr = false;
+        if (!DataProviderDefault::SetStorePath(world, db)) _exit(7);
+        Counter counter("counter", profile);
+        SaveLoadManager::Instance()->Initialize(&counter);
+        const char count = static_cast<char>(SaveLoadManager::Instance()->GetSavesCount());
+        char go = 0;
+        if (write(child.ready[1], &count, 1) != 1 || read(child.go[0], &go, 1) != 1) _exit(6);
+        _exit(SaveLoadManager::Instance()->Save(profile) ? 0 : 5);
+    };
+    auto finish = [](Child& child) {
+        const char go = 1;
+        EXPECT_EQ(write(child.go[1], &go, 1), 1);
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    Child a, b;
+    start(a, 1);
+    start(b, 3);
+    for (Child* child : {&a, &b}) {
+        char count = -1;
+        ASSERT_EQ(read(child->ready[0], &count, 1), 1);
+        EXPECT_EQ(count, 0);  // both read the index while it was empty
+    }
+    EXPECT_EQ(finish(a), 0);
+    EXPECT_EQ(finish(b), 0);
+    EXPECT_EQ(ListedProfiles(db), (std::vector<int>{1, 3}));
 }
 
 }  // namespace

@@ -4,10 +4,17 @@
 #include <map>
 #include <optional>
 
+#include <fstream>
+#include <stdexcept>
+
 #include "PersistenceFixture.h"
+#include "platform/assets/SceneFileSource.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/world/SceneManager.h"
 #include "storyloom/persistence/KeysData.h"
 #include "storyloom/persistence/SavesData.h"
+#include "support/TempDir.h"
 
 namespace PersistenceTest {
 namespace {
@@ -373,6 +380,197 @@ TEST_F(Persistence, SaveDuringLoadRunsAfterItAndSecondLoadWaits) {
     RunFrames(3);
     EXPECT_EQ(events, (std::vector<std::string>{"load 1", "save 5", "load 1"}));
     EXPECT_EQ(Stored("gamedata:05:c"), R"({"value":3})");
+}
+
+// A load started from a load's callback: the save that waited for the first load waits for the
+// second too, so it never writes a half-restored state.
+TEST_F(Persistence, LoadFromALoadCallbackKeepsPendingSavesWaiting) {
+    Counter c("c", 0);
+    Manager().Initialize(&c);
+    c.value = 3;
+    Manager().Save(1);
+    std::vector<std::string> events;
+    Manager().onSave.Subscribe([&](int p) {
+        events.push_back("save " + std::to_string(p) + (SaveLoadManager::IsLoading() ? " during load" : ""));
+    });
+    Manager().Load(1, [&] { Manager().Load(1); });
+    Manager().Save(5);  // queued behind the first load
+    RunFrames(4);
+    EXPECT_FALSE(SaveLoadManager::IsLoading());
+    EXPECT_EQ(events, (std::vector<std::string>{"save 5"}));
+    EXPECT_EQ(Stored("gamedata:05:c"), R"({"value":3})");
+}
+
+// A saveable that throws while it loads ends that load: the run is no longer "loading", the
+// failure is said, and a save requested meanwhile is written.
+TEST_F(Persistence, FailedLoadEndsTheLoadingStateAndLaterSavesAreWritten) {
+    Counter c("c", 0);
+    Manager().Initialize(&c);
+    Manager().Save(1);
+    c.onLoadHook = [] { throw std::runtime_error("out of memory"); };
+    Manager().Load(1);
+    Manager().Save(2);
+    RunFrames(3);
+    EXPECT_FALSE(SaveLoadManager::IsLoading());
+    EXPECT_EQ(logCapture->Errors(), (std::vector<std::string>{"Load of profile 1 failed: out of memory"}));
+    EXPECT_EQ(Stored("gamedata:02:c"), R"({"value":0})");
+    c.value = 4;
+    EXPECT_TRUE(Manager().Save(3));
+    EXPECT_EQ(Stored("gamedata:03:c"), R"({"value":4})");
+}
+
+// Saving into another profile deletes the target's stale records, but only its own: a key list
+// naming another profile's records (tampered, or written by a faulty tool) deletes nothing there.
+TEST_F(Persistence, SavingAnotherProfileDeletesOnlyThatProfilesOwnKeys) {
+    Counter c("c", 0);
+    Manager().Initialize(&c);
+    c.value = 1;
+    Manager().Save(1);
+    ASSERT_TRUE(store->SetString("gamedata:02:stale", R"({"value":9})"));
+    ASSERT_TRUE(store->SetString("gamedata:02:key-references",
+                                 R"({"keys":["gamedata:02:stale","gamedata:01:c","gamedata:profiles"]})"));
+    EXPECT_TRUE(Manager().Save(2));
+    EXPECT_EQ(Stored("gamedata:02:stale"), "<missing>");
+    EXPECT_EQ(Stored("gamedata:01:c"), R"({"value":1})");
+    EXPECT_NE(Stored("gamedata:profiles"), "<missing>");
+    Manager().DeleteProfile(2);
+    EXPECT_EQ(Stored("gamedata:01:c"), R"({"value":1})");
+}
+
+// Unique names that would overwrite another record are refused at registration, naming the
+// object; the record they would have replaced stays whole.
+TEST_F(Persistence, SaveablesCannotTakeTheManagersOrAnotherTypesKey) {
+    Counter global("variables:global", 5);
+    Manager().Initialize(&global);
+    struct Other : Counter {
+        using Counter::Counter;
+        std::string GetSaveDataType() const override { return "Test.Other"; }
+    };
+    struct Case {
+        const char* name;
+        bool otherType;
+        const char* warning;  // empty: registered
+    } cases[] = {
+        {"scenes-data", false,
+         R"(Save: the unique name "scenes-data" is the save manager's own record; this object is not saved)"},
+        {"key-references", false,
+         R"(Save: the unique name "key-references" is the save manager's own record; this object is not saved)"},
+        {"variables:global", true,
+         R"(Save: the unique name "variables:global" is already used by a saveable of type Test.Counter; this object is not saved)"},
+        {"variables:global", false, ""},  // the same type re-registers (a store created anew)
+    };
+    for (const Case& c : cases) {
+        logCapture->Clear();
+        std::unique_ptr<Counter> newcomer =
+            c.otherType ? std::make_unique<Other>(c.name, 1) : std::make_unique<Counter>(c.name, 1);
+        Manager().Initialize(newcomer.get());
+        const bool registered = std::any_of(Manager().storage().begin(), Manager().storage().end(),
+                                            [&](const auto& s) { return s.target == newcomer.get(); });
+        EXPECT_EQ(registered, *c.warning == 0) << c.name;
+        EXPECT_EQ(logCapture->Warnings(),
+                  *c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{})
+            << c.name;
+        if (registered) Manager().Initialize(&global);  // back to the original for the next case
+    }
+    EXPECT_TRUE(Manager().Save(1));
+    EXPECT_EQ(Stored("gamedata:01:variables:global"), R"({"value":5})");
+}
+
+// The index read at first use comes from the store chosen by then, and a save merges the stored
+// index inside its transaction: a profile another process saved meanwhile stays listed.
+TEST_F(Persistence, SaveKeepsProfilesAnotherWriterAddedToTheIndex) {
+    Counter c("c", 0);
+    Manager().Initialize(&c);
+    EXPECT_EQ(Manager().GetSavesCount(), 0);  // the index is read now, empty
+    ASSERT_TRUE(store->SetString(
+        "gamedata:profiles",
+        R"({"profiles":{"keys":[3],"values":[{"date":"","utc":"2026-01-01T00:00:00.0000000Z"}]}})"));
+    EXPECT_TRUE(Manager().Save(1));
+    SavesData stored;
+    ASSERT_TRUE(stored.FromJson(Stored("gamedata:profiles")));
+    std::vector<int> listed;
+    for (const auto& [number, entry] : stored.profiles) listed.push_back(number);
+    EXPECT_EQ(listed, (std::vector<int>{1, 3}));
+    EXPECT_EQ(Manager().GetSavesCount(), 2);
+}
+
+TEST_F(Persistence, NegativeProfileSavedLastIsLoadedLast) {
+    Counter c("c", 0);
+    Manager().Initialize(&c);
+    c.value = 1;
+    Manager().Save(1);
+    c.value = -2;
+    Manager().Save(-2);
+    c.value = 0;
+    Manager().LoadLast();
+    RunFrames(2);
+    EXPECT_EQ(SaveLoadManager::LoadedProfile(), -2);
+    EXPECT_EQ(c.value, -2);
+}
+
+/// Two scenes in the build list, from scene files.
+class SceneRecords : public Persistence {
+protected:
+    SceneRecords() {
+        for (const char* name : {"Level", "Shop"})
+            std::ofstream(dir.Path() / (std::string(name) + ".json")) << R"({"format":1,"objects":[]})";
+        auto& scenes = world->GetSceneManager();
+        scenes.SetSource(std::make_shared<Engine::SceneFileSource>(nullptr, dir.Path()));
+        for (const char* name : {"Level", "Shop"}) scenes.AddToBuildList(name, std::string(name) + ".json");
+    }
+    Testing::TempDir dir;
+};
+
+// A scenes record is checked before it is applied: a scene listed a thousand times is loaded once,
+// so the load ends within a few frames with the scenes of the build list at most.
+TEST_F(SceneRecords, ScenesListedManyTimesAreRestoredOnce) {
+    std::string additive;
+    for (int i = 0; i < 1000; ++i) additive += std::string(i ? "," : "") + (i % 2 ? "\"Shop\"" : "\"Level\"");
+    ASSERT_TRUE(store->SetString("gamedata:01:scenes-data",
+                                 R"({"mainScene":"Level","additiveScenes":[)" + additive + "]}"));
+    Manager().Load(1);
+    for (int i = 0; i < 10 && SaveLoadManager::IsLoading(); ++i) RunFrames(1);
+    ASSERT_FALSE(SaveLoadManager::IsLoading());
+    std::vector<std::string> loaded;
+    for (Engine::Scene* scene : world->LoadedScenes())
+        if (!scene->IsPersistent()) loaded.push_back(scene->Name());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Level", "Shop"}));
+    EXPECT_EQ(logCapture->Warnings(),
+              (std::vector<std::string>{"Restoring saved scenes: the record lists 999 scene(s) more than "
+                                        "once; each scene is loaded once"}));
+}
+
+// A save file opened read-only (a shipped or write-protected file) still loads; a save fails with
+// a message and the file keeps the saved game.
+TEST_F(Persistence, ReadOnlySaveFileLoadsAndRefusesSaves) {
+    Testing::TempDir dir;
+    const std::string path = dir.File("shipped.sqlite");
+    Counter c("c", 0);
+    {
+        auto writable = Engine::SqliteKeyValueStore::Open(path);
+        ASSERT_TRUE(writable) << writable.Error();
+        DataProviderDefault::SetStore(*world, std::shared_ptr<Engine::IKeyValueStore>(std::move(*writable)));
+        Manager().Initialize(&c);
+        c.value = 6;
+        ASSERT_TRUE(Manager().Save(1));
+    }
+    Engine::SqliteStoreOptions options;
+    options.readOnly = true;
+    auto readOnly = Engine::SqliteKeyValueStore::Open(path, options);
+    ASSERT_TRUE(readOnly) << readOnly.Error();
+    DataProviderDefault::SetStore(*world, std::shared_ptr<Engine::IKeyValueStore>(std::move(*readOnly)));
+    c.value = 0;
+    LoadNow(1);
+    EXPECT_EQ(c.value, 6);
+    c.value = 7;
+    EXPECT_FALSE(Manager().Save(1));
+    EXPECT_EQ(
+        logCapture->Errors(),
+        (std::vector<std::string>{"Save to profile 1 failed: key-value store '" + path +
+                                  "': batch of 3 writes failed: the file is open read-only; nothing was "
+                                  "written; the previous save is kept"}));
+    LoadNow(1);
+    EXPECT_EQ(c.value, 6);
 }
 
 }  // namespace
