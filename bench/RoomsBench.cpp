@@ -40,10 +40,9 @@ const Files& FilesFor(int rooms) {
 Runner::LoadedScene Load(benchmark::State& state, int rooms) {
     const Files& f = FilesFor(rooms);
     Runner::LoadedScene loaded = Runner::LoadSceneFile(f.scene, "", 0, false);
-    if (!loaded.result.Ok()) {
-        std::string why =
-            "the rooms scene did not load: " +
-            (loaded.result.problems.empty() ? std::string("unreadable") : loaded.result.problems[0]);
+    if (!loaded.Ok()) {
+        std::string why = "the rooms scene did not load: " +
+                          (loaded.problems.empty() ? std::string("unreadable") : loaded.problems[0]);
         state.SkipWithError(why.c_str());
     }
     std::string error;

@@ -31,8 +31,9 @@ struct BenchLink : Engine::Component {
     std::vector<float> weights;
 };
 
-const Engine::EnumRegistrar<BenchMode> kMode("Bench.Mode",
-                                             {{"Walk", BenchMode::Walk}, {"Run", BenchMode::Run}, {"Idle", BenchMode::Idle}});
+const Engine::EnumRegistrar<BenchMode> kMode("Bench.Mode", {{"Walk", BenchMode::Walk},
+                                                            {"Run", BenchMode::Run},
+                                                            {"Idle", BenchMode::Idle}});
 const Engine::TypeRegistrar<BenchMover, Engine::Component> kMover("Bench.Mover", [](auto& t) {
     t.Field("speed", &BenchMover::speed);
     t.Field("direction", &BenchMover::direction);
@@ -62,9 +63,12 @@ std::string MakeScene(int count) {
         std::string n = std::to_string(i);
         s += "{\"id\": \"o" + n + "\", \"name\": \"Object" + n + "\", \"transform\": {\"position\": [" + n +
              ", 0.5, -2], \"rotation\": [0, " + std::to_string(i % 360) + ", 0]}, \"components\": [" +
-             "{\"type\": \"Bench.Mover\", \"fields\": {\"speed\": 2.5, \"direction\": [1, 0, 0], \"loop\": true, "
-             "\"count\": " + n + ", \"label\": \"mover " + n + "\", \"mode\": \"Run\"}}, " +
-             "{\"type\": \"Bench.Light\", \"fields\": {\"color\": [1, 0.5, 0.25, 1], \"range\": 12, \"intensity\": 0.75, "
+             "{\"type\": \"Bench.Mover\", \"fields\": {\"speed\": 2.5, \"direction\": [1, 0, 0], \"loop\": "
+             "true, "
+             "\"count\": " +
+             n + ", \"label\": \"mover " + n + "\", \"mode\": \"Run\"}}, " +
+             "{\"type\": \"Bench.Light\", \"fields\": {\"color\": [1, 0.5, 0.25, 1], \"range\": 12, "
+             "\"intensity\": 0.75, "
              "\"aim\": [10, 20, 0]}}, " +
              "{\"type\": \"Bench.Link\", \"fields\": {\"target\": \"o" + std::to_string(i > 0 ? i - 1 : 0) +
              "\", \"weights\": [0.25, 0.5, 1]}}]";
@@ -87,8 +91,10 @@ void BM_SceneLoad(benchmark::State& state) {
         world->GetLogger().echoToStderr = false;
         Engine::Scene& scene = world->CreateScene("Bench");
         state.ResumeTiming();
-        Engine::LoadResult r = Engine::SceneLoader().LoadText(*world, scene, text, "bench.json");
-        if (!r.Ok() || r.objectCount != static_cast<size_t>(state.range(0))) state.SkipWithError("the scene did not load");
+        Engine::Problems problems;
+        auto r = Engine::SceneLoader().LoadText(*world, scene, text, "bench.json", problems);
+        if (!r || !problems.empty() || r->objectCount != static_cast<size_t>(state.range(0)))
+            state.SkipWithError("the scene did not load");
         state.PauseTiming();
         world.reset();
         state.ResumeTiming();
@@ -101,7 +107,8 @@ BENCHMARK(BM_SceneLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_SceneLoad_Baseline(benchmark::State& state) {
     const std::string& text = SceneText();
     for (auto _ : state) {
-        nlohmann::json document = nlohmann::json::parse(text);
+        // The loader's own JSON type (members in file order), parsed and freed as the load does.
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(text);
         benchmark::DoNotOptimize(document);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

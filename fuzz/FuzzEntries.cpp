@@ -197,9 +197,11 @@ std::string SceneFile(std::string_view text) {
     {
         auto resources = std::make_unique<Engine::Resources>(ResourcesRoot());
         Engine::Scene& scene = world->CreateScene("Fuzz");
-        Engine::LoadResult result =
-            Engine::SceneLoader(resources.get()).LoadText(*world, scene, std::string(text), "fuzz.json");
-        if (!result.parsed && result.objectCount != 0) return "a file that did not parse created objects";
+        Engine::Problems problems;
+        auto result =
+            Engine::SceneLoader(resources.get()).LoadText(*world, scene, std::string(text), "fuzz.json", problems);
+        if (!result && !scene.RootObjects().empty()) return "a file that did not parse created objects";
+        if (!result && problems.empty()) return "a file that did not load gave no message";
         world->Step(0.02f);
         world->UnloadScene(scene);
         world->Step(0.02f);
@@ -334,7 +336,7 @@ std::string Format(std::string_view data) {
         Engine::FormatArg(int64_t{-9223372036854775807LL - 1}),
         Engine::FormatArg(nullptr),
     };
-    auto check = [](const Engine::FormatResult& r) { return r.ok || !r.error.empty(); };
+    auto check = [](const Engine::Result<std::string>& r) { return r.Ok() || !r.Error().empty(); };
     if (!check(Engine::FormatComposite(format, args, culture)))
         return "a composite format failed without a message";
 

@@ -63,16 +63,16 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     auto sink = world.GetLogger().AddSink([&](const Engine::LogEntry& e) {
         if (e.level == Engine::LogLevel::Warning) logged.push_back(e);
     });
-    loaded.result = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile);
+    loaded.objects = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile, loaded.problems);
     world.GetLogger().RemoveSink(sink);
-    const std::set<std::string> problems(loaded.result.problems.begin(), loaded.result.problems.end());
+    const std::set<std::string> problems(loaded.problems.begin(), loaded.problems.end());
     for (const Engine::LogEntry& e : logged)
         if (!problems.count(e.message))
             loaded.warnings.push_back(sceneFile + ": " + (e.object.empty() ? "" : e.object + ": ") +
                                       e.message);
     for (const std::string& wait : Storyloom::Core::FindWaitsOnOwnList(world))
         loaded.warnings.push_back(sceneFile + ": " + wait);
-    if (loaded.result.parsed) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
+    if (loaded.objects) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }
 

@@ -19,10 +19,16 @@ namespace Runner {
 struct LoadedScene {
     std::unique_ptr<Engine::World> world;
     std::unique_ptr<Engine::Resources> resources;
-    Engine::LoadResult result;
+    /// The objects loaded, or why the file loaded nothing.
+    Engine::Result<Engine::LoadedObjects> objects = Engine::Fail("not loaded");
+    /// Every problem the load reported (the reason nothing loaded among them).
+    Engine::Problems problems;
     /// Warnings logged while the scene came alive (a trigger that falls back to an igniter it was
     /// not given, ...), as "file: object: message"; the loader's own problems are not repeated here.
     std::vector<std::string> warnings;
+
+    /// Loaded without a single problem.
+    bool Ok() const { return objects.Ok() && problems.empty(); }
 };
 
 /// The resources folder used when none is given: "Resources" beside the scene file if it

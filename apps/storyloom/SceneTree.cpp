@@ -118,8 +118,13 @@ void WriteTree(const Engine::World& world, std::ostream& out) {
     TreePrinter printer(out);
     for (const Engine::Scene* scene : world.LoadedScenes()) {
         out << "scene " << Printable(scene->Name()) << '\n';
-        Engine::WriteResult written = Engine::SceneWriter::Write(*scene);
-        Json document = Json::parse(written.text, nullptr, /*allow_exceptions=*/false);
+        Engine::Problems problems;  // references that lead outside: the tree shows what is inside
+        Engine::Result<std::string> written = Engine::SceneWriter::Write(*scene, problems);
+        if (!written) {
+            out << "  " << Printable(written.Error()) << '\n';
+            continue;
+        }
+        Json document = Json::parse(*written, nullptr, /*allow_exceptions=*/false);
         if (document.is_object()) printer.Objects(document["objects"], 1);
     }
 }

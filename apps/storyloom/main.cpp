@@ -147,12 +147,12 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     if (!platform) return 2;
     if (!Prepare("run", args, {{"the scene file", scene}, SaveFileOf(save)})) return 2;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, seed, true, *platform);
-    if (!loaded.result.parsed) return 2;  // the loader has logged why
+    if (!loaded.objects) return 2;  // the loader has logged why
     if (!AttachInput("run", *loaded.world, args)) return 2;
     if (auto applied = Storyloom::Core::ApplySaveStore(*loaded.world, save); !applied)
         return Refuse("run", applied.Error());
     int status = Finish(*loaded.world, args, [&] { Storyloom::Core::StartRunLoad(*loaded.world, save); });
-    return loaded.result.problems.empty() ? status : std::max(status, 1);
+    return loaded.problems.empty() ? status : std::max(status, 1);
 }
 
 int Validate(const std::string& scene, const std::string& resources, const std::string& platformName) {
@@ -160,20 +160,21 @@ int Validate(const std::string& scene, const std::string& resources, const std::
     auto platform = ParsePlatform("validate", platformName);
     if (!platform) return 2;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false, *platform);
-    for (auto& p : loaded.result.problems) std::cout << Runner::Printable(p) << '\n';
-    if (!loaded.result.parsed) return 2;
+    for (auto& p : loaded.problems) std::cout << Runner::Printable(p) << '\n';
+    if (!loaded.objects) return 2;
     // Not a problem of the file, but worth knowing: such a saveable cannot find its save once moved.
     if (loaded.world)
         for (const std::string& w : Storyloom::Core::GlobalID::MissingIDs(*loaded.world))
             loaded.warnings.push_back(scene + ": " + w);
     for (auto& w : loaded.warnings) std::cout << "warning: " << Runner::Printable(w) << '\n';
-    if (loaded.result.problems.empty()) {
-        std::cout << Runner::Printable(scene) << ": " << loaded.result.objectCount << " objects, no problems";
+    if (loaded.problems.empty()) {
+        std::cout << Runner::Printable(scene) << ": " << loaded.objects->objectCount
+                  << " objects, no problems";
         if (!loaded.warnings.empty()) std::cout << ", " << loaded.warnings.size() << " warning(s)";
         std::cout << '\n';
         return 0;
     }
-    std::cout << loaded.result.problems.size() << " problem(s)\n";
+    std::cout << loaded.problems.size() << " problem(s)\n";
     return 1;
 }
 
@@ -184,21 +185,24 @@ struct TreeArgs {
     uint32_t seed = 0;
 };
 
-int Tree(const TreeArgs& args) {
+int Tree(const TreeArgs& args, const std::string& platformName) {
     if (auto file = Runner::CheckSceneFile(args.scene); !file) return Refuse("tree", file.Error());
+    auto platform = ParsePlatform("tree", platformName);
+    if (!platform) return 2;
     if (args.frames < 0)
         return Refuse("tree", "--frames must be 0 or more, not " + std::to_string(args.frames));
     if (!(args.dt > 0.0f) || !std::isfinite(args.dt))
         return Refuse("tree", "--dt must be a positive number of seconds");
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(args.scene, args.resources, args.seed);
-    if (!loaded.result.parsed) return 2;
+    Runner::LoadedScene loaded =
+        Runner::LoadSceneFile(args.scene, args.resources, args.seed, true, *platform);
+    if (!loaded.objects) return 2;
     RunArgs input;
     input.input = args.input;
     if (!AttachInput("tree", *loaded.world, input)) return 2;
     for (int i = 0; i < args.frames; ++i) loaded.world->Step(args.dt);
     Runner::WriteTree(*loaded.world, std::cout);
     loaded.world->Quit();
-    return loaded.result.problems.empty() ? 0 : 1;
+    return loaded.problems.empty() ? 0 : 1;
 }
 
 // The names of the commands, for the messages about a missing or unknown one.
@@ -279,6 +283,7 @@ int Runner::Main(int argc, char** argv) {
     tree->add_option("--input", treeArgs.input, "scripted input file for those frames");
     tree->add_option("--resources", treeArgs.resources, "the resources folder");
     tree->add_option("--seed", treeArgs.seed, "seed of the World's random numbers (default 0)");
+    tree->add_option("--platform", platform, platformHelp);
 
     std::string diffA, diffB;
     auto* diff = app.add_subcommand("diff", "compare two traces and print the first frame where they part");
@@ -308,7 +313,7 @@ int Runner::Main(int argc, char** argv) {
         Runner::WriteCatalogue(std::cout);
         return 0;
     }
-    if (*tree) return Tree(treeArgs);
+    if (*tree) return Tree(treeArgs, platform);
     if (*diff) return Runner::DiffTraces(diffA, diffB, std::cout, std::cerr);
     if (*demo) return RunDemo(demoArgs);
     return 2;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/assets/Resources.h"
+#include "platform/assets/SceneLoader.h"
 #include "platform/assets/Template.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TextInput.h"
@@ -38,7 +39,9 @@ struct Resources::State {
 
     std::filesystem::path Resolve(std::string_view path, std::string& error,
                                   std::string_view extension) const;
-    AssetLoad Load(std::string_view path);
+    /// The asset at `path` (cached), or why it cannot be had; problems met reading its fields go
+    /// to `problems`.
+    Result<std::shared_ptr<Asset>> Load(std::string_view path, Problems& problems);
 };
 
 struct Template::Content {
@@ -101,9 +104,6 @@ private:
     bool done_ = false;
 };
 
-/// How deep objects may nest through "children" in a scene or template file; deeper ones are
-/// skipped with a problem, so no later walk over the tree can exhaust the call stack.
-inline constexpr size_t kMaxObjectDepth = 500;
 /// The largest scene, template or asset file read (ReadTextFile in platform/core/TextInput.h).
 inline constexpr uintmax_t kMaxSceneFileBytes = uintmax_t(256) << 20;
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/assets/AssetsInternal.h"
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/world/World.h"
@@ -17,7 +18,36 @@ struct Copier {
     std::unordered_map<const Object*, Object*> map;  // original -> copy, for objects and components
     std::vector<std::pair<const TypeInfo*, Component*>> components;
 
-    SceneObject* Copy(SceneObject& original, Transform* parent, bool root) {
+    // Copies the tree of `original` under `parent`, depth first with a stack of its own (a tree
+    // may be deeper than the call stack could follow). Returns the copy of `original`.
+    SceneObject* Copy(SceneObject& original, Transform* parent) {
+        struct Pending {
+            Ref<SceneObject> original;
+            Ref<SceneObject> parentCopy;  ///< null for the root: `parent` then
+        };
+        SceneObject* rootCopy = CopyOne(original, parent, true);
+        if (!rootCopy) return nullptr;
+        std::vector<Pending> stack;
+        auto pushChildren = [&](SceneObject& from, SceneObject& to) {
+            // Listed before any child is copied: a component of a copy could add children meanwhile.
+            const auto& children = from.GetTransform().Children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back({Ref<SceneObject>(&(*it)->GetSceneObject()), Ref<SceneObject>(&to)});
+        };
+        pushChildren(original, *rootCopy);
+        while (!stack.empty()) {
+            Pending next = stack.back();
+            stack.pop_back();
+            SceneObject* from = next.original.Get();
+            SceneObject* under = next.parentCopy.Get();
+            if (!from || from->IsDestroying() || !under) continue;
+            if (SceneObject* copy = CopyOne(*from, &under->GetTransform(), false)) pushChildren(*from, *copy);
+        }
+        return rootCopy;
+    }
+
+    // One object with its components, without its children.
+    SceneObject* CopyOne(SceneObject& original, Transform* parent, bool root) {
         SceneObject* copy = world.CreateObject(original.name, parent);
         if (!copy) return nullptr;
         map[&original] = copy;
@@ -48,11 +78,6 @@ struct Copier {
             map[c] = added;
             components.emplace_back(type, added);
         }
-        // Children are listed first: a component of the copy could add children while copying.
-        std::vector<Ref<SceneObject>> children;
-        for (Transform* child : from.Children()) children.emplace_back(&child->GetSceneObject());
-        for (auto& child : children)
-            if (SceneObject* c = child.Get(); c && !c->IsDestroying()) Copy(*c, &to, false);
         return copy;
     }
 
@@ -69,12 +94,9 @@ struct Copier {
 }  // namespace
 
 SceneObject* Instantiate(SceneObject& original, Transform* parent) {
-    if (original.IsDestroying()) {
-        Log::Warning("Instantiate: the original is destroyed", &original);
-        return nullptr;
-    }
+    SL_CHECK_V(!original.IsDestroying(), nullptr, "Instantiate: the original is destroyed", &original);
     Copier copier{original.GetWorld(), {}, {}};
-    SceneObject* copy = copier.Copy(original, parent, true);
+    SceneObject* copy = copier.Copy(original, parent);
     if (!copy) return nullptr;
     copier.Remap();
     if (original.ActiveSelf()) copy->SetActive(true);
@@ -84,11 +106,9 @@ SceneObject* Instantiate(SceneObject& original, Transform* parent) {
 SceneObject* Instantiate(const Template& source, Transform* parent, std::vector<std::string>* problems) {
     const auto& content = source.GetContent();
     World* world = parent ? &parent->GetSceneObject().GetWorld() : World::Current();
-    if (!content || !content->objects || source.RootCount() == 0 || !world) {
-        Log::Warning(!world ? "Instantiate: there is no World" : "Instantiate: the template has no objects",
-                     &source);
-        return nullptr;
-    }
+    SL_CHECK_V(world, nullptr, "Instantiate: there is no World", &source);
+    SL_CHECK_V(content && content->objects && source.RootCount() > 0, nullptr,
+               "Instantiate: the template has no objects", &source);
     std::shared_ptr<Resources::State> resources = content->resources.lock();
     std::vector<std::string> found;
     ObjectTreeBuilder builder(*world, nullptr, parent, *content->objects, content->file, resources.get(),

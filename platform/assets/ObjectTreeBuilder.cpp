@@ -455,15 +455,14 @@ void ObjectTreeBuilder::ReadReference(const FieldType& type, void* slot, const J
             reader.Problem(where, "asset \"" + text + "\" cannot be loaded: no resources folder is set");
             return;
         }
-        AssetLoad load = resources_->Load(text);
-        for (auto& p : load.problems) problems_.push_back(p);
-        if (!load.asset) {
-            reader.Problem(where, "missing resource \"" + text + "\" (" + load.error + ")");
+        Result<std::shared_ptr<Asset>> load = resources_->Load(text, problems_);
+        if (!load) {
+            reader.Problem(where, "missing resource \"" + text + "\" (" + load.Error() + ")");
             return;
         }
-        if (!type.setAsset(slot, load.asset)) {
+        if (!type.setAsset(slot, *load)) {
             const TypeInfo* want = TypeRegistry::Find(type.target);
-            const TypeInfo* got = TypeRegistry::TypeOf(*load.asset);
+            const TypeInfo* got = TypeRegistry::TypeOf(**load);
             reader.Problem(where, "the resource \"" + text + "\" is " +
                                       (got ? "a " + got->Name() : "of another type") + ", not a " +
                                       (want ? want->Name() : std::string(type.target.name())));

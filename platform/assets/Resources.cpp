@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetsInternal.h"
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -36,11 +37,11 @@ public:
             reader.Problem(where, "expected a resource path (a string), got " + DescribeJson(value));
             return;
         }
-        AssetLoad load = state_.Load(value.get_ref<const std::string&>());
-        for (auto& p : load.problems) reader.Problems().push_back(p);
-        if (!load.asset) {
-            reader.Problem(where, "missing resource " + value.dump() + " (" + load.error + ")");
-        } else if (!type.setAsset(slot, load.asset)) {
+        Result<std::shared_ptr<Asset>> load =
+            state_.Load(value.get_ref<const std::string&>(), reader.Problems());
+        if (!load) {
+            reader.Problem(where, "missing resource " + value.dump() + " (" + load.Error() + ")");
+        } else if (!type.setAsset(slot, *load)) {
             const TypeInfo* want = TypeRegistry::Find(type.target);
             reader.Problem(where, "the resource " + value.dump() + " is not a " +
                                       (want ? want->Name() : std::string(type.target.name())));
@@ -92,61 +93,41 @@ fs::path Resources::State::Resolve(std::string_view path, std::string& error,
     return real;
 }
 
-AssetLoad Resources::State::Load(std::string_view path) {
-    AssetLoad out;
+Result<std::shared_ptr<Asset>> Resources::State::Load(std::string_view path, Problems& problems) {
     std::string key(path);
-    if (auto it = cache.find(key); it != cache.end()) {
-        out.asset = it->second;
-        return out;
-    }
-    fs::path file = Resolve(path, out.error, ".json");
-    if (file.empty()) return out;
-    if (loading.count(key)) {
-        out.error = "a reference cycle leads back to it";
-        return out;
-    }
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::string error;
+    fs::path file = Resolve(path, error, ".json");
+    if (file.empty()) return Fail(error);
+    if (loading.count(key)) return Fail("a reference cycle leads back to it");
     // Each asset referred to is read inside the one that refers to it: a long chain would use
     // the call stack as deep as it is long.
-    if (loading.size() >= kMaxAssetChain) {
-        out.error = "it is reached through a chain of more than " + std::to_string(kMaxAssetChain) +
-                    " assets referring to one another";
-        return out;
-    }
+    if (loading.size() >= kMaxAssetChain)
+        return Fail("it is reached through a chain of more than " + std::to_string(kMaxAssetChain) +
+                    " assets referring to one another");
     std::string text;
-    if (!ReadTextFile(file, text, out.error, kMaxSceneFileBytes)) {
-        if (out.error == "does not exist")
-            out.error = "no file " + file.string();
-        else
-            out.error = file.string() + " " + out.error;
-        return out;
-    }
+    if (!ReadTextFile(file, text, error, kMaxSceneFileBytes))
+        return Fail(error == "does not exist" ? "no file " + file.string() : file.string() + " " + error);
     const std::string fileName = key + ".json";
     auto document = std::make_shared<Json>();
     std::string parseError;
-    if (!ParseJson(text, *document, parseError)) {
-        out.error = fileName + ": " + parseError;
-        return out;
-    }
+    if (!ParseJson(text, *document, parseError)) return Fail(fileName + ": " + parseError);
     auto typeIt = document->is_object() ? document->find("type") : document->end();
-    if (!document->is_object() || typeIt == document->end() || !typeIt->is_string()) {
-        out.error = fileName + ": type: the asset file names no \"type\"";
-        return out;
-    }
+    if (!document->is_object() || typeIt == document->end() || !typeIt->is_string())
+        return Fail(fileName + ": type: the asset file names no \"type\"");
     const std::string& typeName = typeIt->get_ref<const std::string&>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
     std::shared_ptr<Asset> asset = type && type->Kind() == TypeKind::Asset
                                        ? std::dynamic_pointer_cast<Asset>(type->CreateObject())
                                        : nullptr;
-    if (!asset) {
-        out.error = fileName + ": type: \"" + typeName + "\" is not a data asset type that can be created";
-        return out;
-    }
+    if (!asset)
+        return Fail(fileName + ": type: \"" + typeName + "\" is not a data asset type that can be created");
     Resources::SetResourcePath(*asset, key);
     asset->name = fs::path(key).filename().string();
 
     loading.insert(key);
     AssetReferences references(*this);
-    FieldReader reader([fileName] { return fileName; }, out.problems, &references);
+    FieldReader reader([fileName] { return fileName; }, problems, &references);
     for (auto it = document->begin(); it != document->end(); ++it) {
         if (it.key() == "type") continue;
         if (it.key() == "fields") {
@@ -164,8 +145,7 @@ AssetLoad Resources::State::Load(std::string_view path) {
     }
     loading.erase(key);
     cache.emplace(key, asset);
-    out.asset = std::move(asset);
-    return out;
+    return asset;
 }
 
 Resources::Resources(fs::path root) : state_(std::make_shared<State>()) {
@@ -194,24 +174,23 @@ const fs::path& Resources::Root() const {
     return state_->root;
 }
 
-AssetLoad Resources::LoadWithProblems(std::string_view path) {
-    return state_->Load(path);
+Result<std::shared_ptr<Asset>> Resources::LoadWithProblems(std::string_view path, Problems& problems) {
+    return state_->Load(path, problems);
 }
 
 std::shared_ptr<Asset> Resources::Load(std::string_view path) {
-    AssetLoad load = state_->Load(path);
-    for (const std::string& p : load.problems) Log::Warning(p);
-    if (!load.asset) Log::Warning("Resources: cannot load \"" + std::string(path) + "\": " + load.error);
-    return load.asset;
+    Problems problems;
+    Result<std::shared_ptr<Asset>> load = state_->Load(path, problems);
+    for (const std::string& p : problems) Log::Warning(p);
+    SL_CHECK_V(load, nullptr, "Resources: cannot load \"" + std::string(path) + "\": " + load.Error(),
+               nullptr);
+    return *load;
 }
 
 std::vector<std::shared_ptr<Asset>> Resources::LoadAll(std::string_view folder, std::string_view typeName) {
     std::vector<std::shared_ptr<Asset>> out;
     const TypeInfo* want = TypeRegistry::Find(typeName);
-    if (!want) {
-        Log::Warning("Resources: LoadAll: unknown type \"" + std::string(typeName) + "\"");
-        return out;
-    }
+    SL_CHECK_V(want, out, "Resources: LoadAll: unknown type \"" + std::string(typeName) + "\"", nullptr);
     std::string error;
     fs::path dir = state_->Resolve(folder, error, "");
     std::error_code ec;

@@ -17,16 +17,9 @@
 #include <vector>
 
 #include "platform/assets/Asset.h"
+#include "platform/core/Result.h"
 
 namespace Engine {
-
-/// What loading one asset gave: the asset, or null with `error` saying why it could not be had
-/// ("no such file", a refused path, a parse error); and the problems met reading its fields.
-struct AssetLoad {
-    std::shared_ptr<Asset> asset;
-    std::string error;
-    std::vector<std::string> problems;
-};
 
 /// How long a chain of assets referring to one another may be (A refers to B, B to C ...);
 /// the asset past its end is not loaded and the reference is reported.
@@ -53,8 +46,10 @@ public:
     std::shared_ptr<T> Load(std::string_view path) {
         return std::dynamic_pointer_cast<T>(Load(path));
     }
-    /// Load, with every problem returned instead of logged.
-    AssetLoad LoadWithProblems(std::string_view path);
+    /// Load, with every problem returned instead of logged: the asset, or why it could not be had
+    /// ("no file ...", a refused path, a parse error); the problems met reading its fields go to
+    /// `problems`.
+    Result<std::shared_ptr<Asset>> LoadWithProblems(std::string_view path, Problems& problems);
 
     /// Every asset under `folder` (searched recursively) whose type is `typeName` or derives from
     /// it, in resource path order. Files that fail to load are skipped (and logged).

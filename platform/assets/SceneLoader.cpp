@@ -13,10 +13,15 @@ namespace Engine {
 SceneLoadJob::SceneLoadJob() = default;
 SceneLoadJob::~SceneLoadJob() = default;
 
+void SceneLoadJob::Refuse(std::string message) {
+    problems_.push_back(message);
+    objects_ = Fail(std::move(message));
+}
+
 bool SceneLoadJob::Step(size_t budget) {
     if (!builder_) return true;
     bool done = builder_->Step(budget);
-    result_.objectCount = builder_->CreatedCount();
+    objects_->objectCount = builder_->CreatedCount();
     return done;
 }
 
@@ -34,13 +39,13 @@ void SceneLoadJob::Activate() {
     if (builder_) {
         while (!builder_->Step(static_cast<size_t>(-1))) {
         }
-        result_.objectCount = builder_->CreatedCount();
-        for (SceneObject* root : builder_->Roots()) result_.roots.emplace_back(root);
+        objects_->objectCount = builder_->CreatedCount();
+        for (SceneObject* root : builder_->Roots()) objects_->roots.emplace_back(root);
         builder_->Activate();
     }
-    CapRepeatedProblems(result_.problems, result_.file);
-    for (const std::string& p : result_.problems) {
-        if (result_.parsed)
+    CapRepeatedProblems(problems_, file_);
+    for (const std::string& p : problems_) {
+        if (objects_)
             Log::Warning(p);
         else
             Log::Error(p);
@@ -53,7 +58,8 @@ namespace {
 void ReadSceneSettings(const Json& settings, Scene& scene, const std::string& fileName,
                        std::vector<std::string>& problems) {
     if (!settings.is_object()) {
-        problems.push_back(fileName + ": settings: an object of scene settings, not " + DescribeJson(settings));
+        problems.push_back(fileName + ": settings: an object of scene settings, not " +
+                           DescribeJson(settings));
         return;
     }
     for (auto it = settings.begin(); it != settings.end(); ++it) {
@@ -78,8 +84,8 @@ std::unique_ptr<SceneLoadJob> SceneLoader::Begin(World& world, Scene& scene, con
     std::string text, error;
     if (!ReadTextFile(file, text, error, kMaxSceneFileBytes)) {
         std::unique_ptr<SceneLoadJob> job(new SceneLoadJob());
-        job->result_.file = file;
-        job->result_.problems.push_back(file + ": the scene file " + error);
+        job->file_ = file;
+        job->Refuse(file + ": the scene file " + error);
         return job;
     }
     return BeginText(world, scene, text, file);
@@ -88,12 +94,11 @@ std::unique_ptr<SceneLoadJob> SceneLoader::Begin(World& world, Scene& scene, con
 std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene, const std::string& text,
                                                      const std::string& fileName) const {
     std::unique_ptr<SceneLoadJob> job(new SceneLoadJob());
-    LoadResult& r = job->result_;
-    r.file = fileName;
+    job->file_ = fileName;
     auto document = std::make_shared<Json>();
     std::string error;
     if (!ParseJson(text, *document, error)) {
-        r.problems.push_back(fileName + ": " + error);
+        job->Refuse(fileName + ": " + error);
         return job;
     }
     const Json* objects = nullptr;
@@ -106,41 +111,44 @@ std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene,
                 const Json& format = it.value();
                 if (!format.is_number_integer() || format.get<int64_t>() < 1 ||
                     format.get<int64_t>() > kSceneFormat) {
-                    r.problems.push_back(fileName + ": format: this build reads scene format " +
-                                         std::to_string(kSceneFormat) + ", not " +
-                                         (format.is_number() ? format.dump() : DescribeJson(format)));
+                    job->Refuse(fileName + ": format: this build reads scene format " +
+                                std::to_string(kSceneFormat) + ", not " +
+                                (format.is_number() ? format.dump() : DescribeJson(format)));
                     return job;
                 }
             } else if (it.key() == "settings") {
-                ReadSceneSettings(it.value(), scene, fileName, r.problems);
+                ReadSceneSettings(it.value(), scene, fileName, job->problems_);
             } else if (it.key() != "name") {
-                r.problems.push_back(fileName + ": " + it.key() + ": unknown scene file property (skipped)");
+                job->problems_.push_back(fileName + ": " + it.key() +
+                                         ": unknown scene file property (skipped)");
             }
         }
     }
     if (!objects) {
-        r.problems.push_back(fileName + ": objects: a scene file is an object with an \"objects\" array");
+        job->Refuse(fileName + ": objects: a scene file is an object with an \"objects\" array");
         return job;
     }
-    r.parsed = true;
     job->document_ = document;
     job->builder_ =
         std::make_unique<ObjectTreeBuilder>(world, &scene, nullptr, *objects, fileName,
-                                            resources_ ? resources_->state_.get() : nullptr, r.problems);
+                                            resources_ ? resources_->state_.get() : nullptr, job->problems_);
     return job;
 }
 
-LoadResult SceneLoader::Load(World& world, Scene& scene, const std::string& file) const {
+Result<LoadedObjects> SceneLoader::Load(World& world, Scene& scene, const std::string& file,
+                                        Problems& problems) const {
     auto job = Begin(world, scene, file);
     job->Activate();
-    return job->Result();
+    problems.insert(problems.end(), job->ProblemsFound().begin(), job->ProblemsFound().end());
+    return job->Objects();
 }
 
-LoadResult SceneLoader::LoadText(World& world, Scene& scene, const std::string& text,
-                                 const std::string& fileName) const {
+Result<LoadedObjects> SceneLoader::LoadText(World& world, Scene& scene, const std::string& text,
+                                            const std::string& fileName, Problems& problems) const {
     auto job = BeginText(world, scene, text, fileName);
     job->Activate();
-    return job->Result();
+    problems.insert(problems.end(), job->ProblemsFound().begin(), job->ProblemsFound().end());
+    return job->Objects();
 }
 
 }  // namespace Engine

@@ -2,7 +2,8 @@
 /// Loads scene files (JSON, see docs/scene-format.md) into a scene of a World.
 ///
 /// Loading never throws and never stops at the first problem: every problem is one message
-/// "file: object path: field: what is wrong", collected in the result and logged as a warning.
+/// "file: object path: field: what is wrong", collected beside the result and logged as a
+/// warning (problems of one kind are capped, see docs/errors.md).
 /// What is safe still loads: an unknown field or component type is skipped, a value of the wrong
 /// kind keeps the field's default, a dangling reference stays null, an object whose id is already
 /// taken is skipped with its children. A file that cannot be read or parsed loads nothing.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/Result.h"
 
 namespace Engine {
 
@@ -28,18 +30,15 @@ class ObjectTreeBuilder;
 /// The scene file format this build reads and writes ("format": 1); a file of a newer format is
 /// refused rather than read with a guess.
 inline constexpr int kSceneFormat = 1;
+/// How deep objects may nest through "children" in a scene or template file; deeper ones are
+/// skipped with a problem (and the writer refuses such a tree), so no walk over a loaded tree
+/// can exhaust the call stack.
+inline constexpr size_t kMaxObjectDepth = 500;
 
-struct LoadResult {
-    std::string file;
-    /// False when the file could not be read or parsed (nothing was loaded).
-    bool parsed = false;
-    std::vector<std::string> problems;
-    /// The root objects created, in file order.
+/// What a scene load made: the root objects created, in file order, and how many objects.
+struct LoadedObjects {
     std::vector<Ref<SceneObject>> roots;
     size_t objectCount = 0;
-
-    /// Parsed and without a single problem.
-    bool Ok() const { return parsed && problems.empty(); }
 };
 
 /// A load spread over calls: each Step creates up to `budget` objects, so a scene manager can
@@ -59,13 +58,20 @@ public:
     /// Brings the created objects alive with their designed active state (once; finishes the
     /// remaining steps first) and logs the problems.
     void Activate();
-    const LoadResult& Result() const { return result_; }
+    /// The objects made, or (when the file could not be read or parsed, and nothing loads) the
+    /// message that says why; that message is also the last of the problems.
+    const Result<LoadedObjects>& Objects() const { return objects_; }
+    /// Every problem met, one message each.
+    const Problems& ProblemsFound() const { return problems_; }
 
 private:
     friend class SceneLoader;
     friend class SceneFileSource;
     SceneLoadJob();
-    LoadResult result_;
+    void Refuse(std::string message);
+    std::string file_;
+    Result<LoadedObjects> objects_{LoadedObjects{}};
+    Problems problems_;
     std::shared_ptr<const void> document_;  ///< the parsed file, which the builder reads from
     std::unique_ptr<ObjectTreeBuilder> builder_;
     bool activated_ = false;
@@ -76,11 +82,12 @@ public:
     /// `resources` resolves asset references; without it they are reported.
     explicit SceneLoader(Resources* resources = nullptr) : resources_(resources) {}
 
-    /// Loads `file` into `scene` (a loaded scene of `world`) at once.
-    LoadResult Load(World& world, Scene& scene, const std::string& file) const;
+    /// Loads `file` into `scene` (a loaded scene of `world`) at once; every problem is added to
+    /// `problems` (and logged).
+    Result<LoadedObjects> Load(World& world, Scene& scene, const std::string& file, Problems& problems) const;
     /// Loads scene text; `fileName` names it in messages.
-    LoadResult LoadText(World& world, Scene& scene, const std::string& text,
-                        const std::string& fileName) const;
+    Result<LoadedObjects> LoadText(World& world, Scene& scene, const std::string& text,
+                                   const std::string& fileName, Problems& problems) const;
     /// Starts a load to be stepped (see SceneLoadJob); never null.
     std::unique_ptr<SceneLoadJob> Begin(World& world, Scene& scene, const std::string& file) const;
     std::unique_ptr<SceneLoadJob> BeginText(World& world, Scene& scene, const std::string& text,

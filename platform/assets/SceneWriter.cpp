@@ -16,24 +16,41 @@ namespace {
 
 class Writer : public IReferenceCodec {
 public:
-    // First pass: every object and component written, then every one referenced gets an id.
-    void Collect(SceneObject& o) {
-        written_.emplace(&o, std::string());
-        for (size_t i = 0; i < o.ComponentCount(); ++i)
-            if (Component* c = o.ComponentAt(i); c && c->IsAlive()) written_.emplace(c, std::string());
-        for (Transform* child : o.GetTransform().Children()) Collect(child->GetSceneObject());
-    }
-    void AssignIds(SceneObject& o) {
-        for (size_t i = 0; i < o.ComponentCount(); ++i) {
-            Component* c = o.ComponentAt(i);
-            const TypeInfo* type = c && c->IsAlive() ? TypeRegistry::TypeOf(*c) : nullptr;
-            if (!type) continue;
-            ForEachReference(*type, type->Cast(c), [&](const FieldType& field, void* slot) {
-                auto it = written_.find(field.getRef(slot));
-                if (it != written_.end() && it->second.empty()) it->second = std::to_string(++nextId_);
-            });
+    // First pass: every object and component written (false when the tree nests deeper than a
+    // scene file may), then every one referenced gets an id. Both walk with a stack of their own.
+    bool Collect(SceneObject& root) {
+        std::vector<std::pair<SceneObject*, size_t>> stack{{&root, 1}};
+        while (!stack.empty()) {
+            auto [o, depth] = stack.back();
+            stack.pop_back();
+            if (depth > kMaxObjectDepth) return false;
+            written_.emplace(o, std::string());
+            for (size_t i = 0; i < o->ComponentCount(); ++i)
+                if (Component* c = o->ComponentAt(i); c && c->IsAlive()) written_.emplace(c, std::string());
+            for (Transform* child : o->GetTransform().Children())
+                stack.emplace_back(&child->GetSceneObject(), depth + 1);
         }
-        for (Transform* child : o.GetTransform().Children()) AssignIds(child->GetSceneObject());
+        return true;
+    }
+    void AssignIds(SceneObject& root) {
+        std::vector<SceneObject*> stack{&root};
+        while (!stack.empty()) {
+            SceneObject& o = *stack.back();
+            stack.pop_back();
+            for (size_t i = 0; i < o.ComponentCount(); ++i) {
+                Component* c = o.ComponentAt(i);
+                const TypeInfo* type = c && c->IsAlive() ? TypeRegistry::TypeOf(*c) : nullptr;
+                if (!type) continue;
+                ForEachReference(*type, type->Cast(c), [&](const FieldType& field, void* slot) {
+                    auto it = written_.find(field.getRef(slot));
+                    if (it != written_.end() && it->second.empty()) it->second = std::to_string(++nextId_);
+                });
+            }
+            // Ids are numbered in file order: children go on the stack last first.
+            const auto& children = o.GetTransform().Children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back(&(*it)->GetSceneObject());
+        }
     }
 
     Json Object(SceneObject& o) {
@@ -109,10 +126,12 @@ private:
 
 }  // namespace
 
-WriteResult SceneWriter::Write(const std::vector<SceneObject*>& roots) {
+Result<std::string> SceneWriter::Write(const std::vector<SceneObject*>& roots, Problems& problems) {
     Writer writer;
     for (SceneObject* r : roots)
-        if (r) writer.Collect(*r);
+        if (r && !writer.Collect(*r))
+            return Fail(r->Path() + ": the objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                        " levels, more than a scene file may hold");
     for (SceneObject* r : roots)
         if (r) writer.AssignIds(*r);
     Json document = Json::object();
@@ -120,14 +139,19 @@ WriteResult SceneWriter::Write(const std::vector<SceneObject*>& roots) {
     Json& objects = document["objects"] = Json::array();
     for (SceneObject* r : roots)
         if (r && !r->IsDestroying()) objects.push_back(writer.Object(*r));
-    return WriteResult{document.dump(2), std::move(writer.problems_)};
+    problems.insert(problems.end(), writer.problems_.begin(), writer.problems_.end());
+    try {
+        return document.dump(2, ' ', false, Json::error_handler_t::replace);
+    } catch (const std::exception& e) {
+        return Fail(std::string("the scene cannot be written: ") + e.what());
+    }
 }
 
-WriteResult SceneWriter::Write(const Scene& scene) {
+Result<std::string> SceneWriter::Write(const Scene& scene, Problems& problems) {
     std::vector<SceneObject*> roots;
     for (SceneObject* r : scene.RootObjects())
         if (r && !r->IsDestroying()) roots.push_back(r);
-    return Write(roots);
+    return Write(roots, problems);
 }
 
 }  // namespace Engine

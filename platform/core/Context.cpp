@@ -19,7 +19,7 @@ std::vector<Context*>& LiveContexts() {
 Context::Context(ObjectTable& objects, Logger& logger, World* world)
     : objects_(&objects), logger_(&logger), world_(world) {
     LiveContexts().push_back(this);
-    current_ = this;
+    Become(this);
 }
 
 Context::Context() : objects_(nullptr), logger_(nullptr), world_(nullptr), default_(true) {
@@ -34,7 +34,7 @@ Context::~Context() {
     auto& live = LiveContexts();
     std::erase(live, this);
     // The newest of those still alive takes over: never one that is gone.
-    current_ = live.empty() ? nullptr : live.back();
+    Become(live.empty() ? nullptr : live.back());
 }
 
 Context* Context::WithTable(uint32_t tableId) {
@@ -48,7 +48,12 @@ void Context::MakeCurrent() {
     auto& live = LiveContexts();
     std::erase(live, this);
     live.push_back(this);
-    current_ = this;
+    Become(this);
+}
+
+void Context::Become(Context* context) {
+    current_ = context;
+    ObjectTable::currentTable_ = context ? context->objects_ : nullptr;
 }
 
 Context& Context::Default() {

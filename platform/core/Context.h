@@ -42,6 +42,8 @@ private:
     /// The process default, current while no World lives; not in the live list.
     Context();
     static Context& Default();
+    /// Makes `context` (null: the default) current, with its table.
+    static void Become(Context* context);
     static inline Context* current_ = nullptr;  ///< the last live one, null while none lives
 
     ObjectTable* objects_;

@@ -41,7 +41,7 @@ ObjectHandle ObjectTable::Acquire(Object* object, int& instanceId) {
         free_.pop_back();
     } else {
         index = static_cast<uint32_t>(slots_.size());
-        slots_.push_back({});
+        slots_.push_back({nullptr, 1, id_});
     }
     slots_[index].object = object;
     ++live_;

@@ -4,7 +4,9 @@
 /// table that issued it and resolves in no other. Owned by the World (the current table is the
 /// current World's, see Context.h); a process default table serves code that runs without a World.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/Context.h"
@@ -28,10 +30,10 @@ public:
     ObjectHandle Acquire(Object* object, int& instanceId);
     void Release(ObjectHandle handle);
 
-    Object* Resolve(ObjectHandle handle) const {
-        if (handle.table != id_ || handle.index >= slots_.size()) return nullptr;
+    Object* Resolve(const ObjectHandle& handle) const {
+        if (handle.index >= slots_.size()) return nullptr;
         const Slot& s = slots_[handle.index];
-        return s.generation == handle.generation ? s.object : nullptr;
+        return SameStamp(s, handle) ? s.object : nullptr;
     }
 
     /// Linear search for a live object by instance id (used when loading saved references).
@@ -42,14 +44,27 @@ public:
     uint64_t ReleaseCount() const { return releases_; }
 
     /// The current World's table, else the process default.
-    static ObjectTable& Current() { return Context::Current().Objects(); }
-    static Object* ResolveCurrent(ObjectHandle handle) { return Current().Resolve(handle); }
+    static ObjectTable& Current() { return currentTable_ ? *currentTable_ : Context::Current().Objects(); }
+    static Object* ResolveCurrent(const ObjectHandle& handle) { return Current().Resolve(handle); }
 
 private:
+    // The current context's table, kept by Context beside its own pointer: every Ref resolves
+    // through it, and one load is cheaper than two.
+    friend class Context;
+    static inline ObjectTable* currentTable_ = nullptr;
+
     struct Slot {
         Object* object = nullptr;
         uint32_t generation = 1;
+        uint32_t table = 0;  ///< this table's id (fills what was padding)
     };
+    // Each slot carries its table's id right after its generation, as a handle does: the pair is
+    // compared as one 8-byte word, so telling tables apart costs a Ref nothing.
+    static bool SameStamp(const Slot& s, const ObjectHandle& h) {
+        static_assert(offsetof(Slot, table) == offsetof(Slot, generation) + 4);
+        static_assert(offsetof(ObjectHandle, table) == offsetof(ObjectHandle, generation) + 4);
+        return std::memcmp(&s.generation, &h.generation, 8) == 0;
+    }
 
     uint32_t id_;
     std::vector<Slot> slots_;

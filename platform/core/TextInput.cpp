@@ -9,18 +9,28 @@ namespace Engine {
 
 namespace {
 
-// Calls `visit(offset, c)` for every byte outside string literals; a string counts as one '"'.
+// Calls `visit(offset, c)` for every byte outside string literals; a string counts as one '"'
+// (at its closing quote). `visit` returns false to stop.
 template <class Visit>
 void ForEachOutsideStrings(std::string_view text, Visit&& visit) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == '"') {
+            // Strings are most of a file's bytes: jump to the next quote that an odd run of
+            // backslashes does not escape.
+            size_t j = i;
+            while (true) {
+                j = text.find('"', j + 1);
+                if (j == std::string_view::npos) break;
+                size_t backslashes = 0;
+                while (j - backslashes > i + 1 && text[j - backslashes - 1] == '\\') ++backslashes;
+                if (backslashes % 2 == 0) break;
+            }
+            i = j == std::string_view::npos ? n : j;
             if (!visit(i, '"')) return;
             continue;
         }
-        if (!visit(i, c)) return;
+        if (!visit(i, text[i])) return;
     }
 }
 

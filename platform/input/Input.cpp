@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/world/World.h"
 
@@ -96,10 +97,8 @@ void Input::Apply(const InputEvent& e) {
         case InputEvent::Kind::KeyDown:
         case InputEvent::Kind::KeyUp: {
             int c = static_cast<int>(e.key);
-            if (c <= 0 || c >= kKeyCodeCount) {
-                Log::Warning("Input: ignored an event for key code " + std::to_string(c));
-                return;
-            }
+            SL_CHECK(c > 0 && c < kKeyCodeCount, "Input: ignored an event for key code " + std::to_string(c),
+                     nullptr);
             bool press = e.kind == InputEvent::Kind::KeyDown;
             // A press of a held key (or a release of a free one) changes nothing.
             if (held_.test(static_cast<size_t>(c)) == press) return;
@@ -157,11 +156,10 @@ void Input::ApplyTouch(const InputEvent& e) {
             warnedTouchLimit_ = true;
             return;
         }
-        if (phase != TouchPhase::Began) {
-            Log::Warning("Input: finger " + std::to_string(e.finger) + " is not down; '" +
-                         TouchPhaseName(phase) + "' ignored");
-            return;
-        }
+        SL_CHECK(phase == TouchPhase::Began,
+                 "Input: finger " + std::to_string(e.finger) + " is not down; '" + TouchPhaseName(phase) +
+                     "' ignored",
+                 nullptr);
         Touch t;
         t.fingerId = e.finger;
         t.position = e.hasPosition ? e.vector : glm::vec2(0.0f);
@@ -274,11 +272,10 @@ bool Input::GetButtonUp(std::string_view name) {
 }
 
 Touch Input::GetTouch(int index) const {
-    if (index < 0 || index >= touchCount()) {
-        Log::Warning("Input.GetTouch: index " + std::to_string(index) + " is out of range (" +
-                     std::to_string(touchCount()) + " touches)");
-        return Touch{};
-    }
+    SL_CHECK_V(index >= 0 && index < touchCount(), Touch{},
+               "Input.GetTouch: index " + std::to_string(index) + " is out of range (" +
+                   std::to_string(touchCount()) + " touches)",
+               nullptr);
     return touches_[static_cast<size_t>(index)];
 }
 

@@ -20,8 +20,12 @@ using Promise = Routine::promise_type;
 constexpr size_t kPrefetchAhead = 16;
 
 using Entry = RoutinesInternal::TaggedPointer<void>;  // RoutineScheduler::Entry
-Step::Kind KindOf(Entry e) { return static_cast<Step::Kind>(e.Tag()); }
-Entry MakeEntry(void* frame, Step::Kind kind) { return Entry(frame, static_cast<unsigned>(kind)); }
+Step::Kind KindOf(Entry e) {
+    return static_cast<Step::Kind>(e.Tag());
+}
+Entry MakeEntry(void* frame, Step::Kind kind) {
+    return Entry(frame, static_cast<unsigned>(kind));
+}
 }  // namespace
 
 RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {}
@@ -321,15 +325,20 @@ inline bool RoutineScheduler::ResumeEntry(Promise& promise, Routine::Handle coro
 }
 
 template <RoutineScheduler::Queue Q>
-inline bool RoutineScheduler::StayedInList(Entry& entry, Promise& promise, Routine::Handle coroutine) {
+inline bool RoutineScheduler::StayedInList(List& list, size_t index, Entry before, Promise& promise,
+                                           Routine::Handle coroutine) {
     if (promise.Has(Promise::kStopRequested) || promise.Has(Promise::kChildPending) || coroutine.done())
         return false;
     const Step::Kind kind = promise.step.GetKind();
     if constexpr (Q == kUpdate) {
-        // Next frame (the commonest by far), a timed wait or a predicate: all wait in this list.
+        if (kind <= Step::Kind::Value) [[likely]] {  // next frame: the commonest by far
+            if (kind != KindOf(before)) list.entries[index] = MakeEntry(before.Pointer(), kind);
+            return true;
+        }
+        // A timed wait or a predicate waits in this list too.
         if (kind > Step::Kind::While) return false;
-        if (kind > Step::Kind::Value) SetWakeUp(*promise.State(), promise.step, kind);
-        if (kind != KindOf(entry)) entry = MakeEntry(entry.Pointer(), kind);
+        SetWakeUp(*promise.State(), promise.step, kind);
+        list.entries[index] = MakeEntry(before.Pointer(), kind);
         return true;
     } else {
         // Same list, same kind: the entry stays as it is.
@@ -379,7 +388,7 @@ void RoutineScheduler::RunList(List& list) {
             dead = true;
             continue;
         }
-        if (StayedInList<Q>(entries[i], promise, coroutine)) [[likely]]
+        if (StayedInList<Q>(list, i, e, promise, coroutine)) [[likely]]
             continue;
         if (!Requeue(promise.State(), list, i)) dead = true;
     }

@@ -45,7 +45,8 @@ private:
     /// with (internal/TaggedPointer.h says why); empty once dead. Ending or moving a routine
     /// clears its entry at once (the state knows where it is), so a pass trusts every live entry.
     using Entry = RoutinesInternal::TaggedPointer<void>;
-    static_assert(static_cast<unsigned>(Step::Kind::FixedStep) <= Entry::kTagMask, "a step kind fits the tag");
+    static_assert(static_cast<unsigned>(Step::Kind::FixedStep) <= Entry::kTagMask,
+                  "a step kind fits the tag");
     /// Entries in the order their routines suspended. Appends are stamped with the frame count
     /// (the fixed step count for the fixed list); those carrying the stamp of the pass that reads
     /// the list are a suffix of it, and wait for the next pass: a pass stops at `freshFrom`.
@@ -90,7 +91,8 @@ private:
     /// The common outcome: it suspended again with a step of this same list, so its entry is
     /// updated in place and nothing else needs a look. False for any other outcome.
     template <Queue Q>
-    bool StayedInList(Entry& entry, Routine::promise_type& promise, Routine::Handle coroutine);
+    bool StayedInList(List& list, size_t index, Entry before, Routine::promise_type& promise,
+                      Routine::Handle coroutine);
     /// Any other outcome goes the general way (Suspended); coming back to this list, it takes its
     /// old slot. False when its entry is dead afterwards.
     bool Requeue(RoutineState* s, List& list, size_t index);

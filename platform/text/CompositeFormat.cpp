@@ -21,32 +21,32 @@ size_t CodePoints(std::string_view s) {
 }
 
 // Formats each component with `format` when one is given, else uses the value's own text.
-FormatResult FormatComponents(const char* prefix, std::initializer_list<float> components,
-                              std::string_view format, const Culture& culture) {
+Result<std::string> FormatComponents(const char* prefix, std::initializer_list<float> components,
+                                     std::string_view format, const Culture& culture) {
     std::string out = prefix;
     out += '(';
     bool first = true;
     for (float f : components) {
-        FormatResult r = FormatFloat(f, format, culture);
-        if (!r.ok) return r;
+        Result<std::string> r = FormatFloat(f, format, culture);
+        if (!r.Ok()) return r;
         if (!first) out += ", ";
-        out += r.text;
+        out += (*r);
         first = false;
     }
     out += ')';
-    return FormatResult::Ok(std::move(out));
+    return std::string(std::move(out));
 }
 
-FormatResult FormatValue(const Value& v, std::string_view format, const Culture& culture) {
+Result<std::string> FormatValue(const Value& v, std::string_view format, const Culture& culture) {
     switch (v.GetType()) {
         case Value::Type::Null:
-            return FormatResult::Ok({});
+            return std::string();
         case Value::Type::String:
-            return FormatResult::Ok(v.AsString());
+            return std::string(v.AsString());
         case Value::Type::Number:
             return FormatFloat(v.AsNumber(), format, culture);
         case Value::Type::Bool:
-            return FormatResult::Ok(v.AsBool() ? "True" : "False");
+            return std::string(v.AsBool() ? "True" : "False");
         case Value::Type::Color:
             if (!format.empty()) {
                 Color c = v.AsColor();
@@ -66,40 +66,40 @@ FormatResult FormatValue(const Value& v, std::string_view format, const Culture&
         default:
             break;
     }
-    return FormatResult::Ok(v.ToString());
+    return std::string(v.ToString());
 }
 
-struct Failure {
+struct FormatError {
     std::string_view format;
-    FormatResult operator()(size_t pos, const std::string& what) const {
-        return FormatResult::Error("format string \"" + std::string(format) + "\": position " +
-                                   std::to_string(pos) + ": " + what);
+    Result<std::string> operator()(size_t pos, const std::string& what) const {
+        return Fail("format string \"" + std::string(format) + "\": position " + std::to_string(pos) + ": " +
+                    what);
     }
 };
 
 }  // namespace
 
-FormatResult FormatArg::Format(std::string_view format, const Culture& culture) const {
+Result<std::string> FormatArg::Format(std::string_view format, const Culture& culture) const {
     struct Visitor {
         std::string_view format;
         const Culture& culture;
-        FormatResult operator()(std::monostate) const { return FormatResult::Ok({}); }
-        FormatResult operator()(const std::string& s) const { return FormatResult::Ok(s); }
-        FormatResult operator()(const Integer& i) const {
+        Result<std::string> operator()(std::monostate) const { return std::string(); }
+        Result<std::string> operator()(const std::string& s) const { return std::string(s); }
+        Result<std::string> operator()(const Integer& i) const {
             return FormatInteger(i.value, format, culture, i.width);
         }
-        FormatResult operator()(float f) const { return FormatFloat(f, format, culture); }
-        FormatResult operator()(double d) const { return FormatDouble(d, format, culture); }
-        FormatResult operator()(bool b) const { return FormatResult::Ok(b ? "True" : "False"); }
-        FormatResult operator()(const Value& v) const { return FormatValue(v, format, culture); }
-        FormatResult operator()(const DateTime& t) const { return FormatDateTime(t, format, culture); }
+        Result<std::string> operator()(float f) const { return FormatFloat(f, format, culture); }
+        Result<std::string> operator()(double d) const { return FormatDouble(d, format, culture); }
+        Result<std::string> operator()(bool b) const { return std::string(b ? "True" : "False"); }
+        Result<std::string> operator()(const Value& v) const { return FormatValue(v, format, culture); }
+        Result<std::string> operator()(const DateTime& t) const { return FormatDateTime(t, format, culture); }
     };
     return std::visit(Visitor{format, culture}, v_);
 }
 
-FormatResult FormatComposite(std::string_view format, std::span<const FormatArg> args,
-                             const Culture& culture) {
-    const Failure fail{format};
+Result<std::string> FormatComposite(std::string_view format, std::span<const FormatArg> args,
+                                    const Culture& culture) {
+    const FormatError fail{format};
     const size_t n = format.size();
     std::string out;
     out.reserve(n + 16);
@@ -175,15 +175,18 @@ FormatResult FormatComposite(std::string_view format, std::span<const FormatArg>
                                   std::to_string(args.size()) + " argument" + (args.size() == 1 ? "" : "s") +
                                   " given)");
         }
-        FormatResult item = args[static_cast<size_t>(index)].Format(itemFormat, culture);
-        if (!item.ok) return fail(hole, "argument " + std::to_string(index) + ": " + item.error);
-        size_t length = CodePoints(item.text);
+        Result<std::string> item = args[static_cast<size_t>(index)].Format(itemFormat, culture);
+        if (!item.Ok()) return fail(hole, "argument " + std::to_string(index) + ": " + item.Error());
+        size_t length = CodePoints(*item);
         size_t pad = static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+        if (out.size() + pad + item->size() > kMaxFormattedBytes)
+            return fail(hole, "the formatted text would be longer than " +
+                                  std::to_string(kMaxFormattedBytes) + " bytes");
         if (!leftAlign) out.append(pad, ' ');
-        out += item.text;
+        out += *item;
         if (leftAlign) out.append(pad, ' ');
     }
-    return FormatResult::Ok(std::move(out));
+    return out;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

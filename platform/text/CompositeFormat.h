@@ -16,10 +16,10 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/core/Result.h"
 #include "platform/core/Value.h"
 #include "platform/text/Culture.h"
 #include "platform/text/DateTimeFormat.h"
-#include "platform/text/FormatResult.h"
 #include "platform/text/NumberFormat.h"
 
 namespace Engine {
@@ -49,7 +49,7 @@ public:
     FormatArg(const DateTime& t) : v_(t) {}
 
     /// The argument's text for the format string between ':' and '}' (may be empty).
-    FormatResult Format(std::string_view format, const Culture& culture) const;
+    Result<std::string> Format(std::string_view format, const Culture& culture) const;
 
 private:
     struct Integer {
@@ -59,20 +59,24 @@ private:
     std::variant<std::monostate, std::string, Integer, float, double, bool, Value, DateTime> v_;
 };
 
+/// The longest text a composite format gives (widths are capped per hole, and this caps them
+/// all together); a longer one is an error naming the hole that would pass it.
+inline constexpr size_t kMaxFormattedBytes = size_t(4) << 20;
+
 /// Formats `format` with `args` in `culture`.
-FormatResult FormatComposite(std::string_view format, std::span<const FormatArg> args,
-                             const Culture& culture = Culture::Current());
+Result<std::string> FormatComposite(std::string_view format, std::span<const FormatArg> args,
+                                    const Culture& culture = Culture::Current());
 
 /// Formats with the current culture: Format("{0:F2}", 1.5f).
 template <class... A>
-FormatResult Format(std::string_view format, const A&... args) {
+Result<std::string> Format(std::string_view format, const A&... args) {
     const std::array<FormatArg, sizeof...(A)> list{FormatArg(args)...};
     return FormatComposite(format, list, Culture::Current());
 }
 
 /// Formats with the given culture.
 template <class... A>
-FormatResult Format(const Culture& culture, std::string_view format, const A&... args) {
+Result<std::string> Format(const Culture& culture, std::string_view format, const A&... args) {
     const std::array<FormatArg, sizeof...(A)> list{FormatArg(args)...};
     return FormatComposite(format, list, culture);
 }

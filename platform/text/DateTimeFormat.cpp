@@ -26,6 +26,12 @@ size_t Utf8Length(unsigned char lead) {
     return 1;
 }
 
+// The letters whose run is one specifier ("yyyy", "HH"). Only these are measured as runs, so a
+// pattern is read in one pass whatever it holds (a long run of quotes is many short pieces).
+bool IsSpecifier(char c) {
+    return c != '\0' && std::string_view("yMdHhmsfFtKzg").find(c) != std::string_view::npos;
+}
+
 size_t RunLength(std::string_view p, size_t i) {
     size_t j = i;
     while (j < p.size() && p[j] == p[i]) ++j;
@@ -82,17 +88,17 @@ std::string PatternError(std::string_view pattern, size_t pos, const std::string
     return "date format \"" + std::string(pattern) + "\": position " + std::to_string(pos) + ": " + what;
 }
 
-FormatResult FormatPattern(const DateTime& t, std::string_view p, const Culture& c) {
+Result<std::string> FormatPattern(const DateTime& t, std::string_view p, const Culture& c) {
     std::string out;
     size_t i = 0;
     while (i < p.size()) {
         char ch = p[i];
-        size_t len = RunLength(p, i);
+        size_t len = IsSpecifier(ch) ? RunLength(p, i) : 1;
         size_t start = i;
         if (ch == '%') {  // "%d": one specifier on its own
 
             if (i + 1 >= p.size() || p[i + 1] == '%')
-                return FormatResult::Error(PatternError(p, i, "'%' must be followed by a specifier"));
+                return Fail(PatternError(p, i, "'%' must be followed by a specifier"));
             ++i;
             ch = p[i];
             len = 1;
@@ -106,13 +112,11 @@ FormatResult FormatPattern(const DateTime& t, std::string_view p, const Culture&
                     AppendPadded(out, t.year, static_cast<int>(len));
                 break;
             case 'M':
-                if (len > 2)
-                    return FormatResult::Error(PatternError(p, start, "month names are not supported"));
+                if (len > 2) return Fail(PatternError(p, start, "month names are not supported"));
                 AppendPadded(out, t.month, static_cast<int>(len));
                 break;
             case 'd':
-                if (len > 2)
-                    return FormatResult::Error(PatternError(p, start, "day names are not supported"));
+                if (len > 2) return Fail(PatternError(p, start, "day names are not supported"));
                 AppendPadded(out, t.day, static_cast<int>(len));
                 break;
             case 'H':
@@ -130,8 +134,7 @@ FormatResult FormatPattern(const DateTime& t, std::string_view p, const Culture&
                 break;
             case 'f':
             case 'F': {
-                if (len > 7)
-                    return FormatResult::Error(PatternError(p, start, "more than 7 fraction digits"));
+                if (len > 7) return Fail(PatternError(p, start, "more than 7 fraction digits"));
                 std::string digits;
                 AppendPadded(digits, fraction, 7);
                 digits.resize(len);
@@ -160,7 +163,7 @@ FormatResult FormatPattern(const DateTime& t, std::string_view p, const Culture&
                              static_cast<int>(std::min<size_t>(len, 3)));
                 break;
             case 'g':
-                return FormatResult::Error(PatternError(p, start, "eras are not supported"));
+                return Fail(PatternError(p, start, "eras are not supported"));
             case ':':
                 out += c.timeSeparator;
                 len = 1;
@@ -173,14 +176,13 @@ FormatResult FormatPattern(const DateTime& t, std::string_view p, const Culture&
             case '"': {
                 size_t end = p.find(ch, i + 1);
                 if (end == std::string_view::npos)
-                    return FormatResult::Error(PatternError(p, i, "unterminated quoted text"));
+                    return Fail(PatternError(p, i, "unterminated quoted text"));
                 out.append(p.substr(i + 1, end - i - 1));
                 len = end - i + 1;
                 break;
             }
             case '\\': {
-                if (i + 1 >= p.size())
-                    return FormatResult::Error(PatternError(p, i, "'\\' at the end of the pattern"));
+                if (i + 1 >= p.size()) return Fail(PatternError(p, i, "'\\' at the end of the pattern"));
                 size_t n = std::min(Utf8Length(static_cast<unsigned char>(p[i + 1])), p.size() - i - 1);
                 out.append(p.substr(i + 1, n));
                 len = n + 1;
@@ -195,7 +197,7 @@ FormatResult FormatPattern(const DateTime& t, std::string_view p, const Culture&
         }
         i += len;
     }
-    return FormatResult::Ok(std::move(out));
+    return std::string(std::move(out));
 }
 
 // ---- parsing ---------------------------------------------------------------------------------
@@ -247,7 +249,7 @@ public:
         size_t i = 0;
         while (i < p_.size()) {
             char ch = p_[i];
-            size_t len = RunLength(p_, i);
+            size_t len = IsSpecifier(ch) ? RunLength(p_, i) : 1;
             if (ch == '%' && i + 1 < p_.size()) {
                 ch = p_[++i];
                 len = 1;
@@ -465,26 +467,26 @@ std::chrono::system_clock::time_point DateTime::ToTimePoint() const {
     return Clock::time_point(duration_cast<Clock::duration>(t));
 }
 
-FormatResult FormatDateTime(const DateTime& time, std::string_view format, const Culture& culture) {
+Result<std::string> FormatDateTime(const DateTime& time, std::string_view format, const Culture& culture) {
     if (!time.IsValid()) {
-        return FormatResult::Error("date-time " + std::to_string(time.year) + "-" +
-                                   std::to_string(time.month) + "-" + std::to_string(time.day) + " " +
-                                   std::to_string(time.hour) + ":" + std::to_string(time.minute) + ":" +
-                                   std::to_string(time.second) + " has a field out of range");
+        return Fail("date-time " + std::to_string(time.year) + "-" + std::to_string(time.month) + "-" +
+                    std::to_string(time.day) + " " + std::to_string(time.hour) + ":" +
+                    std::to_string(time.minute) + ":" + std::to_string(time.second) +
+                    " has a field out of range");
     }
     if (format.empty()) format = "G";
     if (format.size() == 1) {
         std::optional<std::string> pattern = StandardPattern(format[0], culture);
         if (!pattern)
-            return FormatResult::Error("date format \"" + std::string(format) +
-                                       "\": unknown or unsupported standard format");
+            return Fail("date format \"" + std::string(format) +
+                        "\": unknown or unsupported standard format");
         return FormatPattern(time, *pattern, UsesInvariant(format[0]) ? Culture::Invariant() : culture);
     }
     return FormatPattern(time, format, culture);
 }
 
 std::string FormatRoundTrip(const DateTime& time) {
-    return FormatDateTime(time, "o", Culture::Invariant()).text;
+    return FormatDateTime(time, "o", Culture::Invariant()).ValueOr({});
 }
 
 bool TryParseDateTimeExact(std::string_view text, std::string_view pattern, const Culture& culture,

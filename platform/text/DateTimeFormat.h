@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Result.h"
 #include "platform/text/Culture.h"
-#include "platform/text/FormatResult.h"
 
 namespace Engine {
 
@@ -57,8 +57,8 @@ struct DateTime {
 int DaysInMonth(int year, int month);
 
 /// Formats with a standard or custom format (empty = "G").
-FormatResult FormatDateTime(const DateTime& time, std::string_view format = {},
-                            const Culture& culture = Culture::Current());
+Result<std::string> FormatDateTime(const DateTime& time, std::string_view format = {},
+                                   const Culture& culture = Culture::Current());
 
 /// The ISO 8601 round-trip text ("o"): "2026-12-22T22:39:26.1234567Z" for UTC, "+01:00" for
 /// local values, no suffix for unspecified ones. UTC texts sort in time order.

@@ -642,22 +642,22 @@ Specifier ParseSpecifier(std::string_view f) {
     return s;
 }
 
-FormatResult BadSpecifier(std::string_view format, const char* what) {
-    return FormatResult::Error("format \"" + std::string(format) + "\": " + what);
+Result<std::string> BadSpecifier(std::string_view format, const char* what) {
+    return Fail("format \"" + std::string(format) + "\": " + what);
 }
 
 template <class T>
-FormatResult FormatFloating(T value, std::string_view format, const Culture& c) {
+Result<std::string> FormatFloating(T value, std::string_view format, const Culture& c) {
     constexpr bool kIsFloat = std::is_same_v<T, float>;
-    if (std::isnan(value)) return FormatResult::Ok(c.nanSymbol);
+    if (std::isnan(value)) return std::string(c.nanSymbol);
     if (std::isinf(value))
-        return FormatResult::Ok(value < 0 ? c.negativeInfinitySymbol : c.positiveInfinitySymbol);
+        return std::string(value < 0 ? c.negativeInfinitySymbol : c.positiveInfinitySymbol);
     Specifier specifier = ParseSpecifier(format);
-    if (!specifier.error.empty()) return FormatResult::Error(specifier.error);
+    if (!specifier.error.empty()) return Fail(specifier.error);
     if (specifier.fmt == '\0') {
         Number n =
             MakeNumber(value, DigitMode::Significant, kIsFloat ? kFloatCustomDigits : kDoubleCustomDigits);
-        return FormatResult::Ok(FormatCustom(n, format, c));
+        return std::string(FormatCustom(n, format, c));
     }
     std::string out;
     int p = specifier.precision;
@@ -701,7 +701,7 @@ FormatResult FormatFloating(T value, std::string_view format, const Culture& c) 
             return BadSpecifier(format, "unknown format specifier");
     }
     NumberToString(out, n, fmt, p, c, true);
-    return FormatResult::Ok(std::move(out));
+    return std::string(std::move(out));
 }
 
 // ---- parsing ---------------------------------------------------------------------------------
@@ -845,19 +845,20 @@ bool ParseFloating(std::string_view text, const Culture& c, T& out) {
 
 }  // namespace
 
-FormatResult FormatDouble(double value, std::string_view format, const Culture& culture) {
+Result<std::string> FormatDouble(double value, std::string_view format, const Culture& culture) {
     return FormatFloating(value, format, culture);
 }
 
-FormatResult FormatFloat(float value, std::string_view format, const Culture& culture) {
+Result<std::string> FormatFloat(float value, std::string_view format, const Culture& culture) {
     return FormatFloating(value, format, culture);
 }
 
-FormatResult FormatInteger(int64_t value, std::string_view format, const Culture& c, IntegerWidth width) {
+Result<std::string> FormatInteger(int64_t value, std::string_view format, const Culture& c,
+                                  IntegerWidth width) {
     Specifier specifier = ParseSpecifier(format);
-    if (!specifier.error.empty()) return FormatResult::Error(specifier.error);
+    if (!specifier.error.empty()) return Fail(specifier.error);
     Number n = MakeNumber(value);
-    if (specifier.fmt == '\0') return FormatResult::Ok(FormatCustom(n, format, c));
+    if (specifier.fmt == '\0') return std::string(FormatCustom(n, format, c));
     std::string out;
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     switch (Upper(specifier.fmt)) {
@@ -865,13 +866,13 @@ FormatResult FormatInteger(int64_t value, std::string_view format, const Culture
             if (specifier.precision < 1) {
                 if (value < 0) out += c.negativeSign;
                 out += std::to_string(magnitude);
-                return FormatResult::Ok(std::move(out));
+                return std::string(std::move(out));
             }
             break;
         case 'D':
             if (value < 0) out += c.negativeSign;
             AppendPadded(out, magnitude, specifier.precision);
-            return FormatResult::Ok(std::move(out));
+            return std::string(std::move(out));
         case 'X': {
             uint64_t bits = static_cast<uint64_t>(value);
             if (width == IntegerWidth::Int32 && value >= INT32_MIN && value <= INT32_MAX)
@@ -880,9 +881,10 @@ FormatResult FormatInteger(int64_t value, std::string_view format, const Culture
             auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), bits, 16);
             std::string hex(buffer.data(), r.ptr);
             if (specifier.fmt == 'X') std::transform(hex.begin(), hex.end(), hex.begin(), Upper);
-            if (static_cast<int>(hex.size()) < specifier.precision) out.append(specifier.precision - hex.size(), '0');
+            if (static_cast<int>(hex.size()) < specifier.precision)
+                out.append(specifier.precision - hex.size(), '0');
             out += hex;
-            return FormatResult::Ok(std::move(out));
+            return std::string(std::move(out));
         }
         case 'E':
         case 'F':
@@ -897,7 +899,7 @@ FormatResult FormatInteger(int64_t value, std::string_view format, const Culture
             return BadSpecifier(format, "unknown format specifier");
     }
     NumberToString(out, n, specifier.fmt, specifier.precision, c, false);
-    return FormatResult::Ok(std::move(out));
+    return std::string(std::move(out));
 }
 
 bool TryParseNumber(std::string_view text, const Culture& culture, double& out) {

@@ -20,22 +20,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/core/Result.h"
 #include "platform/text/Culture.h"
-#include "platform/text/FormatResult.h"
 
 namespace Engine {
 
 /// The width an integer had at its source: "X" writes negatives in that many bits.
 enum class IntegerWidth : uint8_t { Int32, Int64 };
 
-FormatResult FormatDouble(double value, std::string_view format = {},
-                          const Culture& culture = Culture::Current());
-FormatResult FormatFloat(float value, std::string_view format = {},
-                         const Culture& culture = Culture::Current());
+Result<std::string> FormatDouble(double value, std::string_view format = {},
+                                 const Culture& culture = Culture::Current());
+Result<std::string> FormatFloat(float value, std::string_view format = {},
+                                const Culture& culture = Culture::Current());
 /// "X" of a negative Int32-width value outside the Int32 range falls back to 64 bits.
-FormatResult FormatInteger(int64_t value, std::string_view format = {},
-                           const Culture& culture = Culture::Current(),
-                           IntegerWidth width = IntegerWidth::Int64);
+Result<std::string> FormatInteger(int64_t value, std::string_view format = {},
+                                  const Culture& culture = Culture::Current(),
+                                  IntegerWidth width = IntegerWidth::Int64);
 
 /// Reads a number as the formatters write it: surrounding white space, a leading sign, digits with
 /// the culture's group separators before the decimal separator, an optional exponent ("e-5",

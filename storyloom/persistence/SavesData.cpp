@@ -84,7 +84,7 @@ void SavesData::OnSave(int profile) {
     }
     Profile& entry = profiles[profile];
     entry.date =
-        Engine::FormatDateTime(Engine::DateTime::FromTimePoint(now, Engine::DateTimeKind::Local), "G").text;
+        Engine::FormatDateTime(Engine::DateTime::FromTimePoint(now, Engine::DateTimeKind::Local), "G").ValueOr({});
     entry.utc = Engine::FormatRoundTrip(Engine::DateTime::FromTimePoint(now, Engine::DateTimeKind::Utc));
 }
 

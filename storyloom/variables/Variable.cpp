@@ -109,8 +109,8 @@ bool Variable::Set(DataType dataType, const Value& value) {
 
 std::string ValueText(const Value& value) {
     if (value.Is(VT::Number)) {
-        Engine::FormatResult text = Engine::FormatFloat(value.AsNumber(), {}, Engine::Culture::Invariant());
-        if (text) return text.text;
+        Engine::Result<std::string> text = Engine::FormatFloat(value.AsNumber(), {}, Engine::Culture::Invariant());
+        if (text) return *text;
     }
     return value.ToString();
 }

@@ -88,15 +88,19 @@ bool Resolve(const StoredReference& stored, const std::string& variable,
             break;
     }
     Engine::Resources* resources = Engine::Resources::Current();
-    Engine::AssetLoad load;
-    if (resources)
-        load = resources->LoadWithProblems(stored.text);
-    else
-        load.error = "no resources are loaded";
-    if (!load.asset)
+    if (!resources) {
+        Engine::Log::Warning("Variable \"" + variable + "\": no asset at \"" + stored.text +
+                             "\" (no resources are loaded); set to none");
+        return true;
+    }
+    Engine::Problems problems;  // the asset's own field problems were reported when it was first loaded
+    auto load = resources->LoadWithProblems(stored.text, problems);
+    if (!load) {
         Engine::Log::Warning("Variable \"" + variable + "\": no asset at \"" + stored.text + "\" (" +
-                             load.error + "); set to none");
-    out = std::move(load.asset);
+                             load.Error() + "); set to none");
+        return true;
+    }
+    out = std::move(*load);
     return true;
 }
 

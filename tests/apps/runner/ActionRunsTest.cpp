@@ -34,8 +34,8 @@ TEST(ActionRuns, AListWaitingForItselfIsNamedAtLoadAndGoesOn) {
     const std::string scene = dir.File("door.scene.json");
     std::ofstream(scene) << kScene;
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
-    ASSERT_TRUE(loaded.result.Ok());
-    EXPECT_TRUE(loaded.result.problems.empty());
+    ASSERT_TRUE(loaded.Ok());
+    EXPECT_TRUE(loaded.problems.empty());
     ASSERT_EQ(loaded.warnings.size(), 1u);
     EXPECT_EQ(loaded.warnings[0],
               scene +
@@ -100,8 +100,8 @@ TEST(ActionRuns, AWaitKeepsItsTimeWhenItsObjectIsDestroyed) {
         text.replace(text.find("DESTROYS"), 8, destroys ? "true" : "false");
         std::ofstream(scene) << text;
         Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
-        ASSERT_TRUE(loaded.result.Ok());
-        ASSERT_TRUE(loaded.result.problems.empty()) << loaded.result.problems[0];
+        ASSERT_TRUE(loaded.Ok());
+        ASSERT_TRUE(loaded.problems.empty()) << loaded.problems[0];
         Runner::RunOptions options;
         options.frames = 80;
         options.dt = 0.02f;

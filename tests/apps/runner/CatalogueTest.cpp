@@ -51,7 +51,7 @@ TEST(Catalogue, ASceneThatSetsRunTimeStateOrLeavesARangeIsToldWhichFieldAndWhy) 
         scene + ": Waiter: Storyloom.Core.ActionWait.forceStop: run-time state of Storyloom.Core.ActionWait, set "
                 "while the game runs; a file cannot set it (skipped)",
     };
-    EXPECT_EQ(loaded.result.problems, expected);
+    EXPECT_EQ(loaded.problems, expected);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ namespace {
 std::pair<std::vector<std::string>, std::vector<std::string>> FiredOn(const std::string& scene,
                                                                       Storyloom::Core::Platforms platform) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false, platform);
-    EXPECT_TRUE(loaded.result.Ok());
+    EXPECT_TRUE(loaded.Ok());
     Runner::RunOptions options;
     options.frames = 2;
     std::ostringstream trace, out;

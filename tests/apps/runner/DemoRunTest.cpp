@@ -20,7 +20,7 @@ std::string TraceOf(Engine::World& world, int frames, float dt) {
 std::string TraceOfExample(int frames) {
     Runner::LoadedScene loaded =
         Runner::LoadSceneFile(std::string(STORYLOOM_SOURCE_DIR) + "/examples/first.scene.json", "", 0, false);
-    EXPECT_TRUE(loaded.result.Ok());
+    EXPECT_TRUE(loaded.Ok());
     return TraceOf(*loaded.world, frames, 1.0f / 60.0f);
 }
 

@@ -51,8 +51,8 @@ std::vector<Block> JsonBlocks(const fs::path& file) {
 // Loads a scene file and runs it for a second: the load has no problems and the run logs no error.
 void ExpectSceneLoadsAndRuns(const std::string& file, const std::string& where) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(file, "", 0, false);
-    ASSERT_TRUE(loaded.result.parsed) << where;
-    for (const std::string& p : loaded.result.problems) ADD_FAILURE() << where << ": " << p;
+    ASSERT_TRUE(loaded.objects) << where << ": " << loaded.objects.Error();
+    for (const std::string& p : loaded.problems) ADD_FAILURE() << where << ": " << p;
     Runner::RunOptions options;
     options.frames = 60;
     std::ostringstream out;
@@ -85,9 +85,10 @@ TEST(DocsAndExamples, EveryJsonBlockInTheDocsLoads) {
                                    block.text);
                 Engine::World world;
                 Engine::Resources resources(dir.Path() / "Resources");
-                Engine::AssetLoad asset = resources.LoadWithProblems("Docs/" + name);
-                EXPECT_TRUE(asset.asset) << asset.error;
-                for (const std::string& p : asset.problems) ADD_FAILURE() << p;
+                Engine::Problems problems;
+                auto asset = resources.LoadWithProblems("Docs/" + name, problems);
+                EXPECT_TRUE(asset) << asset.Error();
+                for (const std::string& p : problems) ADD_FAILURE() << p;
             } else {  // a scene, or one object of a scene
                 if (!json.contains("objects")) json = Json{{"objects", Json::array({json})}};
                 const std::string file = dir.File(name + ".scene.json");

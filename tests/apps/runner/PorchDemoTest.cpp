@@ -17,7 +17,7 @@ std::string Example(const char* file) {
 std::vector<std::string> Play(const std::string& saveDb, int frames, std::optional<int> load,
                               bool withInput) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(Example("porch.scene.json"), "", 0, false);
-    EXPECT_TRUE(loaded.result.Ok());
+    EXPECT_TRUE(loaded.Ok());
     Storyloom::Core::RunSaveOptions save;
     save.saveDb = saveDb;
     save.load = load;

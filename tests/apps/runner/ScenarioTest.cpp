@@ -15,7 +15,7 @@ std::string Scenario(const char* file) {
 // back the trace lines.
 std::vector<std::string> RunTrace(const std::string& scene, int frames, const std::string& input = "") {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
-    EXPECT_TRUE(loaded.result.Ok()) << (loaded.result.problems.empty() ? "" : loaded.result.problems[0]);
+    EXPECT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
     std::string error;
     if (!input.empty()) {
         EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, input, error)) << error;

@@ -33,7 +33,7 @@ std::string Write(const Testing::TempDir& dir, const char* name, const std::stri
 // 300 frames at 60 frames a second.
 std::vector<size_t> AllocationsPerFrame(const SteadyCase& c) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(c.scene, "", 0, false);
-    EXPECT_TRUE(loaded.result.Ok()) << c.name;
+    EXPECT_TRUE(loaded.Ok()) << c.name;
     std::string error;
     EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, c.input, error)) << error;
     const float dt = 1.0f / 60.0f;

@@ -55,8 +55,17 @@ protected:
         resources.reset();  // assets are engine objects: they go before the World
         TestWorld::TearDown();
     }
-    LoadResult Load(const std::string& text, Scene* into = nullptr) {
-        return SceneLoader(resources.get()).LoadText(*world, into ? *into : scene, text, "bad.json");
+    // A load's objects and the problems beside them.
+    struct Loaded {
+        Result<LoadedObjects> objects = Fail("not loaded");
+        Problems problems;
+        bool Ok() const { return objects && problems.empty(); }
+    };
+    Loaded Load(const std::string& text, Scene* into = nullptr, const char* file = "bad.json") {
+        Loaded out;
+        out.objects =
+            SceneLoader(resources.get()).LoadText(*world, into ? *into : scene, text, file, out.problems);
+        return out;
     }
     Door* DoorOf(const char* path) {
         SceneObject* o = world->Find(path);
@@ -69,10 +78,10 @@ protected:
 };
 
 TEST_F(SceneFiles, LoadsEveryKindOfFieldAndComesAliveWithReferencesSet) {
-    LoadResult r = Load(kGoodScene);
+    Loaded r = Load(kGoodScene);
     ASSERT_TRUE(r.Ok()) << r.problems.front();
-    EXPECT_EQ(r.objectCount, 3u);
-    ASSERT_EQ(r.roots.size(), 2u);
+    EXPECT_EQ(r.objects->objectCount, 3u);
+    ASSERT_EQ(r.objects->roots.size(), 2u);
     SceneObject* front = world->Find("Front");
     SceneObject* back = world->Find("Back");
     ASSERT_TRUE(front && back);
@@ -148,7 +157,7 @@ TEST_F(SceneFiles, EachBadPartGivesOneMessageNamingFileObjectAndFieldAndTheRestL
         Scene& s = world->CreateScene(c.what);
         std::string text = R"({"objects": [{"name": "A", "components": [{"type": "Test.Door", "fields": {)" +
                            c.fields + R"(, "knocks": 5}}]}]})";
-        LoadResult r = Load(text, &s);
+        Loaded r = Load(text, &s);
         ASSERT_EQ(r.problems.size(), 1u) << (r.problems.empty() ? "" : r.problems[1]);
         EXPECT_EQ(r.problems[0].rfind(c.expected, 0), 0u) << r.problems[0];
         ASSERT_EQ(s.RootObjects().size(), 1u);
@@ -193,7 +202,7 @@ TEST_F(SceneFiles, FileLevelProblemsAreReportedAndNothingCrashes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene& s = world->CreateScene(c.what);
-        LoadResult r = Load(c.text, &s);
+        Loaded r = Load(c.text, &s);
         ASSERT_EQ(r.problems.size(), 1u);
         EXPECT_EQ(r.problems[0].rfind(c.expected, 0), 0u) << r.problems[0];
         EXPECT_EQ(s.RootObjects().size(), c.roots);
@@ -207,23 +216,39 @@ TEST_F(SceneFiles, FileLevelProblemsAreReportedAndNothingCrashes) {
         {"/dev/zero", "/dev/zero: the scene file is not a regular file"},
     };
     for (const auto& [file, expected] : unreadable) {
-        LoadResult missing = SceneLoader().Load(*world, scene, file);
-        EXPECT_FALSE(missing.parsed);
-        ASSERT_EQ(missing.problems.size(), 1u);
-        EXPECT_NE(missing.problems[0].find(expected), std::string::npos) << missing.problems[0];
+        Problems problems;
+        auto missing = SceneLoader().Load(*world, scene, file, problems);
+        ASSERT_FALSE(missing);
+        EXPECT_NE(missing.Error().find(expected), std::string::npos) << missing.Error();
+        EXPECT_EQ(problems, Problems{missing.Error()});
+    }
+}
+
+// Nesting is counted outside strings only: names full of brackets and escaped quotes load.
+TEST_F(SceneFiles, BracketsInsideNamesDoNotCountAsNesting) {
+    const std::string brackets(3000, '[');
+    const std::string names[] = {brackets, "\\\"" + brackets, "\\\\" + brackets + "\\\\"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 8));
+        Scene& s = world->CreateScene(name.substr(0, 8));
+        Loaded r = Load("{\"objects\": [{\"name\": \"" + name + "\"}]}", &s);
+        EXPECT_TRUE(r.Ok()) << (r.problems.empty() ? "" : r.problems.front());
+        EXPECT_EQ(s.RootObjects().size(), 1u);
     }
 }
 
 TEST_F(SceneFiles, WhatIsWrittenLoadsBackToTheSameObjects) {
     ASSERT_TRUE(Load(kGoodScene).Ok());
-    WriteResult first = SceneWriter::Write(scene);
-    ASSERT_TRUE(first.problems.empty()) << first.problems.front();
+    Problems writing;
+    Result<std::string> first = SceneWriter::Write(scene, writing);
+    ASSERT_TRUE(first && writing.empty()) << (writing.empty() ? first.Error() : writing.front());
 
     Scene& again = world->CreateScene("Again");
-    LoadResult r = SceneLoader(resources.get()).LoadText(*world, again, first.text, "written.json");
-    ASSERT_TRUE(r.Ok()) << r.problems.front() << "\n" << first.text;
-    WriteResult second = SceneWriter::Write(again);
-    EXPECT_EQ(second.text, first.text);
+    Loaded r = Load(*first, &again, "written.json");
+    ASSERT_TRUE(r.Ok()) << r.problems.front() << "\n" << *first;
+    Result<std::string> second = SceneWriter::Write(again, writing);
+    EXPECT_EQ(second.ValueOr({}), *first);
+    EXPECT_TRUE(writing.empty());
 
     // References in the copy point into the copy, assets stay shared.
     SceneObject* front = again.RootObjects()[0];
@@ -235,6 +260,34 @@ TEST_F(SceneFiles, WhatIsWrittenLoadsBackToTheSameObjects) {
     EXPECT_EQ(d.config, DoorOf("Front")->config);
     EXPECT_LT(Angle(front->GetTransform().LocalRotation(), Euler(0, 90, 0)), 1e-3f);
     EXPECT_FALSE(back->GetComponent<Door>()->Enabled());
+}
+
+// What is written must load back: a tree deeper than a scene file may hold is refused, naming
+// its root, and one at the limit is written, loads back whole and copies whole.
+TEST_F(SceneFiles, TreesDeeperThanAFileMayHoldAreNotWritten) {
+    auto chain = [&](size_t levels) {
+        SceneObject* root = world->CreateObjectInScene("Top", scene);
+        SceneObject* at = root;
+        for (size_t i = 1; i < levels; ++i) at = world->CreateObject("n", &at->GetTransform());
+        return root;
+    };
+    Problems problems;
+    Result<std::string> deep = SceneWriter::Write({chain(kMaxObjectDepth + 1)}, problems);
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.Error(), "Top: the objects nest deeper than 500 levels, more than a scene file may hold");
+
+    SceneObject* top = chain(kMaxObjectDepth);
+    Result<std::string> text = SceneWriter::Write({top}, problems);
+    ASSERT_TRUE(text) << text.Error();
+    Scene& again = world->CreateScene("Again");
+    Loaded back = Load(*text, &again, "deep.json");
+    EXPECT_TRUE(back.Ok()) << (back.problems.empty() ? back.objects.Error() : back.problems.front());
+    EXPECT_EQ(back.objects.ValueOr({}).objectCount, kMaxObjectDepth);
+    SceneObject* copy = Instantiate(*top, nullptr);
+    ASSERT_NE(copy, nullptr);
+    size_t depth = 1;
+    for (Transform* t = &copy->GetTransform(); t->ChildCount() > 0; t = t->Children()[0]) ++depth;
+    EXPECT_EQ(depth, kMaxObjectDepth);
 }
 
 TEST_F(SceneFiles, InstantiateRemapsReferencesInsideTheCopyAndKeepsThoseOutside) {
@@ -302,8 +355,9 @@ TEST_F(SceneFiles, ChunkedLoadsCreateABudgetPerStepAndComeAliveAtTheEnd) {
     EXPECT_TRUE(job->Step(4));
     EXPECT_FLOAT_EQ(job->Progress(), 1.0f);
     job->Activate();
-    EXPECT_TRUE(job->Result().Ok());
-    EXPECT_EQ(job->Result().objectCount, 10u);
+    ASSERT_TRUE(job->Objects());
+    EXPECT_TRUE(job->ProblemsFound().empty());
+    EXPECT_EQ(job->Objects()->objectCount, 10u);
     Door* first = scene.RootObjects()[0]->GetComponent<Door>();
     EXPECT_TRUE(first->awakeSawTarget);
     EXPECT_EQ(first->target.Get(), scene.RootObjects()[9]);
@@ -317,12 +371,14 @@ TEST_F(SceneFiles, ResourcesNeverReadOutsideTheirRoot) {
         "C:/Heavy", "./Doors/Heavy", "Link/Secret"};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
-        AssetLoad load = resources->LoadWithProblems(path);
-        EXPECT_EQ(load.asset, nullptr);
-        EXPECT_NE(load.error.find("resource"), std::string::npos) << load.error;
+        Problems problems;
+        auto load = resources->LoadWithProblems(path, problems);
+        ASSERT_FALSE(load);
+        EXPECT_NE(load.Error().find("resource"), std::string::npos) << load.Error();
     }
-    AssetLoad escape = resources->LoadWithProblems("Link/Secret");
-    EXPECT_NE(escape.error.find("leads outside the resources folder"), std::string::npos) << escape.error;
+    Problems problems;
+    auto escape = resources->LoadWithProblems("Link/Secret", problems);
+    EXPECT_NE(escape.Error().find("leads outside the resources folder"), std::string::npos) << escape.Error();
 
     WriteFile(dir.Path() / "res/Doors/Light.json",
               R"({"type": "Test.DoorConfig", "fields": {"fallback": "Doors/Heavy"}})");

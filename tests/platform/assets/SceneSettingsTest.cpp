@@ -34,13 +34,14 @@ TEST_F(SceneSettings, KillHeightIsReadOrReportedAndKeepsItsDefault) {
         Scene& scene = world->CreateScene("Level");
         const std::string text =
             std::string(R"({"format": 1, "settings": )") + c.settings + R"(, "objects": []})";
-        LoadResult r = SceneLoader().LoadText(*world, scene, text, "level.json");
+        Problems problems;
+        EXPECT_TRUE(SceneLoader().LoadText(*world, scene, text, "level.json", problems)) << c.settings;
         EXPECT_EQ(scene.killHeight, c.killHeight) << c.settings;
         if (*c.problem) {
-            ASSERT_EQ(r.problems.size(), 1u) << c.settings;
-            EXPECT_EQ(r.problems[0], c.problem);
+            ASSERT_EQ(problems.size(), 1u) << c.settings;
+            EXPECT_EQ(problems[0], c.problem);
         } else {
-            EXPECT_TRUE(r.problems.empty()) << c.settings << ": " << testing::PrintToString(r.problems);
+            EXPECT_TRUE(problems.empty()) << c.settings << ": " << testing::PrintToString(problems);
         }
     }
 }

@@ -38,12 +38,15 @@ const TypeRegistrar<Lantern, Component> kLantern("Test.Lantern", [](auto& t) {
 
 class FieldMetadata : public Testing::TestWorld {
 protected:
-    LoadResult Load(const std::string& objectJson) {
+    // The problems of loading the objects (the reason, when nothing loads, among them).
+    Problems Load(const std::string& objectJson) {
         Scene& scene = world->CreateScene("Level " + std::to_string(++scenes_));
-        return SceneLoader().LoadText(*world, scene, R"({"objects": [)" + objectJson + "]}", "bad.json");
+        Problems problems;
+        (void)SceneLoader().LoadText(*world, scene, R"({"objects": [)" + objectJson + "]}", "bad.json", problems);
+        return problems;
     }
     // Object "A" with one lantern whose fields are `fields`.
-    LoadResult LoadLantern(const std::string& fields) {
+    Problems LoadLantern(const std::string& fields) {
         return Load(R"({"name": "A", "components": [{"type": "Test.Lantern", "fields": {)" + fields + "}}]}");
     }
     Lantern* Loaded() { return world->Find("A") ? world->Find("A")->GetComponent<Lantern>() : nullptr; }
@@ -80,13 +83,17 @@ TEST_F(FieldMetadata, RunTimeStateIsNeitherWrittenNorCopied) {
     auto* burning = object->AddComponent<Lantern>();
     burning->isLit = true;
     burning->burnTime = 4.0f;
-    WriteResult scene = SceneWriter::Write({object});
-    EXPECT_TRUE(scene.problems.empty());
-    EXPECT_EQ(scene.text.find("isLit"), std::string::npos) << scene.text;
-    EXPECT_NE(scene.text.find("burnTime"), std::string::npos) << scene.text;
+    Problems writing;
+    Result<std::string> scene = SceneWriter::Write({object}, writing);
+    ASSERT_TRUE(scene) << scene.Error();
+    EXPECT_TRUE(writing.empty());
+    const std::string& text = *scene;
+    EXPECT_EQ(text.find("isLit"), std::string::npos) << text;
+    EXPECT_NE(text.find("burnTime"), std::string::npos) << text;
     world->DestroyImmediate(object);
     Scene& again = world->CreateScene("Again");
-    EXPECT_TRUE(SceneLoader().LoadText(*world, again, scene.text, "written.json").Ok());
+    Problems loading;
+    EXPECT_TRUE(SceneLoader().LoadText(*world, again, text, "written.json", loading) && loading.empty());
     ASSERT_NE(Loaded(), nullptr);
     EXPECT_EQ(Loaded()->burnTime, 4.0f);
     EXPECT_FALSE(Loaded()->isLit);
@@ -169,12 +176,12 @@ TEST_F(FieldMetadata, AFileIsToldWhatItCannotSetAndWhatDoesNotFit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
-        LoadResult r = LoadLantern(c.fields);
+        Problems r = LoadLantern(c.fields);
         if (*c.problem) {
-            ASSERT_EQ(r.problems.size(), 1u) << (r.problems.empty() ? "" : r.problems[1]);
-            EXPECT_EQ(r.problems[0], c.problem);
+            ASSERT_EQ(r.size(), 1u) << (r.empty() ? "" : r[1]);
+            EXPECT_EQ(r[0], c.problem);
         } else {
-            EXPECT_TRUE(r.problems.empty()) << r.problems[0];
+            EXPECT_TRUE(r.empty()) << r[0];
         }
         Lantern* lantern = Loaded();
         ASSERT_NE(lantern, nullptr);
@@ -188,9 +195,9 @@ TEST_F(FieldMetadata, AFileIsToldWhatItCannotSetAndWhatDoesNotFit) {
 }
 
 TEST_F(FieldMetadata, ATransformOutOfTheFloatRangeIsRefusedAndTheObjectStaysWhereItWas) {
-    LoadResult r = Load(R"({"name": "A", "transform": {"position": [1e39, 0, 0], "scale": [2, 2, 2]}})");
-    ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0],
+    Problems r = Load(R"({"name": "A", "transform": {"position": [1e39, 0, 0], "scale": [2, 2, 2]}})");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0],
               "bad.json: A: transform.position[0]: the number 1e+39 does not fit a float (the largest is "
               "about 3.4e38)");
     SceneObject* a = world->Find("A");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -53,8 +54,12 @@ TEST_F(TeardownCost, GrowsLinearlyWithComponentsAndChildren) {
     constexpr int kSmall = 25'000, kLarge = 100'000;
     for (const Holder& holder : holders) {
         SCOPED_TRACE(holder.name);
-        const double small = SecondsToTearDown(*world, holder, kSmall);
-        const double large = SecondsToTearDown(*world, holder, kLarge);
+        // The best of three runs of each size: a loaded machine only ever adds time.
+        double small = 1e9, large = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            small = std::min(small, SecondsToTearDown(*world, holder, kSmall));
+            large = std::min(large, SecondsToTearDown(*world, holder, kLarge));
+        }
         EXPECT_LT(large, 2.0);
         // 4x the items: linear takes about 4x; a few milliseconds of slack absorb timer noise.
         EXPECT_LT(large, 9.0 * small + 0.005) << "small " << small << " s, large " << large << " s";

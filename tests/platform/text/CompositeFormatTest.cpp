@@ -15,7 +15,7 @@ namespace {
 
 TEST(CompositeFormat, HolesAlignmentAndSpecifiers) {
     struct Case {
-        Engine::FormatResult result;
+        Engine::Result<std::string> result;
         const char* expected;
     };
     const Case cases[] = {
@@ -40,45 +40,45 @@ TEST(CompositeFormat, HolesAlignmentAndSpecifiers) {
         {Format(""), ""},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(c.result.ok) << c.result.error;
-        EXPECT_EQ(c.result.text, c.expected);
+        EXPECT_TRUE(c.result.Ok()) << c.result.Error();
+        EXPECT_EQ(c.result.ValueOr({}), c.expected);
     }
 }
 
 // Engine values: numbers are single precision and format as float.
 TEST(CompositeFormat, EngineValues) {
     using Engine::Value;
-    EXPECT_EQ(Format("{0}", Value(0.1f)).text, "0.1");
-    EXPECT_EQ(Format("{0:F1}", Value(3.26f)).text, "3.3");
-    EXPECT_EQ(Format("{0:00}", Value(7)).text, "07");
-    EXPECT_EQ(Format("{0}", Value("hello")).text, "hello");
-    EXPECT_EQ(Format("{0}", Value(true)).text, "True");
-    EXPECT_EQ(Format("[{0}]", Value()).text, "[]");
-    EXPECT_EQ(Format("{0:F1}", Value(glm::vec3(1, 2.5f, -3))).text, "(1.0, 2.5, -3.0)");
-    EXPECT_EQ(Format("{0:0.0}", Value(Engine::Color{1, 0.5f, 0, 1})).text, "RGBA(1.0, 0.5, 0.0, 1.0)");
-    EXPECT_FALSE(Format("{0:D2}", Value(1.0f)).ok);
+    EXPECT_EQ(Format("{0}", Value(0.1f)).ValueOr({}), "0.1");
+    EXPECT_EQ(Format("{0:F1}", Value(3.26f)).ValueOr({}), "3.3");
+    EXPECT_EQ(Format("{0:00}", Value(7)).ValueOr({}), "07");
+    EXPECT_EQ(Format("{0}", Value("hello")).ValueOr({}), "hello");
+    EXPECT_EQ(Format("{0}", Value(true)).ValueOr({}), "True");
+    EXPECT_EQ(Format("[{0}]", Value()).ValueOr({}), "[]");
+    EXPECT_EQ(Format("{0:F1}", Value(glm::vec3(1, 2.5f, -3))).ValueOr({}), "(1.0, 2.5, -3.0)");
+    EXPECT_EQ(Format("{0:0.0}", Value(Engine::Color{1, 0.5f, 0, 1})).ValueOr({}), "RGBA(1.0, 0.5, 0.0, 1.0)");
+    EXPECT_FALSE(Format("{0:D2}", Value(1.0f)).Ok());
 }
 
 TEST(CompositeFormat, CultureComesFromTheCallOrTheCurrentCulture) {
     const Culture& de = *Culture::Get("de-DE");
-    EXPECT_EQ(Format(de, "{0:N1} / {1}", 1234.5, 0.5f).text, "1.234,5 / 0,5");
-    EXPECT_EQ(Format("{0:N1}", 1234.5).text, "1,234.5");
+    EXPECT_EQ(Format(de, "{0:N1} / {1}", 1234.5, 0.5f).ValueOr({}), "1.234,5 / 0,5");
+    EXPECT_EQ(Format("{0:N1}", 1234.5).ValueOr({}), "1,234.5");
     {
         Engine::ScopedCulture scope(Culture::Get("fr-FR"));
-        EXPECT_EQ(Format("{0:F2}", 1.5).text, "1,50");
+        EXPECT_EQ(Format("{0:F2}", 1.5).ValueOr({}), "1,50");
         // Alignment counts characters, not bytes: U+202F is one character.
-        EXPECT_EQ(Format("[{0,6:N0}]", 1234).text, "[ 1\u202F234]");
+        EXPECT_EQ(Format("[{0,6:N0}]", 1234).ValueOr({}), "[ 1\u202F234]");
     }
-    EXPECT_EQ(Format("{0:F2}", 1.5).text, "1.50");
-    EXPECT_EQ(Format(*Culture::Get("en-US"), "[{0,3}]", std::numeric_limits<double>::infinity()).text,
+    EXPECT_EQ(Format("{0:F2}", 1.5).ValueOr({}), "1.50");
+    EXPECT_EQ(Format(*Culture::Get("en-US"), "[{0,3}]", std::numeric_limits<double>::infinity()).ValueOr({}),
               "[  \u221E]");
 }
 
 TEST(CompositeFormat, SpanOfArguments) {
     std::vector<FormatArg> args = {FormatArg(1), FormatArg("two"), FormatArg(3.5)};
-    Engine::FormatResult r = FormatComposite("{0}-{1}-{2:F1}", args, Culture::Invariant());
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.text, "1-two-3.5");
+    Engine::Result<std::string> r = FormatComposite("{0}-{1}-{2:F1}", args, Culture::Invariant());
+    ASSERT_TRUE(r.Ok()) << r.Error();
+    EXPECT_EQ(r.ValueOr({}), "1-two-3.5");
 }
 
 TEST(CompositeFormat, MalformedStringsGiveErrorsWithThePosition) {
@@ -103,13 +103,25 @@ TEST(CompositeFormat, MalformedStringsGiveErrorsWithThePosition) {
         {"{99999999}", "argument index is too large"},
     };
     for (const Case& c : cases) {
-        Engine::FormatResult r = Format(c.format, 1.5, "x");
-        EXPECT_FALSE(r.ok) << c.format;
-        EXPECT_TRUE(r.text.empty());
-        EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.format << " -> " << r.error;
-        EXPECT_NE(r.error.find(std::string("\"") + c.format + "\""), std::string::npos) << r.error;
+        Engine::Result<std::string> r = Format(c.format, 1.5, "x");
+        EXPECT_FALSE(r.Ok()) << c.format;
+        EXPECT_NE(r.Error().find(c.fragment), std::string::npos) << c.format << " -> " << r.Error();
+        EXPECT_NE(r.Error().find(std::string("\"") + c.format + "\""), std::string::npos) << r.Error();
     }
-    EXPECT_NE(Format("{0}").error.find("(0 arguments given)"), std::string::npos);
+    EXPECT_NE(Format("{0}").Error().find("(0 arguments given)"), std::string::npos);
+}
+
+// Widths are capped per hole and the whole text is capped too: many wide holes give an error
+// naming the hole that would pass the limit, never gigabytes of spaces or an exception.
+TEST(CompositeFormat, ManyWideHolesStopAtTheTotalLimit) {
+    std::string wide;
+    for (int i = 0; i < 5000; ++i) wide += "{0,999999}";
+    Engine::Result<std::string> r = Format(wide, 1);
+    ASSERT_FALSE(r.Ok());
+    // Four holes of a million characters fit in 4 MiB; the fifth, at position 40, does not.
+    EXPECT_EQ(r.Error().substr(r.Error().find("\": ") + 3),
+              "position 40: the formatted text would be longer than 4194304 bytes");
+    EXPECT_EQ(Format("{0,999999}{0,999999}", 1).ValueOr({}).size(), 1999998u);  // under the limit: as before
 }
 
 TEST(CompositeFormat, ReplaceAllIsPlainText) {

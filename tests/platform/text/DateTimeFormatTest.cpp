@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -48,13 +50,13 @@ TEST(DateTimeFormat, GeneralPatternRoundTripsInEachCulture) {
     };
     for (const GeneralCase& c : cases) {
         const Culture& culture = *Culture::Get(c.culture);
-        Engine::FormatResult r = FormatDateTime(c.time, "G", culture);
-        ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(r.text, c.expected);
-        EXPECT_EQ(FormatDateTime(c.time, "", culture).text, c.expected);  // "G" is the default
+        Engine::Result<std::string> r = FormatDateTime(c.time, "G", culture);
+        ASSERT_TRUE(r.Ok()) << r.Error();
+        EXPECT_EQ(r.ValueOr({}), c.expected);
+        EXPECT_EQ(FormatDateTime(c.time, "", culture).ValueOr({}), c.expected);  // "G" is the default
         DateTime back;
-        ASSERT_TRUE(Engine::TryParseDateTime(r.text, culture, back)) << r.text;
-        EXPECT_EQ(back, c.time) << r.text;
+        ASSERT_TRUE(Engine::TryParseDateTime(r.ValueOr({}), culture, back)) << r.ValueOr({});
+        EXPECT_EQ(back, c.time) << r.ValueOr({});
     }
 }
 
@@ -111,16 +113,31 @@ TEST(DateTimeFormat, CustomPatterns) {
         {"yyyy'\u00E9't\u00E9", &inv, Make(2026, 7, 1, 9, 0, 0), "2026\u00E9A\u00E9"},
     };
     for (const Case& c : cases) {
-        Engine::FormatResult r = FormatDateTime(c.time, c.pattern, *c.culture);
-        EXPECT_TRUE(r.ok) << c.pattern << ": " << r.error;
-        EXPECT_EQ(r.text, c.expected) << c.pattern;
+        Engine::Result<std::string> r = FormatDateTime(c.time, c.pattern, *c.culture);
+        EXPECT_TRUE(r.Ok()) << c.pattern << ": " << r.Error();
+        EXPECT_EQ(r.ValueOr({}), c.expected) << c.pattern;
     }
+}
+
+// A pattern is read in one pass: 200,000 quote marks (100,000 empty quoted texts) format and
+// parse in well under the time a quadratic reading takes (seconds).
+TEST(DateTimeFormat, LongPatternsOfQuotesAreReadInLinearTime) {
+    const DateTime t = Make(2026, 12, 22, 22, 39, 26);
+    const std::string pattern = "yyyy" + std::string(200000, '\'') + "HH";
+    auto start = std::chrono::steady_clock::now();
+    Engine::Result<std::string> r = FormatDateTime(t, pattern, Culture::Invariant());
+    ASSERT_TRUE(r.Ok()) << r.Error();
+    EXPECT_EQ(*r, "202622");
+    DateTime back;
+    EXPECT_TRUE(Engine::TryParseDateTimeExact("202622", pattern, Culture::Invariant(), back));
+    EXPECT_EQ(back.hour, 22);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
 }
 
 TEST(DateTimeFormat, UnsupportedPatternsAndBadValuesGiveErrors) {
     const DateTime t = Make(2026, 12, 22, 22, 39, 26);
     struct Case {
-        Engine::FormatResult result;
+        Engine::Result<std::string> result;
         const char* fragment;
     };
     const Case cases[] = {
@@ -133,8 +150,8 @@ TEST(DateTimeFormat, UnsupportedPatternsAndBadValuesGiveErrors) {
         {FormatDateTime(Make(2026, 2, 30, 0, 0, 0), "G"), "2026-2-30 0:0:0 has a field out of range"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(c.result.ok);
-        EXPECT_NE(c.result.error.find(c.fragment), std::string::npos) << c.result.error;
+        EXPECT_FALSE(c.result.Ok());
+        EXPECT_NE(c.result.Error().find(c.fragment), std::string::npos) << c.result.Error();
     }
 }
 
@@ -149,7 +166,7 @@ TEST(DateTimeFormat, RoundTripTextKeepsTicksAndZone) {
                            "0001-01-01T00:00:00.0000000", "9999-12-31T23:59:59.9999999-10:00"};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(Engine::FormatRoundTrip(cases[i]), texts[i]);
-        EXPECT_EQ(FormatDateTime(cases[i], "O", *Culture::Get("fr-FR")).text, texts[i]);
+        EXPECT_EQ(FormatDateTime(cases[i], "O", *Culture::Get("fr-FR")).ValueOr({}), texts[i]);
         DateTime back;
         ASSERT_TRUE(Engine::TryParseRoundTrip(texts[i], back)) << texts[i];
         EXPECT_EQ(back, cases[i]) << texts[i];

@@ -135,9 +135,9 @@ const DoubleCase kDoubleCases[] = {
 
 TEST(NumberFormat, DoubleMatchesDotNet) {
     for (const DoubleCase& c : kDoubleCases) {
-        Engine::FormatResult r = FormatDouble(c.value, c.format, Named(c.culture));
-        EXPECT_TRUE(r.ok) << c.format << ": " << r.error;
-        EXPECT_EQ(r.text, c.expected)
+        Engine::Result<std::string> r = FormatDouble(c.value, c.format, Named(c.culture));
+        EXPECT_TRUE(r.Ok()) << c.format << ": " << r.Error();
+        EXPECT_EQ(r.ValueOr({}), c.expected)
             << "format \"" << c.format << "\" value " << c.value << " culture \"" << c.culture << "\"";
     }
 }
@@ -177,9 +177,9 @@ const FloatCase kFloatCases[] = {
 
 TEST(NumberFormat, FloatUsesFloatDigits) {
     for (const FloatCase& c : kFloatCases) {
-        Engine::FormatResult r = FormatFloat(c.value, c.format, Named(c.culture));
-        EXPECT_TRUE(r.ok) << c.format << ": " << r.error;
-        EXPECT_EQ(r.text, c.expected) << "format \"" << c.format << "\" value " << c.value;
+        Engine::Result<std::string> r = FormatFloat(c.value, c.format, Named(c.culture));
+        EXPECT_TRUE(r.Ok()) << c.format << ": " << r.Error();
+        EXPECT_EQ(r.ValueOr({}), c.expected) << "format \"" << c.format << "\" value " << c.value;
     }
 }
 
@@ -221,15 +221,15 @@ const IntegerCase kIntegerCases[] = {
 
 TEST(NumberFormat, IntegerMatchesDotNet) {
     for (const IntegerCase& c : kIntegerCases) {
-        Engine::FormatResult r = FormatInteger(c.value, c.format, Named(c.culture), c.width);
-        EXPECT_TRUE(r.ok) << c.format << ": " << r.error;
-        EXPECT_EQ(r.text, c.expected) << "format \"" << c.format << "\" value " << c.value;
+        Engine::Result<std::string> r = FormatInteger(c.value, c.format, Named(c.culture), c.width);
+        EXPECT_TRUE(r.Ok()) << c.format << ": " << r.Error();
+        EXPECT_EQ(r.ValueOr({}), c.expected) << "format \"" << c.format << "\" value " << c.value;
     }
 }
 
 TEST(NumberFormat, BadSpecifiersGiveErrorsNamingTheFormat) {
     struct Case {
-        Engine::FormatResult result;
+        Engine::Result<std::string> result;
         const char* fragment;
     };
     const Case cases[] = {
@@ -241,17 +241,17 @@ TEST(NumberFormat, BadSpecifiersGiveErrorsNamingTheFormat) {
         {FormatDouble(1.0, "F1000"), "\"F1000\": precision is larger than 999"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(c.result.ok);
-        EXPECT_TRUE(c.result.text.empty());
-        EXPECT_NE(c.result.error.find(c.fragment), std::string::npos) << c.result.error;
+        EXPECT_FALSE(c.result.Ok());
+        EXPECT_TRUE(c.result.ValueOr({}).empty());
+        EXPECT_NE(c.result.Error().find(c.fragment), std::string::npos) << c.result.Error();
     }
 }
 
 // A format is custom unless it is one letter and digits only: "F2x" writes literal text.
 TEST(NumberFormat, LetterWithTrailingTextIsACustomFormat) {
-    EXPECT_EQ(FormatDouble(1.5, "X0").ok, false);
-    EXPECT_EQ(FormatDouble(1.5, "Fx").text, "Fx");
-    EXPECT_EQ(FormatDouble(7.0, "Total: 0").text, "Total: 7");
+    EXPECT_EQ(FormatDouble(1.5, "X0").Ok(), false);
+    EXPECT_EQ(FormatDouble(1.5, "Fx").ValueOr({}), "Fx");
+    EXPECT_EQ(FormatDouble(7.0, "Total: 0").ValueOr({}), "Total: 7");
 }
 
 bool SameBits(double a, double b) {
@@ -266,7 +266,7 @@ TEST(NumberFormat, FormattedTextParsesBackToTheValue) {
     for (const Culture* culture : Culture::All()) {
         for (double v : values) {
             for (const char* format : {"", "R", "G17", "E16"}) {
-                std::string text = FormatDouble(v, format, *culture).text;
+                std::string text = FormatDouble(v, format, *culture).ValueOr({});
                 double back = 0;
                 ASSERT_TRUE(Engine::TryParseNumber(text, *culture, back))
                     << text << " in \"" << culture->name << "\"";
@@ -275,14 +275,14 @@ TEST(NumberFormat, FormattedTextParsesBackToTheValue) {
         }
         for (double v : {1234567.25, -0.5, 1e15 + 0.5}) {
             for (const char* format : {"F2", "N2", "N3"}) {
-                std::string text = FormatDouble(v, format, *culture).text;
+                std::string text = FormatDouble(v, format, *culture).ValueOr({});
                 double back = 0;
                 ASSERT_TRUE(Engine::TryParseNumber(text, *culture, back)) << text;
                 EXPECT_EQ(back, v) << text;
             }
         }
         for (float f : {0.1f, 1e7f, 1e-5f, 3.4028235e38f, -1.0f / 3.0f, 1.17549435e-38f}) {
-            std::string text = FormatFloat(f, "", *culture).text;
+            std::string text = FormatFloat(f, "", *culture).ValueOr({});
             float back = 0;
             ASSERT_TRUE(Engine::TryParseNumber(text, *culture, back)) << text;
             EXPECT_EQ(back, f) << text;

@@ -83,7 +83,7 @@ int RunnerProcess(const std::string& scene, std::optional<std::string> db, std::
             unsetenv("XDG_DATA_HOME");
         }
         Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
-        if (!loaded.result.parsed) return 3;
+        if (!loaded.objects) return 3;
         RunSaveOptions save;
         save.saveDb = std::move(db);
         save.load = load;

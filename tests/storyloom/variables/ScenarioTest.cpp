@@ -90,9 +90,9 @@ struct SceneRun {
         EXPECT_TRUE(applied) << applied.Error();
         Engine::Scene& s = world->CreateScene(std::filesystem::path(scene).stem().string());
         world->SetActiveScene(&s);
-        Engine::LoadResult result =
-            Engine::SceneLoader(resources.get()).Load(*world, s, kFolder + "/" + scene);
-        EXPECT_TRUE(result.problems.empty()) << result.problems[0];
+        Engine::Problems problems;
+        auto loaded = Engine::SceneLoader(resources.get()).Load(*world, s, kFolder + "/" + scene, problems);
+        EXPECT_TRUE(loaded && problems.empty()) << (problems.empty() ? loaded.Error() : problems[0]);
         StartRunLoad(*world, options);
     }
     ~SceneRun() {
@@ -182,7 +182,9 @@ TEST(VariablesScenario, SaveablesWithoutGidFindTheirSaveInARunWithAnotherSeed) {
             DataProviderDefault::SetStore(*world, store);
             Engine::Scene& s = world->CreateScene("Vault");
             world->SetActiveScene(&s);
-            EXPECT_TRUE(Engine::SceneLoader().Load(*world, s, file).problems.empty());
+            Engine::Problems problems;
+            EXPECT_TRUE(Engine::SceneLoader().Load(*world, s, file, problems));
+            EXPECT_EQ(problems, Engine::Problems{});
             world->Step(0.02f);  // saveables register on their first frame
             if (Engine::SceneObject* vault = world->Find("Vault"))
                 for (Engine::Transform* child : vault->GetTransform().Children())
