@@ -16,6 +16,7 @@
 #include "SceneRun.h"
 #include "SceneTree.h"
 #include "TraceDiff.h"
+#include "storyloom/core/hooks/GlobalID.h"
 #include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/RunSaveOptions.h"
 
@@ -161,6 +162,10 @@ int Validate(const std::string& scene, const std::string& resources, const std::
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false, *platform);
     for (auto& p : loaded.problems) std::cout << Runner::Printable(p) << '\n';
     if (!loaded.objects) return 2;
+    // Not a problem of the file, but worth knowing: such a saveable cannot find its save once moved.
+    if (loaded.world)
+        for (const std::string& w : Storyloom::Core::GlobalID::MissingIDs(*loaded.world))
+            loaded.warnings.push_back(scene + ": " + w);
     for (auto& w : loaded.warnings) std::cout << "warning: " << Runner::Printable(w) << '\n';
     if (loaded.problems.empty()) {
         std::cout << Runner::Printable(scene) << ": " << loaded.objects->objectCount

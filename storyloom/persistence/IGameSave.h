@@ -1,8 +1,8 @@
 #pragma once
 /// The save contract: every object whose state is saved implements `IGameSave` and registers with
 /// `SaveLoadManager::Initialize`. Records travel as `SaveRecord`: compact JSON text of one object
-/// whose members are the record type's stored fields in declaration order (nlohmann::ordered_json
-/// in the implementer's .cpp gives exactly that), or nothing.
+/// whose members are the record type's stored fields in declaration order (written with the one
+/// record writer, RecordJson::Writer in internal/RecordJson.h, in the implementer's .cpp), or nothing.
 ///
 ///   class GlobalVariablesManager : public Singleton<GlobalVariablesManager>, public IGameSave {
 ///       std::string GetUniqueName() const override { return "variables:global"; }

@@ -14,9 +14,12 @@ using RecordJson::Json;
 namespace {
 
 std::string ToJson(RememberActive::State state) {
-    Json root = Json::object();
-    root["state"] = static_cast<int>(state);
-    return RecordJson::Dump(root);
+    return RecordJson::SharedWriter()
+        .BeginObject()
+        .Key("state")
+        .Int(static_cast<int>(state))
+        .EndObject()
+        .Text();
 }
 
 }  // namespace
@@ -31,8 +34,12 @@ void RememberActive::TrackActiveFlag() {
     state = GetSceneObject()->ActiveSelf() ? State::Active : State::Inactive;
 }
 
-void RememberActive::OnEnable() { TrackActiveFlag(); }
-void RememberActive::OnDisable() { TrackActiveFlag(); }
+void RememberActive::OnEnable() {
+    TrackActiveFlag();
+}
+void RememberActive::OnDisable() {
+    TrackActiveFlag();
+}
 
 void RememberActive::OnDestroy() {
     if (!InPlay()) return;
@@ -44,7 +51,9 @@ void RememberActive::OnDestroy() {
     RememberBase::OnDestroy();
 }
 
-SaveRecord RememberActive::GetSaveData() { return SaveRecord::FromJson(ToJson(state)); }
+SaveRecord RememberActive::GetSaveData() {
+    return SaveRecord::FromJson(ToJson(state));
+}
 
 void RememberActive::ResetData() {
     if (isDestroyed || !GetSceneObject()) return;
@@ -60,10 +69,17 @@ bool RememberActive::OnLoad(const SaveRecord& data) {
     if (!it->is_number_integer()) return false;
     int value = it->get<int>();
     switch (value) {
-        case 0: GetSceneObject()->SetActive(true); break;
-        case 1: GetSceneObject()->SetActive(false); break;
-        case 2: GetWorld().Destroy(GetSceneObject()); break;
-        default: return false;
+        case 0:
+            GetSceneObject()->SetActive(true);
+            break;
+        case 1:
+            GetSceneObject()->SetActive(false);
+            break;
+        case 2:
+            GetWorld().Destroy(GetSceneObject());
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -73,10 +89,11 @@ const Engine::EnumRegistrar<RememberActive::State> kState("Storyloom.Core.Rememb
                                                           {{"Active", RememberActive::State::Active},
                                                            {"Inactive", RememberActive::State::Inactive},
                                                            {"Destroyed", RememberActive::State::Destroyed}});
-const Engine::TypeRegistrar<RememberActive, RememberBase> kRememberActive("Storyloom.Core.RememberActive", [](auto& t) {
-    t.Field("defaultState", &RememberActive::defaultState);
-    t.Field("state", &RememberActive::state);
-});
+const Engine::TypeRegistrar<RememberActive, RememberBase> kRememberActive(
+    "Storyloom.Core.RememberActive", [](auto& t) {
+        t.Field("defaultState", &RememberActive::defaultState);
+        t.Field("state", &RememberActive::state);
+    });
 }  // namespace
 
 }  // namespace Storyloom::Core

@@ -1,6 +1,6 @@
 #include "storyloom/persistence/RememberTransform.h"
 
-#include <cstdio>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -12,29 +12,32 @@ namespace Storyloom::Core {
 using RecordJson::Json;
 
 namespace {
-std::string Describe(const glm::vec3& v) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
-    return buffer;
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+std::string NotFinite(const char* part) {
+    return std::string("Remembered transform: the saved ") + part +
+           " has a part that is not a finite number; kept the current " + part;
 }
 }  // namespace
 
 std::string RememberTransform::ToJson(const Memory& memory) {
-    Json root = Json::object();
-    root["position"] = RecordJson::Vector3(memory.position);
-    root["rotation"] = RecordJson::Quaternion(memory.rotation);
-    root["scale"] = RecordJson::Vector3(memory.scale);
-    return RecordJson::Dump(root);
+    RecordJson::Writer& w = RecordJson::SharedWriter();
+    w.BeginObject().Key("position").Vector3(memory.position).Key("rotation").Quaternion(memory.rotation);
+    w.Key("scale").Vector3(memory.scale).EndObject();
+    return w.Text();
 }
 
 bool RememberTransform::FromJson(const std::string& json, Memory& out) {
     Json root;
     if (!RecordJson::Parse(json, root) || !root.is_object()) return false;
     Memory read = out;
-    if (auto it = root.find("position"); it != root.end() && !RecordJson::ReadVector3(*it, read.position)) return false;
+    if (auto it = root.find("position"); it != root.end() && !RecordJson::ReadVector3(*it, read.position))
+        return false;
     if (auto it = root.find("rotation"); it != root.end() && !RecordJson::ReadQuaternion(*it, read.rotation))
         return false;
-    if (auto it = root.find("scale"); it != root.end() && !RecordJson::ReadVector3(*it, read.scale)) return false;
+    if (auto it = root.find("scale"); it != root.end() && !RecordJson::ReadVector3(*it, read.scale))
+        return false;
     out = read;
     return true;
 }
@@ -43,7 +46,6 @@ SaveRecord RememberTransform::GetSaveData() {
     if (!GetSceneObject()) return {};
     Engine::Transform& transform = GetTransform();
     Memory memory{transform.Position(), transform.Rotation(), transform.LocalScale()};
-    Engine::Log::Info("Saving data: " + Describe(memory.scale), this);
     return SaveRecord::FromJson(ToJson(memory));
 }
 
@@ -52,12 +54,31 @@ bool RememberTransform::OnLoad(const SaveRecord& data) {
     Engine::Transform& transform = GetTransform();
     Memory memory{transform.Position(), transform.Rotation(), transform.LocalScale()};
     if (!FromJson(data.Json(), memory)) return false;
-    Engine::Log::Info("On Load Memory Transform: " + Describe(memory.scale), this);
-    // A stored rotation of zero length cannot orient anything; keep the current one.
-    float length = glm::length(memory.rotation);
-    if (rememberPosition) transform.SetPosition(memory.position);
-    if (rememberRotation && std::isfinite(length) && length > 1e-5f) transform.SetRotation(memory.rotation / length);
-    if (rememberScale) transform.SetLocalScale(memory.scale);
+    // Nothing that is not finite reaches the transform: such a part keeps its current value.
+    if (rememberPosition) {
+        if (Finite(memory.position))
+            transform.SetPosition(memory.position);
+        else
+            Engine::Log::Warning(NotFinite("position"), this);
+    }
+    if (rememberRotation) {
+        // A stored rotation of zero length cannot orient anything either.
+        float length = glm::length(memory.rotation);
+        if (std::isfinite(length) && length > 1e-5f)
+            transform.SetRotation(memory.rotation / length);
+        else
+            Engine::Log::Warning(
+                "Remembered transform: the saved rotation is not a rotation (zero length or not finite); "
+                "kept "
+                "the current rotation",
+                this);
+    }
+    if (rememberScale) {
+        if (Finite(memory.scale))
+            transform.SetLocalScale(memory.scale);
+        else
+            Engine::Log::Warning(NotFinite("scale"), this);
+    }
     return true;
 }
 

@@ -92,7 +92,7 @@ Core::SaveRecord GlobalVariablesManager::GetSaveData() {
 bool GlobalVariablesManager::OnLoad(const Core::SaveRecord& data) {
     RequireInit(false);
     std::vector<Records::Loaded> loaded;
-    if (!data.HasJson() || !Records::Read(data.Json(), loaded)) return false;
+    if (!data.HasJson() || !Records::Read(data.Json(), loaded, GetUniqueName())) return false;
     for (const Records::Loaded& l : loaded) {
         Variable* designed = Get(l.variable.name);
         if (!designed || !Records::Apply(l, *designed)) continue;

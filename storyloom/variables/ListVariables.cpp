@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "storyloom/persistence/SaveLoadManager.h"
 #include "storyloom/variables/VariableRecords.h"
@@ -32,7 +33,9 @@ std::string NewElementName() {
 
 }  // namespace
 
-std::string ListVariables::GetUniqueName() const { return "variables:list:" + gid; }
+std::string ListVariables::GetUniqueName() const {
+    return "variables:list:" + gid;
+}
 
 void ListVariables::Start() {
     Initialize(true);
@@ -59,12 +62,10 @@ int ListVariables::RandomIndex(int count) {
 
 Variable* ListVariables::Get(int index) {
     const int count = Count();
-    if (index < 0 || index >= count) {
-        Engine::Log::Warning("List Variables: no element at index " + std::to_string(index) + " (the list has " +
-                                 std::to_string(count) + ")",
-                             this);
-        return nullptr;
-    }
+    SL_CHECK_V(index >= 0 && index < count, nullptr,
+               "List Variables: no element at index " + std::to_string(index) + " (the list has " +
+                   std::to_string(count) + ")",
+               this);
     iterator = index;
     return &variables[static_cast<size_t>(index)];
 }
@@ -72,19 +73,24 @@ Variable* ListVariables::Get(int index) {
 Variable* ListVariables::Get(Position position, int index) {
     const int count = Count();
     switch (position) {
-        case Position::Index: return Get(index);
-        case Position::First: return Get(0);
-        case Position::Last: return Get(count - 1);
+        case Position::Index:
+            return Get(index);
+        case Position::First:
+            return Get(0);
+        case Position::Last:
+            return Get(count - 1);
         case Position::Previous:
             if (count == 0) return Get(-1);
             PrevIterator();
             return Get(iterator);
-        case Position::Current: return Get(iterator);
+        case Position::Current:
+            return Get(iterator);
         case Position::Next:
             if (count == 0) return Get(-1);
             NextIterator();
             return Get(iterator);
-        case Position::Random: return Get(count == 0 ? -1 : RandomIndex(count));
+        case Position::Random:
+            return Get(count == 0 ? -1 : RandomIndex(count));
     }
     return Get(-1);
 }
@@ -92,12 +98,10 @@ Variable* ListVariables::Get(Position position, int index) {
 bool ListVariables::Push(const Engine::Value& value, int index) {
     const int count = Count();
     Variable element(NewElementName(), type, Engine::Value(), save);
-    if (!element.Update(value)) {
-        Engine::Log::Warning(std::string("List Variables: a ") + Engine::ToString(value.GetType()) +
-                                 " value does not fit a list of " + DataTypeName(type) + " (nothing added)",
-                             this);
-        return false;
-    }
+    SL_CHECK_V(element.Update(value), false,
+               std::string("List Variables: a ") + Engine::ToString(value.GetType()) +
+                   " value does not fit a list of " + DataTypeName(type) + " (nothing added)",
+               this);
     index = std::clamp(index, 0, count);
     Engine::Value stored = element.Get();
     variables.insert(variables.begin() + index, std::move(element));
@@ -109,25 +113,37 @@ bool ListVariables::Push(const Engine::Value& value, Position position, int inde
     const int count = Count();
     int at = index;
     switch (position) {
-        case Position::Index: at = index; break;
-        case Position::First: at = 0; break;
-        case Position::Last: at = count; break;
-        case Position::Previous: at = iterator - 1; break;
-        case Position::Current: at = iterator; break;
-        case Position::Next: at = iterator + 1; break;
-        case Position::Random: at = RandomIndex(count); break;
+        case Position::Index:
+            at = index;
+            break;
+        case Position::First:
+            at = 0;
+            break;
+        case Position::Last:
+            at = count;
+            break;
+        case Position::Previous:
+            at = iterator - 1;
+            break;
+        case Position::Current:
+            at = iterator;
+            break;
+        case Position::Next:
+            at = iterator + 1;
+            break;
+        case Position::Random:
+            at = RandomIndex(count);
+            break;
     }
     return Push(value, at);
 }
 
 bool ListVariables::Remove(int index) {
     const int count = Count();
-    if (index < 0 || index >= count) {
-        Engine::Log::Warning("List Variables: cannot remove index " + std::to_string(index) + " (the list has " +
-                                 std::to_string(count) + ")",
-                             this);
-        return false;
-    }
+    SL_CHECK_V(index >= 0 && index < count, false,
+               "List Variables: cannot remove index " + std::to_string(index) + " (the list has " +
+                   std::to_string(count) + ")",
+               this);
     Engine::Value previous = variables[static_cast<size_t>(index)].Get();
     variables.erase(variables.begin() + index);
     VariablesManager::events().OnListRemove(GetSceneObject(), index, previous);
@@ -137,18 +153,27 @@ bool ListVariables::Remove(int index) {
 int ListVariables::ResolveRemoveIndex(Position position, int index) {
     const int count = Count();
     switch (position) {
-        case Position::Index: return index;
-        case Position::First: return 0;
-        case Position::Last: return count - 1;
-        case Position::Previous: return iterator - 1;
-        case Position::Current: return iterator;
-        case Position::Next: return iterator + 1;
-        case Position::Random: return RandomIndex(count);
+        case Position::Index:
+            return index;
+        case Position::First:
+            return 0;
+        case Position::Last:
+            return count - 1;
+        case Position::Previous:
+            return iterator - 1;
+        case Position::Current:
+            return iterator;
+        case Position::Next:
+            return iterator + 1;
+        case Position::Random:
+            return RandomIndex(count);
     }
     return -1;
 }
 
-bool ListVariables::Remove(Position position, int index) { return Remove(ResolveRemoveIndex(position, index)); }
+bool ListVariables::Remove(Position position, int index) {
+    return Remove(ResolveRemoveIndex(position, index));
+}
 
 void ListVariables::SetInterator(int value) {
     const int count = Count();
@@ -179,7 +204,7 @@ Core::SaveRecord ListVariables::GetSaveData() {
 bool ListVariables::OnLoad(const Core::SaveRecord& data) {
     Initialize(false);
     std::vector<Records::Loaded> loaded;
-    if (!data.HasJson() || !Records::Read(data.Json(), loaded)) return false;
+    if (!data.HasJson() || !Records::Read(data.Json(), loaded, GetUniqueName())) return false;
     // A list that is not saved, or whose elements cannot be, keeps its designed content.
     if (!save || !VariableBase::CanSaveType(static_cast<int>(type))) return true;
     while (!variables.empty()) Remove(0);

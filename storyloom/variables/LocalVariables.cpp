@@ -80,7 +80,7 @@ Core::SaveRecord LocalVariables::GetSaveData() {
 bool LocalVariables::OnLoad(const Core::SaveRecord& data) {
     Initialize(false);
     std::vector<Records::Loaded> loaded;
-    if (!data.HasJson() || !Records::Read(data.Json(), loaded)) return false;
+    if (!data.HasJson() || !Records::Read(data.Json(), loaded, GetUniqueName())) return false;
     for (const Records::Loaded& l : loaded) {
         auto it = index_.find(l.variable.name);
         if (it == index_.end() || !Records::Apply(l, variables_[it->second])) continue;

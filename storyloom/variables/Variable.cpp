@@ -1,6 +1,7 @@
 #include "storyloom/variables/Variable.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/text/NumberFormat.h"
@@ -37,29 +38,6 @@ Variable::DataType Variable::GetDataType() const {
     return t >= 0 && t <= 9 ? type : DataType::Null;
 }
 
-Value Variable::Get() const {
-    switch (GetDataType()) {
-        case DataType::String: return Value(varStr.value);
-        case DataType::Number: return Value(varNum.value);
-        case DataType::Bool: return Value(varBol.value);
-        case DataType::Color: return Value(varCol.value);
-        case DataType::Vector2: return Value(varVc2.value);
-        case DataType::Vector3: return Value(varVc3.value);
-        case DataType::Texture2D:
-            if (Engine::Object* o = varTxt.Current()) return Value::Texture(Engine::Ref<Engine::Object>(o));
-            return Value();
-        case DataType::Sprite:
-            if (Engine::Object* o = varSpr.Current()) return Value::Sprite(Engine::Ref<Engine::Object>(o));
-            return Value();
-        case DataType::SceneObject:
-            if (Engine::SceneObject* o = varObj.value.Get())
-                return Value::SceneObject(Engine::Ref<Engine::Object>(o));
-            return Value();
-        case DataType::Null: break;
-    }
-    return Value();
-}
-
 int FloorToInt(float f) {
     if (std::isnan(f)) return 0;
     double d = std::floor(static_cast<double>(f));
@@ -72,10 +50,16 @@ namespace {
 
 bool ToNumber(const Value& value, float& out) {
     switch (value.GetType()) {
-        case VT::Number: out = value.AsNumber(); return true;
-        case VT::Bool: out = value.AsBool() ? 1.0f : 0.0f; return true;
-        case VT::String: return Engine::TryParseNumber(value.AsString(), Engine::Culture::Current(), out);
-        default: return false;
+        case VT::Number:
+            out = value.AsNumber();
+            return true;
+        case VT::Bool:
+            out = value.AsBool() ? 1.0f : 0.0f;
+            return true;
+        case VT::String:
+            return Engine::TryParseNumber(value.AsString(), Engine::Culture::Current(), out);
+        default:
+            return false;
     }
 }
 
@@ -123,71 +107,6 @@ bool Variable::Set(DataType dataType, const Value& value) {
     return Update(value);
 }
 
-bool Variable::Update(const Value& value) {
-    const VT t = value.GetType();
-    switch (GetDataType()) {
-        case DataType::String:
-            if (t == VT::String) varStr.value = value.AsString();
-            else if (t == VT::Null) varStr.value.clear();
-            else return false;
-            return true;
-        case DataType::Number: {
-            float f = 0.0f;
-            if (!ToNumber(value, f)) return false;
-            varNum.value = f;
-            return true;
-        }
-        case DataType::Bool:
-            if (t != VT::Bool) return false;
-            varBol.value = value.AsBool();
-            return true;
-        case DataType::Color:
-            if (t != VT::Color) return false;
-            varCol.value = value.AsColor();
-            return true;
-        case DataType::Vector2:
-            if (t != VT::Vector2) return false;
-            varVc2.value = value.AsVector2();
-            return true;
-        case DataType::Vector3:
-            if (t != VT::Vector3) return false;
-            varVc3.value = value.AsVector3();
-            return true;
-        case DataType::Texture2D:
-            if (t != VT::Texture && t != VT::Null) return false;
-            return varTxt.Assign(value.AsObject());
-        case DataType::Sprite:
-            if (t != VT::Sprite && t != VT::Null) return false;
-            return varSpr.Assign(value.AsObject());
-        case DataType::SceneObject: {
-            if (t != VT::SceneObject && t != VT::Null) return false;
-            Engine::Object* o = value.AsObject();
-            auto* object = dynamic_cast<Engine::SceneObject*>(o);
-            if (o && !object) return false;
-            varObj.value = Engine::Ref<Engine::SceneObject>(object);
-            return true;
-        }
-        case DataType::Null: return false;
-    }
-    return false;
-}
-
-bool Variable::CanSave() const {
-    switch (GetDataType()) {
-        case DataType::String: return varStr.CanSave();
-        case DataType::Number: return varNum.CanSave();
-        case DataType::Bool: return varBol.CanSave();
-        case DataType::Color: return varCol.CanSave();
-        case DataType::Vector2: return varVc2.CanSave();
-        case DataType::Vector3: return varVc3.CanSave();
-        case DataType::Texture2D: return varTxt.CanSave();
-        case DataType::Sprite: return varSpr.CanSave();
-        case DataType::SceneObject: return varObj.CanSave();
-        case DataType::Null: return false;
-    }
-    return false;
-}
-
 std::string ValueText(const Value& value) {
     if (value.Is(VT::Number)) {
         Engine::Result<std::string> text = Engine::FormatFloat(value.AsNumber(), {}, Engine::Culture::Invariant());
@@ -196,20 +115,148 @@ std::string ValueText(const Value& value) {
     return value.ToString();
 }
 
+// ---- The data types, one row each ----------------------------------------------------------
+// What differs between the types: the holder's name, how its live value is boxed, which boxed
+// values it accepts, whether it saves, and how a loaded value is copied in. Every operation of a
+// variable over its type reads its row.
+
+namespace {
+
+struct TypeRow {
+    const char* name;
+    Value (*get)(const Variable&);
+    bool (*update)(Variable&, const Value&);
+    bool (*canSave)(const Variable&);
+    void (*copy)(Variable& to, const Variable& from);
+};
+
+template <auto Holder>
+Value Boxed(const Variable& v) {
+    return Value((v.*Holder).value);
+}
+
+// A reference is boxed as the kind of its holder, and reads as null once it is gone.
+template <auto Holder, Value (*Box)(Engine::Ref<Engine::Object>)>
+Value BoxedReference(const Variable& v) {
+    if (Engine::Object* o = (v.*Holder).Current()) return Box(Engine::Ref<Engine::Object>(o));
+    return Value();
+}
+
+Value BoxedObject(const Variable& v) {
+    if (Engine::SceneObject* o = v.varObj.value.Get())
+        return Value::SceneObject(Engine::Ref<Engine::Object>(o));
+    return Value();
+}
+
+Value Nothing(const Variable&) {
+    return Value();
+}
+
+bool UpdateString(Variable& v, const Value& value) {
+    if (value.Is(VT::String))
+        v.varStr.value = value.AsString();
+    else if (value.IsNull())
+        v.varStr.value.clear();
+    else
+        return false;
+    return true;
+}
+
+bool UpdateNumber(Variable& v, const Value& value) {
+    float f = 0.0f;
+    if (!ToNumber(value, f)) return false;
+    v.varNum.value = f;
+    return true;
+}
+
+// Bool, Color and the vectors take exactly their own type.
+template <auto Holder, VT Kind, auto Read>
+bool UpdateExactly(Variable& v, const Value& value) {
+    if (!value.Is(Kind)) return false;
+    (v.*Holder).value = (value.*Read)();
+    return true;
+}
+
+// Textures and sprites take a reference of their kind (an asset) or null.
+template <auto Holder, VT Kind>
+bool UpdateReference(Variable& v, const Value& value) {
+    if (!value.Is(Kind) && !value.IsNull()) return false;
+    return (v.*Holder).Assign(value.AsObject());
+}
+
+bool UpdateObject(Variable& v, const Value& value) {
+    if (!value.Is(VT::SceneObject) && !value.IsNull()) return false;
+    Engine::Object* o = value.AsObject();
+    auto* object = dynamic_cast<Engine::SceneObject*>(o);
+    if (o && !object) return false;
+    v.varObj.value = Engine::Ref<Engine::SceneObject>(object);
+    return true;
+}
+
+bool Refuse(Variable&, const Value&) {
+    return false;
+}
+
+template <auto Holder>
+bool Saves(const Variable& v) {
+    return (v.*Holder).CanSave();
+}
+bool Never(const Variable&) {
+    return false;
+}
+
+template <auto Holder>
+void Copy(Variable& to, const Variable& from) {
+    to.*Holder = from.*Holder;
+}
+void CopyNothing(Variable&, const Variable&) {}
+
+using V = Variable;
+constexpr TypeRow kTypes[] = {
+    {VariableBase::NAME, Nothing, Refuse, Never, CopyNothing},
+    {VariableStr::NAME, Boxed<&V::varStr>, UpdateString, Saves<&V::varStr>, Copy<&V::varStr>},
+    {VariableNum::NAME, Boxed<&V::varNum>, UpdateNumber, Saves<&V::varNum>, Copy<&V::varNum>},
+    {VariableBol::NAME, Boxed<&V::varBol>, UpdateExactly<&V::varBol, VT::Bool, &Value::AsBool>,
+     Saves<&V::varBol>, Copy<&V::varBol>},
+    {VariableCol::NAME, Boxed<&V::varCol>, UpdateExactly<&V::varCol, VT::Color, &Value::AsColor>,
+     Saves<&V::varCol>, Copy<&V::varCol>},
+    {VariableVc2::NAME, Boxed<&V::varVc2>, UpdateExactly<&V::varVc2, VT::Vector2, &Value::AsVector2>,
+     Saves<&V::varVc2>, Copy<&V::varVc2>},
+    {VariableVc3::NAME, Boxed<&V::varVc3>, UpdateExactly<&V::varVc3, VT::Vector3, &Value::AsVector3>,
+     Saves<&V::varVc3>, Copy<&V::varVc3>},
+    {VariableTxt::NAME, BoxedReference<&V::varTxt, &Value::Texture>, UpdateReference<&V::varTxt, VT::Texture>,
+     Saves<&V::varTxt>, Copy<&V::varTxt>},
+    {VariableSpr::NAME, BoxedReference<&V::varSpr, &Value::Sprite>, UpdateReference<&V::varSpr, VT::Sprite>,
+     Saves<&V::varSpr>, Copy<&V::varSpr>},
+    {VariableObj::NAME, BoxedObject, UpdateObject, Saves<&V::varObj>, Copy<&V::varObj>},
+};
+static_assert(std::size(kTypes) == static_cast<size_t>(Variable::DataType::SceneObject) + 1);
+
+const TypeRow& RowOf(Variable::DataType type) {
+    const int t = static_cast<int>(type);
+    return kTypes[t >= 0 && t < static_cast<int>(std::size(kTypes)) ? t : 0];
+}
+
+}  // namespace
+
+Value Variable::Get() const {
+    return RowOf(type).get(*this);
+}
+
+bool Variable::Update(const Value& value) {
+    return RowOf(type).update(*this, value);
+}
+
+bool Variable::CanSave() const {
+    return RowOf(type).canSave(*this);
+}
+
+void Variable::CopyValue(const Variable& from) {
+    RowOf(type).copy(*this, from);
+}
+
 const char* DataTypeName(Variable::DataType type) {
-    switch (type) {
-        case Variable::DataType::Null: return VariableBase::NAME;
-        case Variable::DataType::String: return VariableStr::NAME;
-        case Variable::DataType::Number: return VariableNum::NAME;
-        case Variable::DataType::Bool: return VariableBol::NAME;
-        case Variable::DataType::Color: return VariableCol::NAME;
-        case Variable::DataType::Vector2: return VariableVc2::NAME;
-        case Variable::DataType::Vector3: return VariableVc3::NAME;
-        case Variable::DataType::Texture2D: return VariableTxt::NAME;
-        case Variable::DataType::Sprite: return VariableSpr::NAME;
-        case Variable::DataType::SceneObject: return VariableObj::NAME;
-    }
-    return VariableBase::NAME;
+    return RowOf(type).name;
 }
 
 }  // namespace Storyloom::Variables

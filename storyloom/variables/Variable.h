@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/assets/Asset.h"
 #include "platform/core/Color.h"
@@ -32,7 +33,7 @@ public:
     static bool CanSaveType(int dataType) { return dataType >= 1 && dataType <= 8; }
 };
 
-/// A holder of one value of type T.
+/// A holder of one value of type T, its default as the table of holders below gives it.
 template <class T>
 class VariableGeneric : public VariableBase {
 public:
@@ -44,52 +45,17 @@ public:
     T Get() const { return value; }
     void Set(T v) { value = std::move(v); }
 
-    T value{};
-};
+    T value = Default();
 
-/// Text. A missing (null) text is kept as empty text, the form saved games write it in.
-class VariableStr : public VariableGeneric<std::string> {
-public:
-    static constexpr const char* NAME = "String";
-    VariableStr() = default;
-    explicit VariableStr(std::string v) : VariableGeneric(std::move(v)) {}
-};
-
-/// A single-precision number.
-class VariableNum : public VariableGeneric<float> {
-public:
-    static constexpr const char* NAME = "Number";
-    VariableNum() : VariableGeneric(0.0f) {}
-    explicit VariableNum(float v) : VariableGeneric(v) {}
-};
-
-class VariableBol : public VariableGeneric<bool> {
-public:
-    static constexpr const char* NAME = "Bool";
-    VariableBol() : VariableGeneric(false) {}
-    explicit VariableBol(bool v) : VariableGeneric(v) {}
-};
-
-/// An RGBA colour, white by default.
-class VariableCol : public VariableGeneric<Engine::Color> {
-public:
-    static constexpr const char* NAME = "Color";
-    VariableCol() : VariableGeneric(Engine::Color::White()) {}
-    explicit VariableCol(Engine::Color v) : VariableGeneric(v) {}
-};
-
-class VariableVc2 : public VariableGeneric<glm::vec2> {
-public:
-    static constexpr const char* NAME = "Vector2";
-    VariableVc2() : VariableGeneric(glm::vec2(0.0f)) {}
-    explicit VariableVc2(glm::vec2 v) : VariableGeneric(v) {}
-};
-
-class VariableVc3 : public VariableGeneric<glm::vec3> {
-public:
-    static constexpr const char* NAME = "Vector3";
-    VariableVc3() : VariableGeneric(glm::vec3(0.0f)) {}
-    explicit VariableVc3(glm::vec3 v) : VariableGeneric(v) {}
+private:
+    static T Default() {
+        if constexpr (std::is_same_v<T, Engine::Color>)
+            return Engine::Color::White();
+        else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3>)
+            return T(0.0f);
+        else
+            return T{};
+    }
 };
 
 /// A reference to an asset (the engine has no image classes yet: textures and sprites are data
@@ -102,35 +68,46 @@ public:
     explicit VariableAssetRef(std::shared_ptr<Engine::Asset> v) : VariableGeneric(std::move(v)) {}
 
     /// The referenced asset, or null (also once it is gone).
-    Engine::Object* Current() const { return value ? static_cast<Engine::Object*>(value.get()) : assigned.Get(); }
+    Engine::Object* Current() const {
+        return value ? static_cast<Engine::Object*>(value.get()) : assigned.Get();
+    }
     /// Stores `object` (an asset or null); false, with nothing changed, for anything else.
     bool Assign(Engine::Object* object);
 
     Engine::Ref<Engine::Object> assigned;
 };
 
-class VariableTxt : public VariableAssetRef {
+/// A concrete holder: what it holds (`Base`: a `VariableGeneric<T>` or the asset reference), its
+/// display name and whether it may be saved. Each holder is one line of the table below.
+template <class Base, const char* Name, bool Saves = true>
+class VariableHolder : public Base {
 public:
-    static constexpr const char* NAME = "Texture2D";
-    VariableTxt() = default;
-    explicit VariableTxt(std::shared_ptr<Engine::Asset> v) : VariableAssetRef(std::move(v)) {}
+    static constexpr const char* NAME = Name;
+    VariableHolder() = default;
+    using Base::Base;
+    bool CanSave() const override { return Saves; }
 };
 
-class VariableSpr : public VariableAssetRef {
-public:
-    static constexpr const char* NAME = "Sprite";
-    VariableSpr() = default;
-    explicit VariableSpr(std::shared_ptr<Engine::Asset> v) : VariableAssetRef(std::move(v)) {}
-};
+namespace HolderName {
+inline constexpr char String[] = "String", Number[] = "Number", Bool[] = "Bool", Color[] = "Color",
+                      Vector2[] = "Vector2", Vector3[] = "Vector3", Texture2D[] = "Texture2D",
+                      Sprite[] = "Sprite", SceneObject[] = "Scene Object";
+}  // namespace HolderName
 
+/// Text; a missing (null) text is kept as empty text, the form saved games write it in.
+using VariableStr = VariableHolder<VariableGeneric<std::string>, HolderName::String>;
+/// A single-precision number, 0 by default.
+using VariableNum = VariableHolder<VariableGeneric<float>, HolderName::Number>;
+using VariableBol = VariableHolder<VariableGeneric<bool>, HolderName::Bool>;
+/// An RGBA colour, white by default.
+using VariableCol = VariableHolder<VariableGeneric<Engine::Color>, HolderName::Color>;
+using VariableVc2 = VariableHolder<VariableGeneric<glm::vec2>, HolderName::Vector2>;
+using VariableVc3 = VariableHolder<VariableGeneric<glm::vec3>, HolderName::Vector3>;
+using VariableTxt = VariableHolder<VariableAssetRef, HolderName::Texture2D>;
+using VariableSpr = VariableHolder<VariableAssetRef, HolderName::Sprite>;
 /// A scene object; never saved (its identity does not outlive the run).
-class VariableObj : public VariableGeneric<Engine::Ref<Engine::SceneObject>> {
-public:
-    static constexpr const char* NAME = "Scene Object";
-    VariableObj() = default;
-    explicit VariableObj(Engine::Ref<Engine::SceneObject> v) : VariableGeneric(v) {}
-    bool CanSave() const override { return false; }
-};
+using VariableObj =
+    VariableHolder<VariableGeneric<Engine::Ref<Engine::SceneObject>>, HolderName::SceneObject, false>;
 
 class Variable {
 public:
@@ -178,6 +155,9 @@ public:
 
     /// The live holder can be saved (false for Null and SceneObject).
     bool CanSave() const;
+    /// Copies the live holder's value of `from`, a variable of the same data type, into this one
+    /// (references are shared; nothing for Null). Name, save flag and tags stay.
+    void CopyValue(const Variable& from);
 
     std::string name;
     bool save = SAVE_BY_DEFAULT;

@@ -1,8 +1,10 @@
 #pragma once
 /// The saved form of the variable stores (`DatabaseVariables::Container`) as JSON text: one object
 /// {"variables": [...]} whose elements carry every field of `Variable` in declaration order;
-/// colours as {r, g, b, a}, vectors as {x, y[, z]}, data types as integers, and texture, sprite and
-/// scene-object references as the engine's per-run instance number (0 for none).
+/// colours as {r, g, b, a}, vectors as {x, y[, z]}, data types as integers, texture and sprite
+/// references as the asset's resource path (null for none), and the scene-object holder as 0 (a
+/// scene object is never restored). Written by the one record writer (RecordJson::Writer), so
+/// non-finite numbers are "Infinity", "-Infinity", "NaN" and invalid UTF-8 is replaced.
 
 #include <string>
 #include <vector>
@@ -17,15 +19,16 @@ std::string Write(const std::vector<const Variable*>& variables);
 /// A variable read back from a record.
 struct Loaded {
     Variable variable;
-    /// False when the live holder's reference names no live object of its kind (the value read
-    /// as none); such a value is not applied.
+    /// False when the live holder's reference cannot be trusted (a run's instance number from
+    /// older records); such a value is not applied.
     bool referenceValid = true;
 };
 
 /// Reads a container. False when the text is not a JSON object, or "variables" is there and is
 /// not an array; elements that are not objects are skipped, members of the wrong kind keep their
-/// defaults, unknown members are ignored.
-bool Read(const std::string& text, std::vector<Loaded>& out);
+/// defaults, unknown members are ignored: with `record` (the saveable's unique name) given, a
+/// readable record that has any is said so in one warning naming them.
+bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record = "");
 
 /// Applies a loaded variable to the designed one of the same name, as a load does: only when
 /// the designed variable is saved and can be saved, the types are equal and the reference is

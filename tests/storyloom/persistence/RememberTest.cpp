@@ -74,7 +74,78 @@ TEST_F(Scenes, TransformWithOnlyRotationRestoresRotationAndLeavesTheRest) {
     EXPECT_EQ(crate->GetTransform().Position(), glm::vec3(9, 9, 9));
     EXPECT_EQ(crate->GetTransform().LocalScale(), glm::vec3(5, 5, 5));
     EXPECT_NEAR(std::abs(glm::dot(crate->GetTransform().Rotation(), saved)), 1.0f, 1e-6f);
-    EXPECT_TRUE(logCapture->Contains("On Load Memory Transform: (2.00, 2.00, 2.00)"));
+    // A normal save and load say nothing at the info level.
+    EXPECT_EQ(logCapture->Messages(Engine::LogLevel::Info), std::vector<std::string>{});
+}
+
+// A stored position or scale that is not a finite number never reaches the transform: that part
+// keeps its current value and a warning names the object; the other parts of the record apply.
+TEST_F(Scenes, TransformPartThatIsNotFiniteKeepsItsCurrentValue) {
+    Open("Level");
+    Engine::SceneObject* crate = Find("Crate");
+    Engine::Transform& transform = crate->GetTransform();
+    Manager().Save(1);
+    ASSERT_TRUE(store->DeleteKey("gamedata:01:scenes-data"));  // keep this scene: only the record is applied
+    const std::string turn = R"("rotation":{"x":0,"y":0.7071068,"z":0,"w":0.7071068})";
+    const std::string positionWarning =
+        "Remembered transform: the saved position has a part that is not a finite number; kept the current "
+        "position";
+    const std::string scaleWarning =
+        "Remembered transform: the saved scale has a part that is not a finite number; kept the current "
+        "scale";
+    struct Row {
+        std::string record;
+        glm::vec3 position, scale;
+        bool turned;
+        std::vector<std::string> warnings;
+    };
+    const glm::vec3 here(9, 9, 9), size(5, 5, 5);
+    const Row rows[] = {
+        {R"({"position":{"x":"NaN","y":2,"z":3},)" + turn + R"(,"scale":{"x":2,"y":2,"z":2}})",
+         here,
+         {2, 2, 2},
+         true,
+         {positionWarning}},
+        {R"({"position":{"x":1,"y":2,"z":3},)" + turn + R"(,"scale":{"x":2,"y":"Infinity","z":2}})",
+         {1, 2, 3},
+         size,
+         true,
+         {scaleWarning}},
+        {R"({"position":{"x":1,"y":2,"z":"-Infinity"},"scale":{"x":"NaN","y":1,"z":1}})",
+         here,
+         size,
+         false,
+         {positionWarning, scaleWarning}},
+        {R"({"position":{"x":1e39,"y":0,"z":0}})",
+         here,
+         size,
+         false,
+         {positionWarning}},  // overflows to infinity
+        {R"({"rotation":{"x":0,"y":0,"z":0,"w":0}})",
+         here,
+         size,
+         false,
+         {"Remembered transform: the saved rotation is not a rotation (zero length or not finite); kept the "
+          "current "
+          "rotation"}},
+    };
+    for (const Row& r : rows) {
+        transform.SetPosition(here);
+        transform.SetRotation(glm::quat(1, 0, 0, 0));
+        transform.SetLocalScale(size);
+        ASSERT_TRUE(store->SetString("gamedata:01:crate", r.record));
+        logCapture->Clear();
+        LoadNow(1);
+        EXPECT_EQ(transform.Position(), r.position) << r.record;
+        EXPECT_EQ(transform.LocalScale(), r.scale) << r.record;
+        EXPECT_EQ(std::abs(transform.Rotation().y) > 0.5f, r.turned) << r.record;
+        EXPECT_EQ(logCapture->Warnings(), r.warnings) << r.record;
+        for (const Engine::LogEntry& e : logCapture->Entries()) {
+            if (e.level == Engine::LogLevel::Warning) {
+                EXPECT_NE(e.object.find("Crate"), std::string::npos) << e.object;
+            }
+        }
+    }
 }
 
 TEST_F(Scenes, DestroyedDuringPlayIsDestroyedAgainAfterTheSceneIsRestored) {

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
 #include "VariablesFixture.h"
+#include "platform/assets/Resources.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/SaveLoadManager.h"
+#include "storyloom/persistence/internal/RecordJson.h"
+#include "support/TempDir.h"
 
 using namespace Storyloom::Variables;
 using Engine::Value;
@@ -16,34 +25,58 @@ using Testing::Str;
 namespace {
 
 // The record of one variable as saved games hold it, with the holders' defaults except `live`.
-std::string Rec(const std::string& name, int type, const std::string& live = "", int tags = 0, bool save = true) {
+std::string Rec(const std::string& name, int type, const std::string& live = "", int tags = 0,
+                bool save = true) {
     std::string holders[9] = {R"("varStr":{"value":""})",
                               R"("varNum":{"value":0})",
                               R"("varBol":{"value":false})",
                               R"("varCol":{"value":{"r":1,"g":1,"b":1,"a":1}})",
                               R"("varVc2":{"value":{"x":0,"y":0}})",
                               R"("varVc3":{"value":{"x":0,"y":0,"z":0}})",
-                              R"("varTxt":{"value":0})",
-                              R"("varSpr":{"value":0})",
+                              R"("varTxt":{"value":null})",
+                              R"("varSpr":{"value":null})",
                               R"("varObj":{"value":0})"};
     if (type >= 1 && type <= 9 && !live.empty()) holders[type - 1] = live;
-    std::string out = R"({"name":")" + name + R"(","save":)" + (save ? "true" : "false") +
-                      R"(,"type":)" + std::to_string(type) + R"(,"tags":)" + std::to_string(tags);
+    std::string out = R"({"name":")" + name + R"(","save":)" + (save ? "true" : "false") + R"(,"type":)" +
+                      std::to_string(type) + R"(,"tags":)" + std::to_string(tags);
     for (auto& h : holders) out += "," + h;
     return out + "}";
 }
+
+/// A picture asset, as a game's textures and sprites are data assets under the resources root.
+struct Picture : Engine::Asset {
+    int width = 0;
+};
+const Engine::TypeRegistrar<Picture, Engine::Asset> kPicture("Test.Picture", [](auto& t) {
+    t.Field("width", &Picture::width);
+});
 
 class Records : public Testing::VariablesWorld {
 protected:
     Records() : store(std::make_shared<Engine::MemoryKeyValueStore>()) {
         Storyloom::Core::DataProviderDefault::SetStore(*world, store);
+        std::filesystem::create_directories(dir.Path() / "Pictures");
+        for (const char* name : {"Rock", "Tree", "Sun"})
+            std::ofstream(dir.Path() / "Pictures" / (std::string(name) + ".json"))
+                << R"({"type":"Test.Picture","fields":{"width":64}})";
+        resources = std::make_unique<Engine::Resources>(dir.Path());
     }
+    /// The picture at "Pictures/<name>", as a texture or sprite value.
+    std::shared_ptr<Engine::Asset> Asset(const std::string& name) {
+        return resources->Load("Pictures/" + name);
+    }
+    static Value Texture(const std::shared_ptr<Engine::Asset>& a) {
+        return Value::Texture(Engine::Ref<Engine::Object>(a.get()));
+    }
+    void SaveNow(int profile) { ASSERT_TRUE(SaveLoadManager::Instance()->Save(profile)); }
     void LoadNow(int profile) {
         SaveLoadManager::Instance()->Load(profile);
         for (int i = 0; i < 20 && SaveLoadManager::IsLoading(); ++i) RunFrames(1);
         ASSERT_FALSE(SaveLoadManager::IsLoading());
     }
     std::shared_ptr<Engine::MemoryKeyValueStore> store;
+    Testing::TempDir dir;
+    std::unique_ptr<Engine::Resources> resources;
 };
 
 }  // namespace
@@ -67,16 +100,19 @@ TEST_F(Records, SaveRecordsOfEveryStore) {
                   Rec("name", 1, R"("varStr":{"value":"Ada"})") + "]}");
 
     auto* chest = Make("Chest");
-    auto* locals = AddStore(chest, {Variable("open", DT::Bool, true), Variable("at", DT::Vector3, glm::vec3(1, 2, 3))},
-                            "chest-1");
+    auto* locals =
+        AddStore(chest, {Variable("open", DT::Bool, true), Variable("at", DT::Vector3, glm::vec3(1, 2, 3))},
+                 "chest-1");
     EXPECT_EQ(locals->GetUniqueName(), "variables:local:chest-1");
     EXPECT_EQ(locals->GetSaveData().Json(),
               R"({"variables":[)" + Rec("open", 3, R"("varBol":{"value":true})") + "," +
                   Rec("at", 6, R"("varVc3":{"value":{"x":1,"y":2,"z":3}})") + "]}");
 
-    auto* list = AddList(Make("Path"), DT::Vector2, {Variable("p0", DT::Vector2, glm::vec2(0.1f, 2))}, "path-1");
+    auto* list =
+        AddList(Make("Path"), DT::Vector2, {Variable("p0", DT::Vector2, glm::vec2(0.1f, 2))}, "path-1");
     EXPECT_EQ(list->GetUniqueName(), "variables:list:path-1");
-    EXPECT_EQ(list->GetSaveData().Json(), R"({"variables":[)" + Rec("p0", 5, R"("varVc2":{"value":{"x":0.1,"y":2}})") + "]}");
+    EXPECT_EQ(list->GetSaveData().Json(),
+              R"({"variables":[)" + Rec("p0", 5, R"("varVc2":{"value":{"x":0.1,"y":2}})") + "]}");
     list->save = false;
     EXPECT_EQ(list->GetSaveData().Json(), R"({"variables":[]})");
     auto* objects = AddList(Make("Targets"), DT::SceneObject, {Variable("o", DT::SceneObject, Value())});
@@ -86,9 +122,8 @@ TEST_F(Records, SaveRecordsOfEveryStore) {
 // Through the save manager: every saveable type comes back as saved, with one change event per
 // restored variable; the scene-object variable keeps its current value.
 TEST_F(Records, RoundTripRestoresEverySaveableType) {
-    auto texture = std::make_shared<Engine::Asset>(), texture2 = std::make_shared<Engine::Asset>();
-    auto sprite = std::make_shared<Engine::Asset>();
-    auto tex = [](auto& a) { return Value::Texture(Engine::Ref<Engine::Object>(a.get())); };
+    auto texture = Asset("Rock"), texture2 = Asset("Tree"), sprite = Asset("Sun");
+    auto tex = [](auto& a) { return Texture(a); };
     auto* someone = Make("Someone");
     struct Row {
         const char* name;
@@ -122,7 +157,8 @@ TEST_F(Records, RoundTripRestoresEverySaveableType) {
     VariablesManager::SetLocal(chest, "gold", 2, false);
     std::vector<std::string> heard;
     for (const Row& r : rows)
-        VariablesManager::events().SetOnChangeGlobal([&](const std::string& n) { heard.push_back(n); }, r.name);
+        VariablesManager::events().SetOnChangeGlobal([&](const std::string& n) { heard.push_back(n); },
+                                                     r.name);
     LoadNow(1);
     for (const Row& r : rows) EXPECT_EQ(VariablesManager::GetGlobal(r.name), r.saved) << r.name;
     EXPECT_EQ(VariablesManager::GetLocal(chest, "gold", false), Value(40.0f));
@@ -143,21 +179,21 @@ TEST_F(Records, LoadAcceptsOnlyWhatFitsTheDesign) {
     VariablesManager::SetGlobal("skin", Value::Texture(Engine::Ref<Engine::Object>(keep.get())));
     auto* notAnAsset = Make("Rock");
 
-    std::string text = R"({"variables":[)" + Rec("score", 2, R"("varNum":{"value":42})", 0, false) + "," +
-                       Rec("secret", 2, R"("varNum":{"value":42})") + "," + Rec("ghost", 2) + "," +
-                       Rec("skin", 7, R"("varTxt":{"value":)" + std::to_string(notAnAsset->GetInstanceID()) + "}") +
-                       "]}";
+    std::string text =
+        R"({"variables":[)" + Rec("score", 2, R"("varNum":{"value":42})", 0, false) + "," +
+        Rec("secret", 2, R"("varNum":{"value":42})") + "," + Rec("ghost", 2) + "," +
+        Rec("skin", 7, R"("varTxt":{"value":)" + std::to_string(notAnAsset->GetInstanceID()) + "}") + "]}";
     EXPECT_TRUE(globals->OnLoad(SaveRecord::FromJson(text)));
     Variable* score = globals->Get("score");
     EXPECT_EQ(score->Get<float>(), 42.0f);
     EXPECT_TRUE(score->save);  // the design's flag and tags
     EXPECT_EQ(score->tags, 3);
-    EXPECT_EQ(globals->Get("secret")->Get<float>(), 1.0f);  // not saved: not loaded
+    EXPECT_EQ(globals->Get("secret")->Get<float>(), 1.0f);                // not saved: not loaded
     EXPECT_EQ(globals->Get("skin")->Get<Engine::Object*>(), keep.get());  // an unrelated object is refused
 
     // Another type under the same name, an unknown type number, and text that is not a record.
-    EXPECT_TRUE(globals->OnLoad(SaveRecord::FromJson(R"({"variables":[)" + Rec("score", 1, R"("varStr":{"value":"x"})") +
-                                                     "," + Rec("score", 77) + "]}")));
+    EXPECT_TRUE(globals->OnLoad(SaveRecord::FromJson(
+        R"({"variables":[)" + Rec("score", 1, R"("varStr":{"value":"x"})") + "," + Rec("score", 77) + "]}")));
     EXPECT_EQ(score->Get<float>(), 42.0f);
     EXPECT_FALSE(globals->OnLoad(SaveRecord::FromJson("[1,2]")));
     EXPECT_FALSE(globals->OnLoad(SaveRecord::FromJson(R"({"variables":5})")));
@@ -177,10 +213,11 @@ TEST_F(Records, ListLoadReplacesContent) {
         },
         o);
     const std::string record = R"({"variables":[)" + Rec("x", 1, R"("varStr":{"value":"n1"})") + "," +
-                               Rec("y", 1, R"("varStr":{"value":"n2"})") + "," + Rec("z", 1, R"("varStr":{"value":"n3"})") +
-                               "]}";
+                               Rec("y", 1, R"("varStr":{"value":"n2"})") + "," +
+                               Rec("z", 1, R"("varStr":{"value":"n3"})") + "]}";
     EXPECT_TRUE(list->OnLoad(SaveRecord::FromJson(record)));
-    EXPECT_EQ(calls, (std::vector<std::string>{"0:old1>null", "0:old2>null", "0:null>n1", "1:null>n2", "2:null>n3"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"0:old1>null", "0:old2>null", "0:null>n1", "1:null>n2",
+                                               "2:null>n3"}));
     ASSERT_EQ(list->Count(), 3);
     EXPECT_EQ(list->Get(2)->Get<std::string>(), "n3");
 
@@ -190,4 +227,242 @@ TEST_F(Records, ListLoadReplacesContent) {
     auto* objects = AddList(Make("Targets"), DT::SceneObject, {Variable("o", DT::SceneObject, Value())});
     EXPECT_TRUE(objects->OnLoad(SaveRecord::FromJson(R"({"variables":[]})")));
     EXPECT_EQ(objects->Count(), 1);
+}
+
+// What a designer stores comes back from a save and a load as it was: numbers that are not finite
+// (written as "Infinity", "-Infinity", "NaN", never as null, which read back as 0) and text that
+// is not valid UTF-8, which is saved with each bad sequence replaced by U+FFFD instead of making
+// the save throw.
+TEST_F(Records, ValuesSurviveSaveAndLoadEvenWhenNotFiniteOrNotValidText) {
+    const float inf = INFINITY, nan = std::nanf("");
+    struct Row {
+        const char* name;
+        DT type;
+        Value saved, loaded;
+    };
+    const Row rows[] = {
+        {"far", DT::Number, inf, inf},
+        {"below", DT::Number, -inf, -inf},
+        {"unknown", DT::Number, nan, nan},
+        {"tint", DT::Color, Engine::Color(inf, 0.5f, nan, 1), Engine::Color(inf, 0.5f, nan, 1)},
+        {"aim", DT::Vector2, glm::vec2(nan, -inf), glm::vec2(nan, -inf)},
+        {"spot", DT::Vector3, glm::vec3(1, inf, -2.5f), glm::vec3(1, inf, -2.5f)},
+        {"cut", DT::String, "caf\xC3", "caf\xEF\xBF\xBD"},
+        {"bad start", DT::String, "\xFF ok \x80", "\xEF\xBF\xBD ok \xEF\xBF\xBD"},
+        {"surrogate", DT::String, "a\xED\xA0\x80z", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"},
+        {"fine", DT::String, "na\xC3\xAFve \xE2\x98\x83 \"quoted\"\n",
+         "na\xC3\xAFve \xE2\x98\x83 \"quoted\"\n"},
+    };
+    for (const Row& r : rows) DesignGlobal(Variable(r.name, r.type, Value()));
+    for (const Row& r : rows) ASSERT_TRUE(VariablesManager::SetGlobal(r.name, r.saved)) << r.name;
+    SaveNow(1);
+    EXPECT_NE(store->GetString("gamedata:01:variables:global", "").find(R"("varNum":{"value":"-Infinity"})"),
+              std::string::npos);
+
+    for (const Row& r : rows)
+        VariablesManager::SetGlobal(r.name, r.type == DT::String ? Value("changed") : Value());
+    VariablesManager::SetGlobal("far", 1.0f);
+    LoadNow(1);
+    for (const Row& r : rows)
+        EXPECT_EQ(ValueText(VariablesManager::GetGlobal(r.name)), ValueText(r.loaded)) << r.name;
+    EXPECT_TRUE(std::isnan(VariablesManager::GetGlobal("unknown").AsNumber()));
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+    EXPECT_FALSE(log.Contains("does not read"));  // what the writer writes, the reader reads whole
+}
+
+// Texture and sprite values are saved by their resource path, so a later run (whose instance
+// numbers start again) finds the same asset; a path that names nothing gives none, with a warning;
+// an instance number from older records never binds, not even to an asset.
+TEST_F(Records, AssetReferencesAreSavedByResourcePath) {
+    DesignGlobal(Variable("skin", DT::Texture2D, Value()));
+    DesignGlobal(Variable("icon", DT::Sprite, Value()));
+    DesignGlobal(Variable("made", DT::Texture2D, Value()));
+    auto rock = Asset("Rock"), sun = Asset("Sun");
+    auto madeInCode = std::make_shared<Picture>();
+    VariablesManager::SetGlobal("skin", Texture(rock));
+    VariablesManager::SetGlobal("icon", Value::Sprite(Engine::Ref<Engine::Object>(sun.get())));
+    VariablesManager::SetGlobal("made", Texture(madeInCode));
+    SaveNow(1);
+    const std::string saved = store->GetString("gamedata:01:variables:global", "");
+    EXPECT_NE(saved.find(R"("varTxt":{"value":"Pictures/Rock"})"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("varSpr":{"value":"Pictures/Sun"})"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(std::to_string(rock->GetInstanceID())), std::string::npos) << saved;
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{
+                  "Variable \"made\": the asset it holds has no resource path; saved as none"});
+
+    VariablesManager::SetGlobal("skin", Value());
+    VariablesManager::SetGlobal("icon", Value());
+    LoadNow(1);
+    EXPECT_EQ(VariablesManager::GetGlobal("skin").AsObject(), rock.get());
+    EXPECT_EQ(VariablesManager::GetGlobal("icon").AsObject(), sun.get());
+    EXPECT_EQ(VariablesManager::GetGlobal("made").AsObject(), nullptr);
+
+    struct Row {
+        const char* stored;  // the skin's saved reference
+        Engine::Object* expected;
+        const char* warning;  // empty: none
+    };
+    auto tree = Asset("Tree");
+    const std::string treeNumber = std::to_string(tree->GetInstanceID());
+    const Row rows[] = {
+        {R"("Pictures/Tree")", tree.get(), ""},
+        {R"("Pictures/Gone")", nullptr, "Variable \"skin\": no asset at \"Pictures/Gone\""},
+        {R"("../outside")", nullptr, "Variable \"skin\": no asset at \"../outside\""},
+        {"null", nullptr, ""},
+        {"0", nullptr, ""},  // older records' none
+        {treeNumber.c_str(), rock.get(),
+         "Variable \"skin\": the saved reference {n} is a run's instance number, which names no asset in "
+         "this run; "
+         "kept the current value"},
+    };
+    auto* globals = GlobalVariablesManager::Instance();
+    for (const Row& r : rows) {
+        VariablesManager::SetGlobal("skin", Texture(rock));
+        log.Clear();
+        std::string record = R"({"variables":[)" +
+                             Rec("skin", 7, std::string(R"("varTxt":{"value":)") + r.stored + "}") + "]}";
+        EXPECT_TRUE(globals->OnLoad(SaveRecord::FromJson(record))) << r.stored;
+        EXPECT_EQ(VariablesManager::GetGlobal("skin").AsObject(), r.expected) << r.stored;
+        std::string warning = r.warning;
+        if (auto at = warning.find("{n}"); at != std::string::npos) warning.replace(at, 3, treeNumber);
+        if (warning.empty()) {
+            EXPECT_EQ(log.Warnings(), std::vector<std::string>{}) << r.stored;
+        } else {
+            EXPECT_TRUE(log.Contains(warning)) << r.stored;
+        }
+    }
+}
+
+// Records stay what earlier versions wrote (a float through its shortest text into a JSON
+// document, dumped with invalid UTF-8 replaced), so stored saves and new ones read alike: the same
+// text, except where the document writer's digits were not the shortest (then the text is shorter
+// and reads back to the same float).
+TEST(RecordText, NumbersAndTextAreWrittenAsEarlierVersionsWroteThem) {
+    using Storyloom::Core::RecordJson::Json;
+    using Storyloom::Core::RecordJson::Writer;
+    auto earlier = [](float f) {
+        char buffer[32];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
+        double shortest = 0;
+        std::from_chars(buffer, end, shortest);
+        Json j = shortest == std::floor(shortest) && std::fabs(shortest) < 1e15
+                     ? Json(static_cast<int64_t>(shortest))
+                     : Json(shortest);
+        return j.dump();
+    };
+    std::vector<float> numbers = {0.0f,
+                                  -0.0f,
+                                  1.0f,
+                                  -3.0f,
+                                  0.1f,
+                                  2.5f,
+                                  0.0001f,
+                                  0.00012345f,
+                                  1e-5f,
+                                  1.5e-7f,
+                                  123456.79f,
+                                  16777216.0f,
+                                  123456788103168.0f,
+                                  1e15f,
+                                  3e38f,
+                                  -1e20f,
+                                  1.17549435e-38f,
+                                  1e-45f,
+                                  0.3333333f,
+                                  100.25f,
+                                  1e14f,
+                                  9.99999e14f};
+    uint32_t bits = 12345u;
+    for (int i = 0; i < 20000; ++i) {  // and a spread of bit patterns over the whole finite range
+        bits = bits * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (std::isfinite(f)) numbers.push_back(f);
+    }
+    Writer w;
+    int shorter = 0;
+    for (float f : numbers) {
+        const std::string now = w.Clear().Number(f).Text(), before = earlier(f);
+        if (now == before) continue;
+        ++shorter;
+        EXPECT_LT(now.size(), before.size()) << f;
+        EXPECT_EQ(Json::parse(now).get<float>(), f) << now;
+    }
+    EXPECT_LT(shorter, static_cast<int>(numbers.size()) / 100);
+
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "quote \" and \\ slash",
+                                 "tab\tnew\nline\r\b\f",
+                                 std::string("nul\0x", 5),
+                                 "\x01\x1F\x7F",
+                                 "na\xC3\xAFve \xE2\x98\x83 \xF0\x9F\x8E\xB2",
+                                 "caf\xC3",
+                                 "\xFF ok \x80",
+                                 "a\xED\xA0\x80z",
+                                 "\xE0\x80\xAF",
+                                 "\xF4\x90\x80\x80",
+                                 "\xF0\x9F\x8E",
+                                 "\xC3\x28",
+                                 "\xC0\xAF"};
+    for (const std::string& t : texts)
+        EXPECT_EQ(w.Clear().String(t).Text(), Json(t).dump(-1, ' ', false, Json::error_handler_t::replace))
+            << t;
+}
+
+// Records are read in one pass without a document; what a record holds counts as before: elements
+// that are not objects and members of unknown names (with all they hold) are skipped, members of
+// the wrong kind keep their defaults, members may come in any order, and only text that is not a
+// JSON object, or whose "variables" is not an array, is unreadable.
+TEST_F(Records, OddRecordsReadAsTheirMembersSay) {
+    DesignGlobal(Num("score", 1));
+    DesignGlobal(Variable("tint", DT::Color, Engine::Color::Black()));
+    DesignGlobal(Variable("skin", DT::Texture2D, Value()));
+    auto* globals = GlobalVariablesManager::Instance();
+    struct Row {
+        std::string record;
+        bool readable;
+        float score;
+        Engine::Color tint;
+        bool skinBound;
+    };
+    const Engine::Color black = Engine::Color::Black();
+    const Row rows[] = {
+        {R"({"variables":[5,"x",[1,{"name":"score"}],null,{"name":"score","type":2,"varNum":{"value":9}}]})",
+         true, 9, black, false},
+        {R"({"variables":[{"name":"score","type":2,"varNum":{"value":"9"}}]})", true, 0, black, false},
+        {R"({"meta":{"a":[{"b":{}}]},"variables":[{"extra":{"deep":[1,{"x":2}]},"name":"score","type":2,)"
+         R"("varNum":{"unit":{"k":[1]},"value":3}}],"after":[{}]})",
+         true, 3, black, false},
+        {R"({"variables":[{"name":"tint","type":4,"varCol":{"value":{"g":0.5,"x":{"r":9},"a":"NaN"}}}]})",
+         true, 1, Engine::Color(1, 0.5f, 1, std::nanf("")), false},
+        {R"({"variables":[{"type":7,"varTxt":{"value":"Pictures/Rock"},"varSpr":{"value":{"x":1}},"name":"skin"}]})",
+         true, 1, black, true},
+        {R"({"variables":[{"name":"score","type":2.0,"varNum":{"value":5}}]})", true, 1, black, false},
+        {R"({"variables":[{"name":"score","type":2,"varNum":5}]})", true, 0, black, false},
+        {R"({})", true, 1, black, false},
+        {R"({"variables":{}})", false, 1, black, false},
+        {R"({"variables":null})", false, 1, black, false},
+        {R"({"variables":[{"name":"score","type":2,"varNum":{"value":4}})", false, 1, black, false},
+        {R"("text")", false, 1, black, false},
+        {R"([{"variables":[]}])", false, 1, black, false},
+        {"", false, 1, black, false},
+    };
+    for (const Row& r : rows) {
+        globals->ResetData();
+        EXPECT_EQ(globals->OnLoad(SaveRecord::FromJson(r.record)), r.readable) << r.record;
+        EXPECT_EQ(globals->Get("score")->Get<float>(), r.score) << r.record;
+        EXPECT_EQ(ValueText(globals->Get("tint")->Get()), ValueText(r.readable ? r.tint : black)) << r.record;
+        EXPECT_EQ(globals->Get("skin")->Get<Engine::Object*>(), r.skinBound ? Asset("Rock").get() : nullptr)
+            << r.record;
+    }
+
+    // Members this build does not read are said so, by their place in the record, not dropped in silence.
+    log.Clear();
+    EXPECT_TRUE(globals->OnLoad(SaveRecord::FromJson(rows[2].record)));
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"The saved record of \"variables:global\" has members this "
+                                       "build does not read: \"meta\", \"variables[].extra\", "
+                                       "\"variables[].varNum.unit\", \"after\"; they are ignored"});
 }

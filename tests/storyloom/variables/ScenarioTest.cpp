@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/world/World.h"
 #include "storyloom/core/actions/Actions.h"
+#include "storyloom/core/hooks/GlobalID.h"
+#include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/RunSaveOptions.h"
 #include "storyloom/persistence/SaveLoadManager.h"
 #include "storyloom/variables/BaseProperty.h"
@@ -145,6 +150,79 @@ TEST(VariablesScenario, ChangedVariablesAreSavedToSqliteAndLoadedByASecondRun) {
         EXPECT_EQ(second.changes, (std::vector<std::string>{"local hp=5 @Chest", "global score=5"}));
         EXPECT_TRUE(second.log->Errors().empty());
     }
+}
+
+// Saveables without a gid in their scene file get one derived from the scene and their place in
+// it, never from the World's random numbers: a run with another seed, or one that drew random
+// numbers first, finds the same keys and so its saved state; siblings of one name, and two
+// saveables on one object, still get keys of their own.
+TEST(VariablesScenario, SaveablesWithoutGidFindTheirSaveInARunWithAnotherSeed) {
+    Testing::TempDir dir;
+    const std::string scene = (dir.Path() / "Vault.json").string();
+    std::ofstream(scene) << R"({"format":1,"objects":[
+        {"name":"Vault","children":[
+          {"name":"Chest","components":[
+            {"type":"Storyloom.Variables.MBVariable","id":"a","fields":{"variable":{"name":"gold","type":"Number"}}},
+            {"type":"Storyloom.Variables.LocalVariables","fields":{"references":["a"]}},
+            {"type":"Storyloom.Core.RememberTransform"},
+            {"type":"Storyloom.Core.RememberActive"}]},
+          {"name":"Chest","components":[
+            {"type":"Storyloom.Variables.MBVariable","id":"b","fields":{"variable":{"name":"gold","type":"Number"}}},
+            {"type":"Storyloom.Variables.LocalVariables","fields":{"references":["b"]}}]}]}]})";
+    auto store = std::make_shared<Engine::MemoryKeyValueStore>();
+    struct Run {
+        std::unique_ptr<Engine::World> world = std::make_unique<Engine::World>();
+        std::vector<Engine::SceneObject*> chests;
+        std::vector<std::string> keys;  // every saveable's unique name, in object and component order
+        Run(const std::string& file, const std::shared_ptr<Engine::MemoryKeyValueStore>& store, uint32_t seed,
+            int draws) {
+            world->GetLogger().echoToStderr = false;
+            world->SetRandomSeed(seed);
+            for (int i = 0; i < draws; ++i) world->Random()();
+            DataProviderDefault::SetStore(*world, store);
+            Engine::Scene& s = world->CreateScene("Vault");
+            world->SetActiveScene(&s);
+            Engine::Problems problems;
+            EXPECT_TRUE(Engine::SceneLoader().Load(*world, s, file, problems));
+            EXPECT_EQ(problems, Engine::Problems{});
+            world->Step(0.02f);  // saveables register on their first frame
+            if (Engine::SceneObject* vault = world->Find("Vault"))
+                for (Engine::Transform* child : vault->GetTransform().Children())
+                    chests.push_back(&child->GetSceneObject());
+            for (Engine::SceneObject* chest : chests)
+                for (auto* saveable : chest->GetComponents<Storyloom::Core::GlobalID>())
+                    keys.push_back(dynamic_cast<IGameSave*>(saveable)->GetUniqueName());
+        }
+        ~Run() {
+            world->Quit();
+            world.reset();
+        }
+    };
+    std::vector<std::string> firstKeys;
+    {
+        Run first(scene, store, 0, 0);
+        ASSERT_EQ(first.chests.size(), 2u);
+        firstKeys = first.keys;
+        VariablesManager::SetLocal(first.chests[0], "gold", 40, false);
+        VariablesManager::SetLocal(first.chests[1], "gold", 7, false);
+        first.chests[0]->GetTransform().SetPosition({3, 0, 1});
+        ASSERT_TRUE(SaveLoadManager::Instance()->Save(1));
+    }
+    ASSERT_EQ(firstKeys.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(firstKeys.begin(), firstKeys.end()).size(), 4u);
+    const std::string local = "variables:local:";
+    EXPECT_NE(firstKeys[0].substr(local.size()), firstKeys[1]);  // the locals and the transform on one chest
+    EXPECT_NE(firstKeys[1], firstKeys[2]);                       // two remembered states on one chest
+    for (const std::string& key : firstKeys) EXPECT_NE(store->GetString("gamedata:01:" + key, ""), "") << key;
+
+    Run second(scene, store, 99, 5);
+    EXPECT_EQ(second.keys, firstKeys);
+    SaveLoadManager::Instance()->Load(1);
+    for (int i = 0; i < 5 && SaveLoadManager::IsLoading(); ++i) second.world->Step(0.02f);
+    EXPECT_EQ(VariablesManager::GetLocal(second.chests[0], "gold", false), Engine::Value(40.0f));
+    EXPECT_EQ(VariablesManager::GetLocal(second.chests[1], "gold", false), Engine::Value(7.0f));
+    EXPECT_EQ(second.chests[0]->GetTransform().Position(), glm::vec3(3, 0, 1));
+    EXPECT_EQ(Storyloom::Core::GlobalID::MissingIDs(*second.world).size(), 4u);
 }
 
 }  // namespace VariablesScenario
