@@ -77,7 +77,9 @@ void TraceWriter::Write(const Engine::TraceEvent& event) {
     line["kind"] = event.kind;
     line["object"] = event.object;
     for (const auto& [key, value] : event.fields) line[key] = ToJson(value);
-    out_ << line.dump() << '\n';
+    // Text from a game (a variable, a log line) may not be valid UTF-8: it is written with
+    // replacement characters rather than ending the run.
+    out_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     ++lines_;
 }
 

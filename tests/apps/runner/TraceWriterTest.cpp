@@ -1,0 +1,36 @@
+// The JSON trace takes whatever text a game hands it: a log line or a string value that is not
+// valid UTF-8 is written with replacement characters, and the run goes on.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TraceWriter.h"
+#include "platform/core/Log.h"
+#include "platform/core/Value.h"
+
+TEST(TraceWriter, TextThatIsNotValidUtf8IsWrittenWithReplacementCharacters) {
+    Engine::World world;
+    world.GetLogger().echoToStderr = false;
+    std::ostringstream out;
+    {
+        Runner::TraceWriter trace(world, out);
+        Engine::Log::Warning("bad \xff\xfe byte");
+        Engine::TraceEvent e;
+        e.kind = "variable.changed";
+        e.object = "Game";
+        e.fields = {{"value", Engine::Value(std::string("caf\xc3"))}};
+        trace.Write(e);
+        EXPECT_EQ(trace.Lines(), 2u);
+    }
+    const std::string text = out.str();
+    EXPECT_NE(text.find(R"("message":"bad )"
+                        "\xef\xbf\xbd\xef\xbf\xbd"
+                        R"( byte")"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"("value":"caf)"
+                        "\xef\xbf\xbd"
+                        "\""),
+              std::string::npos)
+        << text;
+}
