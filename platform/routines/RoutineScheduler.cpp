@@ -1,6 +1,7 @@
 #include "platform/routines/RoutineScheduler.h"
 
 #include <algorithm>
+#include <utility>
 #include <cassert>
 #include <cstdint>
 
@@ -44,6 +45,10 @@ RoutineState* RoutineScheduler::Create(Routine::Handle coroutine, Component* own
     coroutine.promise().SetState(s);
     if (owner) s->owner = Ref<Component>(owner);
     s->hasOwner = hasOwner;
+    if (hasOwner && owner) {
+        s->countedOwner = owner;
+        ++ownedCounts_[owner];
+    }
     coroutine.promise().Set(Routine::promise_type::kHasOwner, hasOwner);
     all_.push_back(s);
     return s;
@@ -206,6 +211,8 @@ void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
     Busy busy(busy_);
     s->done = true;
     ++endedSinceCollect_;
+    if (const Component* owner = std::exchange(s->countedOwner, nullptr))
+        if (auto it = ownedCounts_.find(owner); it != ownedCounts_.end() && it->second > 0) --it->second;
     s->stopped = stopped;
     Unqueue(*s);
     if (s->coroutine) {
@@ -256,12 +263,20 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 
 void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
     if (!owner) return;
+    auto counted = ownedCounts_.find(owner);
+    if (counted == ownedCounts_.end()) return;  // it never started one
+    if (counted->second == 0) {
+        ownedCounts_.erase(counted);
+        return;
+    }
     Busy busy(busy_);
     // Finishing a routine can start or stop others; walk by index over a stable count.
     for (size_t i = 0; i < all_.size(); ++i) {
         RoutineState* s = all_[i];
         if (!s->done && s->hasOwner && s->owner.Get() == owner) StopState(s);
     }
+    // Routines asked to stop while running end when they suspend; until then the entry stays.
+    if (auto it = ownedCounts_.find(owner); it != ownedCounts_.end() && it->second == 0) ownedCounts_.erase(it);
 }
 
 void RoutineScheduler::StopAll() {

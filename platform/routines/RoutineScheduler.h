@@ -7,6 +7,7 @@
 /// A steady frame of waiting routines allocates nothing.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/routines/Routine.h"
@@ -114,6 +115,12 @@ private:
 
     const Time& time_;
     std::vector<RoutineState*> all_;
+    /// Routines not yet ended, by the owner they started with. Tearing down or disabling a
+    /// component asks for its routines; most own none, and this answers them without a walk over
+    /// every routine (a scene of N components would otherwise take N walks of all routines). An
+    /// owner's entry stays at zero while it lives (no allocation when it starts routines again)
+    /// and goes when its routines are stopped for it.
+    std::unordered_map<const Component*, uint32_t> ownedCounts_;
     List update_, fixed_, endOfFrame_;
     size_t endedSinceCollect_ = 0;  ///< routines ended since the last Collect
     int busy_ = 0;

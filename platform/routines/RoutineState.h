@@ -44,6 +44,8 @@ public:
     bool hasStep = false;
     bool awaitingChild = false;  ///< the nested routine in `child` was awaited: hand its result back
     Ref<Component> owner;
+    /// The owner it was counted under in the scheduler's owner counts (null: not counted).
+    const Component* countedOwner = nullptr;
 
 private:
     int refs_ = 0;
