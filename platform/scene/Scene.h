@@ -30,18 +30,30 @@ public:
     /// True while the scene's objects are being destroyed because the scene is unloading.
     bool IsUnloading() const { return clearing_; }
 
-    const std::vector<SceneObject*>& RootObjects() const { return roots_; }
+    /// The root objects in order (creation order, unless moved).
+    const std::vector<SceneObject*>& RootObjects() const {
+        if (removed_) DropRemoved();
+        return roots_;
+    }
 
 private:
     friend struct SceneAccess;  // internal/SceneAccess.h: how the engine moves a scene's state
     void RemoveRoot(SceneObject* o);
+    /// Takes the entries left empty by RemoveRoot out of the list, keeping the order.
+    void DropRemoved() const;
 
     int handle_;
     std::string name_;
     bool loaded_ = true;
     bool persistent_ = false;
     bool clearing_ = false;
-    std::vector<SceneObject*> roots_;
+    // A removed root leaves an empty entry, dropped in one pass later (when the list is read, or
+    // once half of it is empty): destroying many roots in one frame would otherwise shift the
+    // list once for each. `nextRemoval_` is where the last one was, since roots mostly go in
+    // the order they came (or the reverse, searched from the back).
+    mutable std::vector<SceneObject*> roots_;
+    mutable size_t removed_ = 0;
+    mutable size_t nextRemoval_ = 0;
 };
 
 }  // namespace Engine

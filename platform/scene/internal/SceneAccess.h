@@ -13,7 +13,10 @@ struct SceneAccess {
     static void AddRoot(Scene& scene, SceneObject* object) { scene.roots_.push_back(object); }
     /// Does nothing while the scene is unloading: it drops all its roots at once afterwards.
     static void RemoveRoot(Scene& scene, SceneObject* object) { scene.RemoveRoot(object); }
-    static std::vector<SceneObject*>& Roots(Scene& scene) { return scene.roots_; }
+    static std::vector<SceneObject*>& Roots(Scene& scene) {
+        scene.RootObjects();  // no empty entries left from removals
+        return scene.roots_;
+    }
     static void SetLoaded(Scene& scene, bool loaded) { scene.loaded_ = loaded; }
     static void SetUnloading(Scene& scene, bool unloading) { scene.clearing_ = unloading; }
     static void MakePersistent(Scene& scene) { scene.persistent_ = true; }
