@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 
 #include "Demo.h"
@@ -18,7 +19,10 @@
 #include "TraceDiff.h"
 #include "storyloom/core/hooks/GlobalID.h"
 #include "storyloom/persistence/DataProviderDefault.h"
+#include "storyloom/persistence/IGameSave.h"
 #include "storyloom/persistence/RunSaveOptions.h"
+#include "storyloom/persistence/SaveLoadManager.h"
+#include "storyloom/variables/GlobalVariablesManager.h"
 
 namespace {
 
@@ -155,6 +159,31 @@ int RunScene(const std::string& scene, const std::string& resources, uint32_t se
     return loaded.problems.empty() ? status : std::max(status, 1);
 }
 
+// Saved objects whose key would be a record of the framework's own or another saved object's:
+// a run refuses or mixes them up at its first save, so say it before anything is lost.
+std::vector<std::string> SaveKeyClashes(Engine::World& world) {
+    std::vector<std::string> out;
+    std::map<std::string, std::string> holders;  // key -> the object that has it first
+    for (const Engine::SceneObject* object : world.AllObjects()) {
+        for (const Engine::Component* c : object->GetComponents<Engine::Component>()) {
+            // Saved objects a designer placed (the framework's own services keep their names).
+            const auto* saveable = dynamic_cast<const Storyloom::Core::IGameSave*>(c);
+            if (!saveable || !dynamic_cast<const Storyloom::Core::GlobalID*>(c)) continue;
+            const std::string key = saveable->GetUniqueName();
+            if (Storyloom::Core::SaveLoadManager::IsReservedName(key) ||
+                key == Storyloom::Variables::GlobalVariablesManager::UNIQUE_NAME) {
+                out.push_back(object->Path() + ": gid: \"" + key +
+                              "\" is the name of one of the framework's own save records; this object would "
+                              "not be saved");
+            } else if (auto [it, fresh] = holders.emplace(key, object->Path()); !fresh) {
+                out.push_back(object->Path() + ": gid: \"" + key + "\" is also the save key of " +
+                              it->second + ": only one of the two can be saved under it");
+            }
+        }
+    }
+    return out;
+}
+
 int Validate(const std::string& scene, const std::string& resources, const std::string& platformName) {
     if (auto file = Runner::CheckSceneFile(scene); !file) return Refuse("validate", file.Error());
     auto platform = ParsePlatform("validate", platformName);
@@ -163,9 +192,12 @@ int Validate(const std::string& scene, const std::string& resources, const std::
     for (auto& p : loaded.problems) std::cout << Runner::Printable(p) << '\n';
     if (!loaded.objects) return 2;
     // Not a problem of the file, but worth knowing: such a saveable cannot find its save once moved.
-    if (loaded.world)
+    if (loaded.world) {
         for (const std::string& w : Storyloom::Core::GlobalID::MissingIDs(*loaded.world))
             loaded.warnings.push_back(scene + ": " + w);
+        for (const std::string& w : SaveKeyClashes(*loaded.world))
+            loaded.warnings.push_back(scene + ": " + w);
+    }
     for (auto& w : loaded.warnings) std::cout << "warning: " << Runner::Printable(w) << '\n';
     if (loaded.problems.empty()) {
         std::cout << Runner::Printable(scene) << ": " << loaded.objects->objectCount
