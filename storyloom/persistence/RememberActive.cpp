@@ -5,6 +5,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/world/World.h"
 #include "storyloom/persistence/SaveLoadManager.h"
+#include "storyloom/persistence/internal/KnownMembers.h"
 #include "storyloom/persistence/internal/RecordJson.h"
 
 namespace Storyloom::Core {
@@ -64,6 +65,7 @@ bool RememberActive::OnLoad(const SaveRecord& data) {
     if (isDestroyed || !GetSceneObject() || !data.HasJson()) return true;
     Json root;
     if (!RecordJson::Parse(data.Json(), root) || !root.is_object()) return false;
+    RecordJson::ReportUnknownMembers(root, {"state"}, GetUniqueName(), this);
     auto it = root.find("state");
     if (it == root.end()) return true;  // a missing member keeps the current state
     if (!it->is_number_integer()) return false;

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Transform.h"
+#include "storyloom/persistence/internal/KnownMembers.h"
 #include "storyloom/persistence/internal/RecordJson.h"
 
 namespace Storyloom::Core {
@@ -54,6 +55,9 @@ bool RememberTransform::OnLoad(const SaveRecord& data) {
     Engine::Transform& transform = GetTransform();
     Memory memory{transform.Position(), transform.Rotation(), transform.LocalScale()};
     if (!FromJson(data.Json(), memory)) return false;
+    Json root;
+    if (RecordJson::Parse(data.Json(), root))
+        RecordJson::ReportUnknownMembers(root, {"position", "rotation", "scale"}, GetUniqueName(), this);
     // Nothing that is not finite reaches the transform: such a part keeps its current value.
     if (rememberPosition) {
         if (Finite(memory.position))

@@ -7,7 +7,7 @@
 namespace Storyloom::Core::RecordJson {
 
 void ReportUnknownMembers(const Json& object, std::initializer_list<std::string_view> known,
-                          const std::string& where) {
+                          const std::string& where, const Engine::Object* owner) {
     if (!object.is_object()) return;
     std::string unknown;
     for (const auto& [name, value] : object.items()) {
@@ -16,7 +16,8 @@ void ReportUnknownMembers(const Json& object, std::initializer_list<std::string_
     }
     if (!unknown.empty())
         Engine::Log::Warning("The saved record \"" + where +
-                             "\" has members this build does not read: " + unknown + "; they are ignored");
+                                 "\" has members this build does not read: " + unknown + "; they are ignored",
+                             owner);
 }
 
 }  // namespace Storyloom::Core::RecordJson

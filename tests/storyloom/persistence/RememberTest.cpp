@@ -128,6 +128,13 @@ TEST_F(Scenes, TransformPartThatIsNotFiniteKeepsItsCurrentValue) {
          {"Remembered transform: the saved rotation is not a rotation (zero length or not finite); kept the "
           "current "
           "rotation"}},
+        // Members a newer build wrote are named, not dropped in silence; the rest still loads.
+        {R"({"position":{"x":1,"y":2,"z":3},"colour":"red","mass":2})",
+         {1, 2, 3},
+         size,
+         false,
+         {"The saved record \"crate\" has members this build does not read: \"colour\", \"mass\"; they are "
+          "ignored"}},
     };
     for (const Row& r : rows) {
         transform.SetPosition(here);
