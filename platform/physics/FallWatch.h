@@ -15,10 +15,19 @@ public:
     /// Looks at `object` (a dynamic body's or a mover's) at world height `y`; warns on the first
     /// look below its scene's kill height, naming the object and the kind of thing that fell.
     void Look(const SceneObject& object, float y, const char* what);
+    /// Brackets one look at every body and mover: objects reported before and not looked at in
+    /// the pass (destroyed, or no longer a body) are forgotten, so the list never outgrows what
+    /// is falling now.
+    void BeginPass();
+    void EndPass();
 
 private:
-    /// Instance ids of the objects below their kill height and already reported, sorted.
-    std::vector<int> below_;
+    struct Below {
+        int id;     ///< instance id of an object below its kill height, already reported
+        bool seen;  ///< looked at in the current pass
+        bool operator<(int other) const { return id < other; }
+    };
+    std::vector<Below> below_;  ///< sorted by id
 };
 
 }  // namespace Engine

@@ -1308,11 +1308,13 @@ void PhysicsWorld::FixedStep(World&, float fixedDeltaTime) {
 }
 
 void PhysicsWorld::Impl::WatchFalls() {
+    falls.BeginPass();
     for (auto& b : bodies)
         if (b->body && !b->kinematic) falls.Look(*b->object, b->lastPosition.y, "Rigidbody");
     for (auto& c : colliders)
         if (c->mover && c->object)
             falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
+    falls.EndPass();
 }
 
 // ---------------------------------------------------------------------------------------------
