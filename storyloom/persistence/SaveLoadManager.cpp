@@ -247,6 +247,9 @@ struct SaveLoadManager::SavePlan {
     /// Every record key this save writes.
     std::vector<std::string> written;
     KeysData::Data keys;
+    /// A save to the profile this run last saved or loaded keeps the keys other writers listed
+    /// meanwhile: the stored key list is read again inside the save's transaction and merged.
+    bool mergeStoredKeys = false;
 };
 
 bool SaveLoadManager::SaveNow(int profile) {
@@ -349,6 +352,7 @@ void SaveLoadManager::CarryOver(IDataProvider& provider, SavePlan& plan) {
     if (imageProfile_ == profile) {
         // The stored records of scenes not visited since the last load stay as they are.
         plan.keys = KeysData::Merge(std::move(targetKeys), plan.written);
+        plan.mergeStoredKeys = true;
         return;
     }
     // Another slot: it takes this run's whole state. Records of the image's profile that this save
@@ -402,11 +406,18 @@ CommitFinisher MergeStoredIndex(int profile, std::optional<SavesData::Profile> e
 }  // namespace
 
 bool SaveLoadManager::CommitSave(IDataProvider& provider, SavePlan& plan) {
-    plan.batch.SetString(KeysData::GetKey(plan.profile), KeysData::ToJson(plan.keys));
     SavesData& index = Index();
     std::map<int, SavesData::Profile> merged;
-    Engine::Result<void> result = provider.Commit(
-        plan.batch, MergeStoredIndex(plan.profile, index.profiles[plan.profile], index, merged));
+    CommitFinisher mergeIndex = MergeStoredIndex(plan.profile, index.profiles[plan.profile], index, merged);
+    // The key list is written last, inside the transaction, where another writer's keys of the
+    // same profile can be read back in.
+    auto finish = [&plan, &mergeIndex](IDataProvider& store, Engine::WriteBatch& tail) {
+        if (plan.mergeStoredKeys)
+            plan.keys = KeysData::Merge(KeysData::GetCurrentKeys(store, plan.profile), plan.keys.keys);
+        tail.SetString(KeysData::GetKey(plan.profile), KeysData::ToJson(plan.keys));
+        return mergeIndex(store, tail);
+    };
+    Engine::Result<void> result = provider.Commit(plan.batch, finish);
     if (!result) {
         Engine::Log::Error("Save to profile " + std::to_string(plan.profile) + " failed: " + result.Error() +
                            "; the previous save is kept");

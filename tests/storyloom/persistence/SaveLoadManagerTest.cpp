@@ -494,6 +494,29 @@ TEST_F(Persistence, SaveKeepsProfilesAnotherWriterAddedToTheIndex) {
     EXPECT_EQ(Manager().GetSavesCount(), 2);
 }
 
+// Another writer (a second process on the same file) saved a record of its own into profile 1
+// between two saves of this run: the second save keeps that record listed, so a later save to
+// another slot carries it over.
+TEST_F(Persistence, SaveKeepsKeysAnotherWriterAddedToTheProfile) {
+    Counter c("c", 0);
+    Manager().Initialize(&c);
+    c.value = 1;
+    ASSERT_TRUE(Manager().Save(1));
+    KeysData::Data keys;
+    ASSERT_TRUE(KeysData::FromJson(Stored("gamedata:01:key-references"), keys));
+    keys.keys.push_back("gamedata:01:other-writer");
+    ASSERT_TRUE(store->SetString("gamedata:01:key-references", KeysData::ToJson(keys)));
+    ASSERT_TRUE(store->SetString("gamedata:01:other-writer", R"({"value":7})"));
+    c.value = 2;
+    ASSERT_TRUE(Manager().Save(1));
+    ASSERT_TRUE(Manager().Save(2));  // another slot takes the whole state, the other record with it
+    EXPECT_EQ(Stored("gamedata:02:other-writer"), R"({"value":7})");
+    KeysData::Data listed;
+    ASSERT_TRUE(KeysData::FromJson(Stored("gamedata:01:key-references"), listed));
+    EXPECT_NE(std::find(listed.keys.begin(), listed.keys.end(), "gamedata:01:other-writer"),
+              listed.keys.end());
+}
+
 TEST_F(Persistence, NegativeProfileSavedLastIsLoadedLast) {
     Counter c("c", 0);
     Manager().Initialize(&c);
@@ -567,7 +590,7 @@ TEST_F(Persistence, ReadOnlySaveFileLoadsAndRefusesSaves) {
     EXPECT_EQ(
         logCapture->Errors(),
         (std::vector<std::string>{"Save to profile 1 failed: key-value store '" + path +
-                                  "': batch of 3 writes failed: the file is open read-only; nothing was "
+                                  "': batch of 2 writes failed: the file is open read-only; nothing was "
                                   "written; the previous save is kept"}));
     LoadNow(1);
     EXPECT_EQ(c.value, 6);
