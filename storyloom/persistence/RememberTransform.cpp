@@ -20,19 +20,10 @@ std::string NotFinite(const char* part) {
     return std::string("Remembered transform: the saved ") + part +
            " has a part that is not a finite number; kept the current " + part;
 }
-}  // namespace
-
-std::string RememberTransform::ToJson(const Memory& memory) {
-    RecordJson::Writer& w = RecordJson::SharedWriter();
-    w.BeginObject().Key("position").Vector3(memory.position).Key("rotation").Quaternion(memory.rotation);
-    w.Key("scale").Vector3(memory.scale).EndObject();
-    return w.Text();
-}
-
-bool RememberTransform::FromJson(const std::string& json, Memory& out) {
-    Json root;
-    if (!RecordJson::Parse(json, root) || !root.is_object()) return false;
-    Memory read = out;
+// Missing members keep `out`'s values; false when the record does not fit.
+bool ReadMemory(const Json& root, RememberTransform::Memory& out) {
+    if (!root.is_object()) return false;
+    RememberTransform::Memory read = out;
     if (auto it = root.find("position"); it != root.end() && !RecordJson::ReadVector3(*it, read.position))
         return false;
     if (auto it = root.find("rotation"); it != root.end() && !RecordJson::ReadQuaternion(*it, read.rotation))
@@ -41,6 +32,14 @@ bool RememberTransform::FromJson(const std::string& json, Memory& out) {
         return false;
     out = read;
     return true;
+}
+}  // namespace
+
+std::string RememberTransform::ToJson(const Memory& memory) {
+    RecordJson::Writer& w = RecordJson::SharedWriter();
+    w.BeginObject().Key("position").Vector3(memory.position).Key("rotation").Quaternion(memory.rotation);
+    w.Key("scale").Vector3(memory.scale).EndObject();
+    return w.Text();
 }
 
 SaveRecord RememberTransform::GetSaveData() {
@@ -54,10 +53,9 @@ bool RememberTransform::OnLoad(const SaveRecord& data) {
     if (isDestroyed || !GetSceneObject() || !data.HasJson()) return true;
     Engine::Transform& transform = GetTransform();
     Memory memory{transform.Position(), transform.Rotation(), transform.LocalScale()};
-    if (!FromJson(data.Json(), memory)) return false;
     Json root;
-    if (RecordJson::Parse(data.Json(), root))
-        RecordJson::ReportUnknownMembers(root, {"position", "rotation", "scale"}, GetUniqueName(), this);
+    if (!RecordJson::Parse(data.Json(), root) || !ReadMemory(root, memory)) return false;
+    RecordJson::ReportUnknownMembers(root, {"position", "rotation", "scale"}, GetUniqueName(), this);
     // Nothing that is not finite reaches the transform: such a part keeps its current value.
     if (rememberPosition) {
         if (Finite(memory.position))

@@ -29,8 +29,6 @@ public:
     bool OnLoad(const SaveRecord& data) override;
 
     static std::string ToJson(const Memory& memory);
-    /// Missing members keep `out`'s values; false when the text does not fit.
-    static bool FromJson(const std::string& json, Memory& out);
 };
 
 }  // namespace Storyloom::Core
