@@ -3,18 +3,24 @@
 #include <filesystem>
 
 #include "Printable.h"
+#include "platform/core/TextInput.h"
 
 namespace Runner {
 
 namespace fs = std::filesystem;
 
 Engine::Result<void> CheckSceneFile(const std::string& path) {
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
     const std::string name = Printable(path);
-    if (!fs::exists(status)) return Engine::Fail(name + ": no such scene file");
-    if (fs::is_directory(status)) return Engine::Fail(name + ": a folder, not a scene file");
-    if (!fs::is_regular_file(status)) return Engine::Fail(name + ": not a regular file, so not a scene file");
+    switch (Engine::KindOfPath(path)) {
+        case Engine::PathKind::Missing:
+            return Engine::Fail(name + ": no such scene file");
+        case Engine::PathKind::Folder:
+            return Engine::Fail(name + ": a folder, not a scene file");
+        case Engine::PathKind::NotRegular:
+            return Engine::Fail(name + ": not a regular file, so not a scene file");
+        case Engine::PathKind::RegularFile:
+            break;
+    }
     return Engine::Success();
 }
 

@@ -43,19 +43,30 @@ bool InNumber(char c) {
 
 }  // namespace
 
-bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::string& error,
-                  uintmax_t maxBytes) {
+PathKind KindOfPath(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) {
-        error = "does not exist";
-        return false;
+    if (!std::filesystem::exists(status)) return PathKind::Missing;
+    if (std::filesystem::is_directory(status)) return PathKind::Folder;
+    return std::filesystem::is_regular_file(status) ? PathKind::RegularFile : PathKind::NotRegular;
+}
+
+bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::string& error,
+                  uintmax_t maxBytes) {
+    switch (KindOfPath(path)) {
+        case PathKind::Missing:
+            error = "does not exist";
+            return false;
+        case PathKind::Folder:
+            error = "is a folder, not a file";
+            return false;
+        case PathKind::NotRegular:
+            error = "is not a regular file";
+            return false;
+        case PathKind::RegularFile:
+            break;
     }
-    // Devices and FIFOs could block or never end; only plain files are read.
-    if (!std::filesystem::is_regular_file(status)) {
-        error = std::filesystem::is_directory(status) ? "is a folder, not a file" : "is not a regular file";
-        return false;
-    }
+    std::error_code ec;
     uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > maxBytes) {
         error = "is too large (" + std::to_string(size) + " bytes; the limit is " + std::to_string(maxBytes) +

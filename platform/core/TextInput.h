@@ -18,6 +18,11 @@
 
 namespace Engine {
 
+/// What a path names, checked before a file from outside is read: only regular files are read
+/// (devices and FIFOs could block or never end).
+enum class PathKind { Missing, Folder, NotRegular, RegularFile };
+PathKind KindOfPath(const std::filesystem::path& path);
+
 /// Reads a whole regular file of at most `maxBytes` into `out`. False with the reason in `error`,
 /// worded to follow the file's name: "does not exist", "is a folder, not a file", "is not a
 /// regular file" (devices and FIFOs, which could block or never end), "is too large (...)",
