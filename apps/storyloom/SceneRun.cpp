@@ -82,6 +82,7 @@ void WriteCatalogue(std::ostream& out) {
         if (type->IsAbstract()) out << ", abstract";
         if (const Engine::TypeInfo* base = type->Base()) out << ", base " << base->Name();
         out << ")\n";
+        if (!type->Summary().empty()) out << "    " << type->Summary() << '\n';
         std::vector<std::string> defaults = Engine::TypeRegistry::DefaultValues(*type);
         for (size_t i = 0; i < type->FieldCount(); ++i) {
             const Engine::FieldInfo& f = type->FieldAt(i);

@@ -5,6 +5,7 @@
 ///   // Door.cpp
 ///   namespace {
 ///   const Engine::TypeRegistrar<Door, Engine::Component> kDoor("Game.Door", [](auto& t) {
+///       t.Summary("A door that swings open on a message.");  // one line for the catalogue
 ///       t.Field("isOpen", &Door::isOpen);
 ///       t.Field("speed", &Door::speed);        // one line per field, in declaration order
 ///       t.Message("Open", &Door::Open);        // answers SendMessage(object, "Open")
@@ -91,6 +92,8 @@ public:
     /// The registered base class, or null.
     const TypeInfo* Base() const;
     bool IsAbstract() const { return !create_; }
+    /// One line on what the type is for, as the catalogue shows it (empty: none given).
+    const std::string& Summary() const { return summary_; }
 
     /// Every designer field, the base classes' first, each class's in declaration order. Run-time
     /// state is not among them: files, copies and the catalogue see only these.
@@ -133,6 +136,7 @@ private:
     };
 
     std::string name_;
+    std::string summary_;
     TypeKind kind_ = TypeKind::Record;
     std::type_index cppType_ = std::type_index(typeid(void));
     std::type_index baseType_ = std::type_index(typeid(void));
@@ -219,6 +223,11 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+    /// One line for the catalogue: what the type does, in the designer's words.
+    TypeBuilder& Summary(std::string text) {
+        info_.summary_ = std::move(text);
+        return *this;
+    }
     /// A designer field: its code name and member pointer (a member of T or of one of its bases).
     template <class M, class C>
     FieldOptions Field(std::string name, M C::*member) {

@@ -226,6 +226,7 @@ const EnumRegistrar<ActionCancelActions::Source> kCancelSource(
     {{"Actions", ActionCancelActions::Source::Actions}, {"Variable", ActionCancelActions::Source::Variable}});
 
 const TypeRegistrar<ActionActions, IAction> kActionActions("Storyloom.Core.ActionActions", [](auto& t) {
+    t.Summary("Runs another action list, optionally waiting for it to finish.");
     t.Field("source", &ActionActions::source);
     t.Field("actions", &ActionActions::actions);
     t.Field("variable", &ActionActions::variable);
@@ -235,6 +236,7 @@ const TypeRegistrar<ActionActions, IAction> kActionActions("Storyloom.Core.Actio
 });
 const TypeRegistrar<ActionConditions, IAction> kActionConditions(
     "Storyloom.Core.ActionConditions", [](auto& t) {
+        t.Summary("Runs a Conditions component: the actions of the first clause that holds.");
         t.Field("source", &ActionConditions::source);
         t.Field("conditions", &ActionConditions::conditions);
         t.Field("variable", &ActionConditions::variable);
@@ -242,14 +244,16 @@ const TypeRegistrar<ActionConditions, IAction> kActionConditions(
     });
 const TypeRegistrar<ActionCancelActions, IAction> kActionCancelActions(
     "Storyloom.Core.ActionCancelActions", [](auto& t) {
+        t.Summary("Cancels a running action list, at once or after its current action.");
         t.Field("source", &ActionCancelActions::source);
         t.Field("actions", &ActionCancelActions::actions);
         t.Field("variable", &ActionCancelActions::variable);
         t.Field("stopImmidiately", &ActionCancelActions::stopImmidiately);
     });
 const TypeRegistrar<ActionRestartActions, IAction> kActionRestartActions(
-    "Storyloom.Core.ActionRestartActions", [](auto&) {});
+    "Storyloom.Core.ActionRestartActions", [](auto& t) { t.Summary("Sends its own list back to the first action."); });
 const TypeRegistrar<ActionWait, IAction> kActionWait("Storyloom.Core.ActionWait", [](auto& t) {
+    t.Summary("Waits a number of seconds of game time.");
     t.Field("waitTime", &ActionWait::waitTime).Unit("seconds").Min(0);
     t.State("forceStop", &ActionWait::forceStop);
 });

@@ -34,6 +34,25 @@ TEST(Catalogue, ListsNoRunTimeStateAndShowsUnitsAndRanges) {
                              "    slopeLimit: float = 45  (from 0 to 180 degrees)\n",
                              "    actions: array<Ref<Storyloom.Core.IAction>> = []\n"})
         EXPECT_NE(catalogue.find(line), std::string::npos) << line;
+    EXPECT_NE(catalogue.find("Storyloom.Core.ActionWait  (component, base Storyloom.Core.IAction)\n"
+                             "    Waits a number of seconds of game time.\n"),
+              std::string::npos);
+}
+
+// A designer picks actions and conditions from the catalogue by what they do: each one that a scene
+// can use says so in one line.
+TEST(Catalogue, EveryActionAndConditionSaysWhatItDoes) {
+    const Engine::TypeInfo* action = Engine::TypeRegistry::Find("Storyloom.Core.IAction");
+    const Engine::TypeInfo* condition = Engine::TypeRegistry::Find("Storyloom.Core.ICondition");
+    ASSERT_TRUE(action && condition);
+    for (const Engine::TypeInfo* type : Engine::TypeRegistry::AllTypes()) {
+        if (type->IsAbstract() || type->Name().rfind("Storyloom.", 0) != 0) continue;
+        bool isStep = false;
+        for (const Engine::TypeInfo* b = type->Base(); b && !isStep; b = b->Base()) isStep = b == action || b == condition;
+        if (isStep) {
+            EXPECT_FALSE(type->Summary().empty()) << type->Name() << " has no summary";
+        }
+    }
 }
 
 TEST(Catalogue, ASceneThatSetsRunTimeStateOrLeavesARangeIsToldWhichFieldAndWhy) {
