@@ -18,21 +18,32 @@ std::vector<LocalVariables*> LocalVariablesUtilities::GatherLocals(const Engine:
     return out;
 }
 
+namespace {
+
+// The variable `name` of the first store on `o` that has it, then on its descendants depth
+// first (active ones only): the order GatherLocals gives, without gathering.
+Variable* FindIn(const Engine::SceneObject& o, const std::string& name, bool inChildren) {
+    for (size_t i = 0; i < o.ComponentCount(); ++i) {
+        auto* store = dynamic_cast<LocalVariables*>(o.ComponentAt(i));
+        if (!store || !store->IsAlive()) continue;
+        if (Variable* v = store->Get(name)) return v;
+    }
+    if (!inChildren) return nullptr;
+    for (Engine::Transform* child : o.GetTransform().Children()) {
+        const Engine::SceneObject& c = child->GetSceneObject();
+        if (!c.ActiveInHierarchy()) continue;
+        if (Variable* v = FindIn(c, name, true)) return v;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Variable* LocalVariablesUtilities::GetSingle(const Engine::SceneObject* target, const std::string& name,
                                              bool inChildren) {
-    if (!target || name.empty()) return nullptr;
-    if (!inChildren) {
-        // The common case without a vector: the object's own stores.
-        for (size_t i = 0; i < target->ComponentCount(); ++i) {
-            auto* store = dynamic_cast<LocalVariables*>(target->ComponentAt(i));
-            if (!store || !store->IsAlive()) continue;
-            if (Variable* v = store->Get(name)) return v;
-        }
-        return nullptr;
-    }
-    for (LocalVariables* store : GatherLocals(target, true))
-        if (Variable* v = store->Get(name)) return v;
-    return nullptr;
+    if (!target || name.empty() || (inChildren && !target->IsAlive())) return nullptr;
+    // The object itself counts even when inactive; its descendants only when active.
+    return FindIn(*target, name, inChildren);
 }
 
 Variable* LocalVariablesUtilities::Get(const Engine::SceneObject* target, const std::string& name,
@@ -42,7 +53,8 @@ Variable* LocalVariablesUtilities::Get(const Engine::SceneObject* target, const 
     Variable* found = GetSingle(target, name.substr(0, slash), inChildren);
     while (found && slash != std::string::npos) {
         size_t next = name.find(SLASH_CHAR, slash + 1);
-        std::string segment = name.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
+        std::string segment =
+            name.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
         Engine::SceneObject* holder = found->Get<Engine::SceneObject*>();
         if (!holder) return nullptr;
         found = GetSingle(holder, segment, inChildren);
