@@ -9,6 +9,10 @@
 
 namespace Storyloom::Core::Math {
 
+/// The length in bytes of the white-space character at the start of `text` (ASCII blanks and
+/// Unicode space separators, in UTF-8), or 0 when it starts with anything else.
+size_t WhiteSpaceLength(std::string_view text);
+
 enum class Token : unsigned char {
     EOF_ = 0,
     Add,
