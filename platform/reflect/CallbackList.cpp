@@ -50,6 +50,14 @@ int CallbackList::Invoke(const Value& argument) const {
     return calls;
 }
 
+Value ObjectArgument(SceneObject* object) {
+    return object ? Value::SceneObject(Ref<Object>(object)) : Value();
+}
+
+SceneObject* ObjectOf(const Value& argument) {
+    return dynamic_cast<SceneObject*>(argument.AsObject());
+}
+
 void CheckCallbacks(const CallbackList& list, std::string_view field, Problems& out) {
     for (size_t i = 0; i < list.size(); ++i) {
         const CallbackEntry& entry = list[i];

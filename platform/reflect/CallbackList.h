@@ -47,6 +47,11 @@ public:
     int Invoke(const Value& argument = {}) const;
 };
 
+/// The argument a list passes for an object (null for none), and the object an argument holds
+/// (null when it holds none): how events hand on their invoker and how methods take it.
+Value ObjectArgument(SceneObject* object);
+SceneObject* ObjectOf(const Value& argument);
+
 /// Adds one "field[i]: what is wrong" line to `out` for every entry of `list` that cannot call
 /// anything: no target, a type name that is unknown or names no component type, a method the
 /// type does not register, a target that has no component of that type.
