@@ -126,6 +126,22 @@ namespace {
 
 using Engine::TypeRegistrar;
 
+// What `validate` can see in the file: a class name that names no component type, and a tag that
+// no object of the loaded scene carries. Both searches then find nothing.
+void CheckClassName(const char* field, const std::string& name, Engine::Problems& out) {
+    if (!FindComponentClass(name))
+        out.push_back(std::string(field) + ": no component class is named \"" + name +
+                      "\", so nothing qualifies");
+}
+void CheckTag(const Engine::Component& self, const char* field, const std::string& tag,
+              Engine::Problems& out) {
+    if (!self.GetSceneObject()) return;
+    for (const Engine::SceneObject* o : self.GetWorld().AllObjects())
+        if (o->CompareTag(tag)) return;
+    out.push_back(std::string(field) + ": no object in the scene is tagged \"" + tag +
+                  "\", so only objects tagged later can be found");
+}
+
 template <class T>
 void NearestFields(Engine::TypeBuilder<T>& t) {
     t.Field("storeInVariable", &T::storeInVariable);
@@ -141,6 +157,9 @@ const TypeRegistrar<ActionNearestComponent, IActionNearest> kActionNearestCompon
     "Storyloom.Core.ActionNearestComponent", [](auto& t) {
         t.Summary("Stores the nearest object in range that has a component of the named class.");
         t.Field("componentName", &ActionNearestComponent::componentName);
+        t.Check([](const ActionNearestComponent& a, Engine::Problems& out) {
+            CheckClassName("componentName", a.componentName, out);
+        });
     });
 const TypeRegistrar<ActionNearestInLayer, IActionNearest> kActionNearestInLayer(
     "Storyloom.Core.ActionNearestInLayer", [](auto& t) {
@@ -151,6 +170,8 @@ const TypeRegistrar<ActionNearestTag, IActionNearest> kActionNearestTag(
     "Storyloom.Core.ActionNearestTag", [](auto& t) {
         t.Summary("Stores the nearest object in range with the given tag.");
         t.Field("tagName", &ActionNearestTag::tagName);
+        t.Check(
+            [](const ActionNearestTag& a, Engine::Problems& out) { CheckTag(a, "tagName", a.tagName, out); });
     });
 const TypeRegistrar<ActionNearestVariable, IActionNearest> kActionNearestVariable(
     "Storyloom.Core.ActionNearestVariable", [](auto& t) {
@@ -171,12 +192,20 @@ const TypeRegistrar<ActionGatherComponentsByDistance, IAction> kActionGatherComp
             "Fills a list with the objects in range that have a component of the named class, nearest "
             "first.");
         t.Field("component", &ActionGatherComponentsByDistance::component);
+        t.Check([](const ActionGatherComponentsByDistance& a, Engine::Problems& out) {
+            CheckClassName("component", a.component, out);
+        });
         GatherFields(t);
     });
 const TypeRegistrar<ActionGatherTagsByDistance, IAction> kActionGatherTagsByDistance(
     "Storyloom.Core.ActionGatherTagsByDistance", [](auto& t) {
         t.Summary("Fills a list with the objects in range that have the given tag, nearest first.");
         t.Field("withTag", &ActionGatherTagsByDistance::withTag);
+        t.Check([](const ActionGatherTagsByDistance& a, Engine::Problems& out) {
+            // A tag read from a variable is known only while the game runs.
+            if (a.withTag.optionIndex == Storyloom::Variables::PropertyOption::Value)
+                CheckTag(a, "withTag", a.withTag.value, out);
+        });
         GatherFields(t);
     });
 

@@ -157,15 +157,19 @@ TEST_F(PhysicsActions, ExplosionPushesEachBodyOnceAndIgnoresVolumes) {
     ExpectNear(far->GetVelocity(), {0, 0, 0});
 }
 
-TEST_F(PhysicsActions, GravitySetsTheWorldsGravity) {
-    Rigidbody* ball = Ball("Ball", {0, 0, 0});
-    ball->useGravity = true;
+// New gravity pulls the bodies that use gravity, and only those.
+TEST_F(PhysicsActions, GravitySetsTheWorldsGravityForBodiesThatUseIt) {
+    Rigidbody* falling = Ball("Falling", {0, 0, 0});
+    falling->useGravity = true;
+    Rigidbody* floating = Ball("Floating", {5, 0, 0});
+    RunFrames(1);  // one step of the default gravity: -0.1962 m/s
     Run<ActionGravity>([](ActionGravity& a) {
         a.gravity = Storyloom::Variables::Vector3Property({0, 0, 5});
     });
     ExpectNear(Engine::PhysicsWorld::Of(*world).GetGravity(), {0, 0, 5});
     RunFrames(1);
-    ExpectNear(ball->GetVelocity(), {0, 0, 0.1f});
+    ExpectNear(falling->GetVelocity(), {0, -0.1962f, 0.1f});
+    ExpectNear(floating->GetVelocity(), {0, 0, 0});
 }
 
 // The pointer in the middle of the screen shows a ball 5 m ahead: its near point and the ball are
