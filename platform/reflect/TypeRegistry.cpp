@@ -10,7 +10,6 @@
 #include "platform/reflect/JsonFields.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/world/World.h"
 
 namespace Engine {
 
@@ -261,9 +260,9 @@ void TypeInfo::RunChecks(const void* self, Problems& out) const {
         if (chain[n]->check_) chain[n]->check_(selves[n], out);
 }
 
-Problems CheckComponents(const World& world) {
+Problems CheckComponents(const std::vector<SceneObject*>& objects) {
     Problems problems;
-    for (SceneObject* object : world.AllObjects()) {
+    for (SceneObject* object : objects) {
         for (size_t i = 0; i < object->ComponentCount(); ++i) {
             Component* component = object->ComponentAt(i);
             if (!component || component->IsDestroying()) continue;

@@ -289,10 +289,10 @@ private:
     TypeInfo& info_;
 };
 
-class World;
-/// Every check registered for the live components of `world`'s objects, one line each:
-/// "object path (type): field: what is wrong".
-Problems CheckComponents(const World& world);
+class SceneObject;
+/// Every check registered for the live components of `objects` (`World::AllObjects()`), one line
+/// each: "object path (type): field: what is wrong".
+Problems CheckComponents(const std::vector<SceneObject*>& objects);
 
 /// Registers T (with registered base B, or void) from a static initialiser.
 template <class T, class B = void>
