@@ -9,6 +9,7 @@
 
 #include "platform/reflect/JsonFields.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
 
 namespace Engine {
 
@@ -243,6 +244,37 @@ std::shared_ptr<Object> TypeInfo::CreateObject() const { return createObject_ ? 
 Keep<Component> TypeInfo::CreateComponent() const { return createComponent_ ? createComponent_() : nullptr; }
 
 std::shared_ptr<void> TypeInfo::CreateValue() const { return create_ ? create_() : nullptr; }
+
+void TypeInfo::RunChecks(const void* self, Problems& out) const {
+    Linked();  // bases are resolved when the registry links
+    // Bases first, so a component's lines read from the general to the particular.
+    const TypeInfo* chain[16];
+    const void* selves[16];
+    int n = 0;
+    for (const TypeInfo* t = this; t && n < 16; t = t->base_) {
+        chain[n] = t;
+        selves[n++] = self;
+        if (t->base_ && t->toBase_) self = t->toBase_(const_cast<void*>(self));
+    }
+    while (n-- > 0)
+        if (chain[n]->check_) chain[n]->check_(selves[n], out);
+}
+
+Problems CheckComponents(const std::vector<SceneObject*>& objects) {
+    Problems problems;
+    for (SceneObject* object : objects) {
+        for (size_t i = 0; i < object->ComponentCount(); ++i) {
+            Component* component = object->ComponentAt(i);
+            if (!component || component->IsDestroying()) continue;
+            const TypeInfo* type = TypeRegistry::TypeOf(*component);
+            if (!type) continue;
+            Problems lines;
+            type->RunChecks(type->Cast(component), lines);
+            for (std::string& line : lines) problems.push_back(component->LogName() + ": " + std::move(line));
+        }
+    }
+    return problems;
+}
 
 void* TypeInfo::Cast(Object* object) const { return cast_ && object ? cast_(object) : nullptr; }
 
