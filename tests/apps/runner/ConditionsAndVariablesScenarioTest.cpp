@@ -1,0 +1,85 @@
+// Scenes that use the general conditions, the debugging actions and variable assignment, run
+// through the runner at 0.02 s a frame; the trace is what a designer reads.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "Runner.h"
+#include "SceneRun.h"
+
+namespace {
+
+std::string Scenario(const std::string& file) {
+    return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/" + file;
+}
+
+/// The trace lines of a run, without the "action.run" lines (the lines say what each action did).
+std::vector<std::string> RunTrace(const std::string& scene, int frames, const std::string& input = "") {
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario(scene), "", 0, false);
+    EXPECT_TRUE(loaded.Ok() && loaded.problems.empty()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
+    std::string error;
+    if (!input.empty()) {
+        EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario(input), error)) << error;
+    }
+    Runner::RunOptions options;
+    options.frames = frames;
+    options.dt = 0.02f;
+    std::ostringstream trace, out;
+    Runner::Run(*loaded.world, options, &trace, out);
+    std::vector<std::string> lines;
+    std::istringstream in(trace.str());
+    for (std::string l; std::getline(in, l);)
+        if (l.find(R"("kind":"action.run")") == std::string::npos) lines.push_back(l);
+    return lines;
+}
+
+/// "frame: message" of every log line.
+std::vector<std::string> LogLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        if (l.find(R"("kind":"log")") == std::string::npos) continue;
+        const size_t f = l.find("\"frame\":") + 8, m = l.find("\"message\":\"") + 11;
+        out.push_back(l.substr(f, l.find(',', f) - f) + ": " + l.substr(m, l.rfind('"') - m));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A list started on the first frame writes every kind of value from every source into the local
+// variables of Notes: the invoker's name, the player, the player's position, the invoker's (x, z),
+// a Bool toggled back, a number, a colour, the first element of a list. A Vector3 written into the
+// number is refused (no change); toggling the number warns and changes nothing. Then a warning of
+// its own, the player's name, a break and a pause noted in the trace, a beep that does nothing.
+TEST(CatalogueScenario, VariableAssignmentWritesEachValueFromEachSource) {
+    const std::vector<std::string> expected = {
+        R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"Script (Storyloom.Core.IgniterStart)","invoker":"Script"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Script (Storyloom.Core.Actions)","invoker":"Script"})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"caller","value":"Script"})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"who","value":"Player"})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"spot","value":[1.0,0.0,2.0]})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"ground","value":[4.0,5.0]})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"lit","value":true})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"lit","value":false})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"score","value":5})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"tint","value":[1.0,0.0,0.0,1.0]})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"first","value":"apple"})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Script (Storyloom.Core.ActionVariablesToggleBool)","level":"warning","message":"ActionVariablesToggleBool: variable \"score\" holds a Number, not a Bool; it is left unchanged"})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Script","level":"warning","message":"every value is in place"})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Script","level":"info","message":"Player"})x",
+        R"x({"frame":1,"time":0.02,"kind":"debug.break","object":"Script (Storyloom.Core.ActionDebugBreak)"})x",
+        R"x({"frame":1,"time":0.02,"kind":"debug.pause","object":"Script (Storyloom.Core.ActionDebugPause)"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.finished","object":"Script (Storyloom.Core.Actions)"})x",
+    };
+    EXPECT_EQ(RunTrace("conditions-variables.scene.json", 3), expected);
+}
+
+// A list checks two conditions every frame. Space is held from frame 2 to frame 4: the default key
+// condition holds only in frame 4, when it comes up. The pattern true, true, false repeats.
+TEST(CatalogueScenario, ConditionsCheckedEveryFrameFollowInputAndPattern) {
+    const std::vector<std::string> expected = {
+        "1: pattern: true", "2: pattern: true", "3: pattern: false", "4: space released",
+        "4: pattern: true", "5: pattern: true", "6: pattern: false",
+    };
+    EXPECT_EQ(LogLines(RunTrace("conditions-input.scene.json", 6, "conditions-input.input.json")), expected);
+}
