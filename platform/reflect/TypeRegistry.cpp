@@ -37,6 +37,8 @@ Table& RawTable() {
 
 // The base of every component; registered here because the runtime sits below the registry.
 const TypeRegistrar<Component> kComponentType("Engine.Component", [](auto&) {});
+// The space a vector or point is given in (`Transform::Translate`, actions' `space` fields).
+const EnumRegistrar<Space> kSpace("Engine.Space", {{"World", Space::World}, {"Self", Space::Self}});
 // Logs and traces name components by their registered names.
 const bool kTypeNames = [] {
     Component::SetTypeNameProvider([](const Component& c) -> std::string {
