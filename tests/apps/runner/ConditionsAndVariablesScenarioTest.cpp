@@ -89,13 +89,13 @@ TEST(CatalogueScenario, ConditionsCheckedEveryFrameFollowInputAndPattern) {
 
 // What a loaded scene is told about the names and settings it can see: a local variable that its
 // holder in the file does not have, a global without a name, a valueFrom an assignment never
-// reads, a pattern with no entries, a component condition with no component. Correct ones say
-// nothing.
+// reads, a pattern with no entries, a component condition with no component, a tag no object
+// has, a fixed target left empty. Correct ones say nothing.
 TEST(CatalogueScenario, LoadingWarnsAboutVariablesAndSettingsThatCanNeverWork) {
     Testing::TempDir dir;
     const std::string scene = dir.File("mistakes.scene.json");
     std::ofstream(scene) << R"({ "format": 1, "objects": [
-      { "id": "notes", "name": "Notes", "components": [
+      { "id": "notes", "name": "Notes", "tag": "Enemy", "components": [
           { "type": "Storyloom.Variables.LocalVariables", "fields": { "gid": "notes", "references": ["score"] } },
           { "type": "Storyloom.Variables.MBVariable", "id": "score",
             "fields": { "variable": { "name": "score", "type": "Number" } } } ] },
@@ -110,7 +110,13 @@ TEST(CatalogueScenario, LoadingWarnsAboutVariablesAndSettingsThatCanNeverWork) {
           { "type": "Storyloom.Core.ActionVariablesToggleBool" },
           { "type": "Storyloom.Core.ConditionPattern", "fields": { "pattern": [] } },
           { "type": "Storyloom.Core.ConditionPattern" },
-          { "type": "Storyloom.Core.ConditionEnabledComponent" } ] } ] })";
+          { "type": "Storyloom.Core.ConditionEnabledComponent" },
+          { "type": "Storyloom.Core.ConditionTag",
+            "fields": { "targetSceneObject": { "sceneObject": "notes" }, "conditionTag": "Enemey" } },
+          { "type": "Storyloom.Core.ConditionTag",
+            "fields": { "targetSceneObject": { "sceneObject": "notes" }, "conditionTag": "Enemy" } },
+          { "type": "Storyloom.Core.ConditionRigidbody" },
+          { "type": "Storyloom.Core.ConditionRigidbody", "fields": { "target": { "target": "Player" } } } ] } ] })";
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
     EXPECT_TRUE(loaded.Ok());
     const std::string at = scene + ": Script (Storyloom.Core.";
@@ -122,6 +128,9 @@ TEST(CatalogueScenario, LoadingWarnsAboutVariablesAndSettingsThatCanNeverWork) {
         at + "ActionVariablesToggleBool): variable: names no global variable; nothing is written",
         at + "ConditionPattern): pattern: empty; the condition is always false",
         at + "ConditionEnabledComponent): component: not set; the condition is always false",
+        at + "ConditionTag): conditionTag: no object in the scene has the tag \"Enemey\"; the condition is "
+             "false until one has",
+        at + "ConditionRigidbody): target: no object set; the condition is always true",
     };
     EXPECT_EQ(loaded.warnings, expected);
 }
