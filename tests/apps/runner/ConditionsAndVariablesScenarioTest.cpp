@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Runner.h"
 #include "SceneRun.h"
+#include "SceneTrace.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -15,24 +15,13 @@ std::string Scenario(const std::string& file) {
     return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/" + file;
 }
 
-/// The trace lines of a run, without the "action.run" lines (the lines say what each action did).
+/// The trace lines of a run at 0.02 s a frame, without the "action.run" lines (the other lines
+/// say what each action did).
 std::vector<std::string> RunTrace(const std::string& scene, int frames, const std::string& input = "") {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario(scene), "", 0, false);
-    EXPECT_TRUE(loaded.Ok() && loaded.problems.empty())
-        << (loaded.problems.empty() ? "" : loaded.problems[0]);
-    std::string error;
-    if (!input.empty()) {
-        EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario(input), error)) << error;
-    }
-    Runner::RunOptions options;
-    options.frames = frames;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
-    std::vector<std::string> lines;
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);)
-        if (l.find(R"("kind":"action.run")") == std::string::npos) lines.push_back(l);
+    std::vector<std::string> lines =
+        Testing::SceneTraceLines(Scenario(scene), frames, input.empty() ? "" : Scenario(input));
+    std::erase_if(lines,
+                  [](const std::string& l) { return l.find(R"("kind":"action.run")") != std::string::npos; });
     return lines;
 }
 
