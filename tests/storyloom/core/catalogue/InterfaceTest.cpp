@@ -221,7 +221,7 @@ TEST_F(InterfaceActions, FocusOnElementSelectsItInTheEventSystem) {
 
 // Each part of the cursor changes only when its flag is set.
 TEST_F(InterfaceActions, CursorChangesOnlyWhatItsFlagsSay) {
-    auto texture = std::make_shared<Engine::Asset>();  // any asset stands for a texture here
+    auto texture = std::make_shared<Engine::Texture2D>();
     Engine::Cursor& cursor = Engine::Cursor::Of(*world);
     Engine::Input& input = Engine::Input::Of(*world);
     Actions* list = List();
