@@ -27,7 +27,6 @@ SceneRun RunScene(const std::string& file, int frames) {
     run.loaded = Runner::LoadSceneFile(
         std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/" + file, "", 0, false);
     EXPECT_TRUE(run.loaded.Ok()) << (run.loaded.problems.empty() ? "" : run.loaded.problems[0]);
-    EXPECT_EQ(run.loaded.warnings, std::vector<std::string>{});
     Runner::RunOptions options;
     options.frames = frames;
     options.dt = 0.02f;
@@ -86,6 +85,7 @@ TEST(InterfaceScenario, MenuFadesInWhileTheGameIsPausedAndIsFilledIn) {
     EXPECT_EQ(Engine::Cursor::Of(world).hotspot(), glm::vec2(2, 3));
     EXPECT_EQ(world.GetTime().TimeScale(), 1.0f);
     EXPECT_EQ(run.summary.warnings, 0u);
+    EXPECT_EQ(run.loaded.warnings, std::vector<std::string>{});
 }
 
 // The list slows the game, waits, opens the manual, is refused a file address, and quits: the
@@ -101,7 +101,14 @@ TEST(InterfaceScenario, ApplicationOpensOnlyWebAddressesAndQuitEndsTheRun) {
     };
     EXPECT_EQ(run.trace, expected);
     EXPECT_EQ(run.summary.frames, 8);
-    EXPECT_EQ(run.summary.warnings, 1u);
+    // validate (and the load before a run) sees the file address already.
+    ASSERT_EQ(run.loaded.warnings.size(), 1u);
+    EXPECT_TRUE(
+        run.loaded.warnings[0].ends_with("ui-application.scene.json: Script (Storyloom.Core.ActionOpenURL): "
+                                         "link: \"file:///etc/passwd\" is not an "
+                                         "http or https address; it will not be opened"))
+        << run.loaded.warnings[0];
+    EXPECT_EQ(run.summary.warnings, 1u);  // the run's (the load's check lines are not logged)
     const Engine::Application& app = Engine::Application::Of(*run.loaded.world);
     EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"https://example.com/manual"});
     EXPECT_EQ(app.quitFrame(), 8u);
