@@ -5,6 +5,7 @@
 #include "../../variables/VariablesFixture.h"
 #include "../TestActions.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/AllocationCounter.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "storyloom/core/catalogue/ActionsNearest.h"
@@ -162,4 +163,14 @@ TEST(ComponentClassNames, BareNamesPreferTheGamesThenTheEnginesTypes) {
     EXPECT_EQ(FindComponentClass("TargetPosition"), nullptr);  // a record, not a component
     EXPECT_EQ(FindComponentClass("Core.Actions"), nullptr);    // partly qualified
     EXPECT_EQ(FindComponentClass(""), nullptr);
+}
+
+// A search repeated every frame reuses its buffers: once warmed up it allocates nothing.
+TEST_F(Nearest, ARepeatedSearchAllocatesNothing) {
+    auto* a = Make("action")->AddComponent<ActionNearestTag>();
+    a->tagName = "Enemy";
+    EXPECT_EQ(Stored(*a), "Orc");
+    Testing::AllocationScope scope;
+    EXPECT_EQ(a->FindNearest(*player)->name, "Orc");
+    EXPECT_EQ(scope.Count(), 0u);
 }
