@@ -5,11 +5,11 @@
 #include "../../variables/VariablesFixture.h"
 #include "../TestActions.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "support/AllocationCounter.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "storyloom/core/catalogue/ActionsNearest.h"
 #include "storyloom/core/hooks/IHook.h"
+#include "support/AllocationCounter.h"
 
 using namespace Storyloom::Core;
 using DT = Storyloom::Variables::Variable::DataType;
