@@ -60,6 +60,7 @@ const char* ToString(FieldKind kind) {
         case FieldKind::Vec4: return "vec4";
         case FieldKind::Quat: return "quat";
         case FieldKind::Color: return "color";
+        case FieldKind::Value: return "value";
         case FieldKind::Record: return "record";
         case FieldKind::Array: return "array";
         case FieldKind::ObjectRef: return "object";
