@@ -144,15 +144,13 @@ TEST(MotionScenario, ValidateWarnsAboutClassNamesAndTagsThatMatchNothing) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
     EXPECT_TRUE(loaded.Ok());
     const std::vector<std::string> expected = {
-        scene +
-            ": Seeker (Storyloom.Core.ActionNearestComponent): componentName: no component class is named "
-            "\"Lantern\", so nothing qualifies",
+        scene + ": Seeker (Storyloom.Core.ActionNearestComponent): componentName: \"Lantern\" names no single "
+                "component class, so nothing qualifies",
         scene +
             ": Seeker (Storyloom.Core.ActionNearestTag): tagName: no object in the scene is tagged "
             "\"Enemmy\", so only objects tagged later can be found",
-        scene +
-            ": Seeker (Storyloom.Core.ActionGatherComponentsByDistance): component: no component class is "
-            "named \"Character\", so nothing qualifies",
+        scene + ": Seeker (Storyloom.Core.ActionGatherComponentsByDistance): component: \"Character\" names no "
+                "single component class, so nothing qualifies",
         scene +
             ": Seeker (Storyloom.Core.ActionGatherTagsByDistance): withTag: no object in the scene is tagged "
             "\"Boss\", so only objects tagged later can be found",

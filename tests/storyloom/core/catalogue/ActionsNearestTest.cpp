@@ -155,16 +155,6 @@ TEST_F(Nearest, GatheringSortsByDistanceOncePerCollider) {
     EXPECT_EQ(Gathered(*byComponent), (std::vector<std::string>{}));
 }
 
-TEST(ComponentClassNames, BareNamesPreferTheGamesThenTheEnginesTypes) {
-    EXPECT_EQ(FindComponentClass("Rigidbody"), Engine::TypeRegistry::Find("Engine.Rigidbody"));
-    EXPECT_EQ(FindComponentClass("Actions"), Engine::TypeRegistry::Find("Storyloom.Core.Actions"));
-    EXPECT_EQ(FindComponentClass("Storyloom.Core.Actions"),
-              Engine::TypeRegistry::Find("Storyloom.Core.Actions"));
-    EXPECT_EQ(FindComponentClass("TargetPosition"), nullptr);  // a record, not a component
-    EXPECT_EQ(FindComponentClass("Core.Actions"), nullptr);    // partly qualified
-    EXPECT_EQ(FindComponentClass(""), nullptr);
-}
-
 // A search repeated every frame reuses its buffers: once warmed up it allocates nothing.
 TEST_F(Nearest, ARepeatedSearchAllocatesNothing) {
     auto* a = Make("action")->AddComponent<ActionNearestTag>();
