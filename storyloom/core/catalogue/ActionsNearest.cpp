@@ -105,18 +105,17 @@ namespace {
 using Engine::TypeRegistrar;
 
 // What `validate` can see in the file: a class name that names no single component type, and a
-// tag that no object of the loaded scene carries. Both searches then find nothing.
+// tag that no object of the loaded scene carries or is given. Both searches then find nothing.
 void CheckClassName(const char* field, const std::string& name, Engine::Problems& out) {
     if (!ComponentTypeNamed(name))
-        out.push_back(std::string(field) + ": \"" + name + "\" names no single component class, so nothing qualifies");
+        out.push_back(std::string(field) + ": \"" + name +
+                      "\" names no single component class, so nothing qualifies");
 }
 void CheckTag(const Engine::Component& self, const char* field, const std::string& tag,
               Engine::Problems& out) {
-    if (!self.GetSceneObject()) return;
-    for (const Engine::SceneObject* o : self.GetWorld().AllObjects())
-        if (o->CompareTag(tag)) return;
+    if (!self.GetSceneObject() || TagInScene(self.GetWorld(), tag)) return;
     out.push_back(std::string(field) + ": no object in the scene is tagged \"" + tag +
-                  "\", so only objects tagged later can be found");
+                  "\", nor is it given by an ActionChangeTag, so only objects tagged later can be found");
 }
 
 template <class T>

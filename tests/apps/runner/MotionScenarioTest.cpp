@@ -137,23 +137,26 @@ TEST(MotionScenario, NearestAndGatheredObjects) {
 }
 
 // Names that match nothing the file can show: a component class no type has, a tag no object
-// carries. Loading warns, naming the field; a tag taken from a variable is not judged.
+// carries and no ActionChangeTag gives. Loading warns, naming the field; a tag taken from a
+// variable is not judged.
 TEST(MotionScenario, ValidateWarnsAboutClassNamesAndTagsThatMatchNothing) {
     const std::string scene =
         std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/motion-bad-names.scene.json";
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
     EXPECT_TRUE(loaded.Ok());
     const std::vector<std::string> expected = {
-        scene + ": Seeker (Storyloom.Core.ActionNearestComponent): componentName: \"Lantern\" names no single "
-                "component class, so nothing qualifies",
+        scene +
+            ": Seeker (Storyloom.Core.ActionNearestComponent): componentName: \"Lantern\" names no single "
+            "component class, so nothing qualifies",
         scene +
             ": Seeker (Storyloom.Core.ActionNearestTag): tagName: no object in the scene is tagged "
-            "\"Enemmy\", so only objects tagged later can be found",
-        scene + ": Seeker (Storyloom.Core.ActionGatherComponentsByDistance): component: \"Character\" names no "
-                "single component class, so nothing qualifies",
+            "\"Enemmy\", nor is it given by an ActionChangeTag, so only objects tagged later can be found",
+        scene +
+            ": Seeker (Storyloom.Core.ActionGatherComponentsByDistance): component: \"Character\" names no "
+            "single component class, so nothing qualifies",
         scene +
             ": Seeker (Storyloom.Core.ActionGatherTagsByDistance): withTag: no object in the scene is tagged "
-            "\"Boss\", so only objects tagged later can be found",
+            "\"Boss\", nor is it given by an ActionChangeTag, so only objects tagged later can be found",
     };
     EXPECT_EQ(loaded.warnings, expected);
 }
