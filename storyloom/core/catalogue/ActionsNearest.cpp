@@ -38,6 +38,8 @@ void NearbyColliders::Collect(const glm::vec3& center, float radius, uint32_t la
     }
 }
 
+IActionNearest::~IActionNearest() = default;
+
 Engine::SceneObject* IActionNearest::FindNearest(const Engine::SceneObject& originObject) {
     nearby_.Collect(originObject.GetTransform().Position(), radius, static_cast<uint32_t>(FilterLayerMask()));
     Engine::SceneObject* nearest = nullptr;

@@ -58,8 +58,10 @@ private:
     std::vector<Candidate> candidates_;
 };
 
+/// Abstract: its kinds say which objects qualify.
 class IActionNearest : public IAction {
 public:
+    ~IActionNearest() override = 0;
     Variables::VariableProperty storeInVariable;
     TargetSceneObject origin{TargetSceneObject::Target::Player};
     float radius = 10.0f;  ///< world units
