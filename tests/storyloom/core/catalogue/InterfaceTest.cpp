@@ -332,3 +332,24 @@ TEST_F(InterfaceActions, ImageSpriteComesFromTheConstantOrAVariable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The canvas comes before the camera in the scene, so the camera is not there when the canvas
+// wakes: it is found when the scene starts.
+TEST_F(InterfaceActions, CanvasRenderModeFindsACameraThatWokeAfterIt) {
+    DatabaseGeneral::Load()->generalRenderMode = DatabaseGeneral::GENERAL_SCREEN_SPACE::WorldSpaceCamera;
+    auto* ui = Make("Canvas");
+    auto* canvas = ui->AddComponent<Engine::Canvas>();
+    auto* follow = ui->AddComponent<CanvasRenderMode>();
+    EXPECT_EQ(canvas->renderMode, Engine::RenderMode::WorldSpace);
+    EXPECT_EQ(canvas->worldCamera.Get(), nullptr);
+    auto* eye = Make("Eye");
+    Engine::Camera* camera = eye->AddComponent<Engine::Camera>();
+    eye->AddComponent<HookCamera>();
+    RunFrames(1);
+    EXPECT_EQ(canvas->worldCamera.Get(), camera);
+    EXPECT_EQ(follow->camera(), camera);
+}
+
+}  // namespace
