@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Runner.h"
+#include "RunnerProcess.h"
 #include "SceneRun.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
@@ -95,6 +96,7 @@ TEST(InterfaceScenario, MenuFadesInWhileTheGameIsPausedAndIsFilledIn) {
     EXPECT_EQ(world.GetTime().TimeScale(), 1.0f);
     EXPECT_EQ(run.summary.warnings, 0u);
     EXPECT_EQ(run.loaded.warnings, std::vector<std::string>{});
+    EXPECT_FALSE(run.summary.quit);
 }
 
 // The list slows the game, waits, opens the manual, is refused a file address, and quits: the
@@ -110,6 +112,7 @@ TEST(InterfaceScenario, ApplicationOpensOnlyWebAddressesAndQuitEndsTheRun) {
     };
     EXPECT_EQ(run.trace, expected);
     EXPECT_EQ(run.summary.frames, 8);
+    EXPECT_TRUE(run.summary.quit);
     // validate (and the load before a run) sees the file address already.
     ASSERT_EQ(run.loaded.warnings.size(), 1u);
     EXPECT_TRUE(
@@ -148,4 +151,15 @@ TEST(InterfaceScenario, CanvasFollowsTheProjectRenderMode) {
         EXPECT_EQ(fired, std::vector<std::string>{c.line});
         EXPECT_EQ(run.summary.warnings, 0u);
     }
+}
+
+// The program says why a run ended before its frames: the game quit.
+TEST(InterfaceScenario, TheProgramSaysTheGameQuit) {
+    Testing::ProgramRun ran = Testing::RunStoryloom(
+        {"run", Scenario("ui-application.scene.json"), "--frames", "100", "--dt", "0.02"});
+    EXPECT_EQ(ran.status, 0);
+    const std::vector<std::string> lines = ran.OutLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "the game asked to quit in frame 8: the run ends there");
+    EXPECT_TRUE(lines.back().starts_with("ran 8 frames")) << lines.back();
 }
