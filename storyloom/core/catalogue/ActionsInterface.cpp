@@ -1,5 +1,6 @@
 #include "storyloom/core/catalogue/ActionsInterface.h"
 
+#include "platform/assets/Resources.h"
 #include "platform/core/Check.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/ui/CanvasGroup.h"
@@ -100,6 +101,27 @@ Engine::Routine ActionGraphicColor::Execute(Engine::SceneObject* target, const A
 
 // ---------------------------------------------------------------------------------------------
 
+bool ActionImageSprite::InstantExecute(Engine::SceneObject* target, const ActionArray&, int) {
+    Engine::Image* shown = image.Get();
+    if (!shown) return true;
+    Engine::Sprite* chosen = sprite.GetValue(target);
+    // The image keeps the sprite alive: take the owning handle, the property's own constant or
+    // the one the resources keep for the sprite's path (a variable holds sprites weakly).
+    std::shared_ptr<Engine::Sprite> owned;
+    if (chosen && chosen == sprite.value.get()) {
+        owned = sprite.value;
+    } else if (Engine::Resources* resources = Engine::Resources::Current();
+               chosen && resources && !chosen->ResourcePath().empty()) {
+        owned = resources->Load<Engine::Sprite>(chosen->ResourcePath());
+    }
+    SL_CHECK_V(!chosen || owned.get() == chosen, true,
+               "ImageSprite: the sprite " + chosen->LogName() +
+                   " is neither a resource nor this action's own; the image keeps its sprite",
+               this);
+    shown->sprite = std::move(owned);
+    return true;
+}
+
 bool ActionChangeText::InstantExecute(Engine::SceneObject* target, const ActionArray&, int) {
     if (Engine::Text* label = text.Get()) label->text = ReplaceHoles(content, variable.ToStringValue(target));
     return true;
@@ -149,6 +171,12 @@ const TypeRegistrar<ActionGraphicColor, IAction> kActionGraphicColor(
         t.Field("graphic", &ActionGraphicColor::graphic);
         t.Field("duration", &ActionGraphicColor::duration).Unit("seconds");
         t.Field("color", &ActionGraphicColor::color);
+    });
+const TypeRegistrar<ActionImageSprite, IAction> kActionImageSprite(
+    "Storyloom.Core.ActionImageSprite", [](auto& t) {
+        t.Summary("Sets an interface image's sprite.");
+        t.Field("image", &ActionImageSprite::image);
+        t.Field("sprite", &ActionImageSprite::sprite);
     });
 const TypeRegistrar<ActionChangeText, IAction> kActionChangeText(
     "Storyloom.Core.ActionChangeText", [](auto& t) {

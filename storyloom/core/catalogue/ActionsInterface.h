@@ -50,6 +50,15 @@ public:
     Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& actions, int index) override;
 };
 
+/// Sets an image's sprite (none: a plain rectangle of colour).
+class ActionImageSprite : public IAction {
+public:
+    Engine::Ref<Engine::Image> image;
+    Variables::SpriteProperty sprite;
+
+    bool InstantExecute(Engine::SceneObject* target, const ActionArray& actions, int index) override;
+};
+
 class ActionChangeText : public IAction {
 public:
     Engine::Ref<Engine::Text> text;

@@ -4,6 +4,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -292,6 +293,42 @@ TEST_F(InterfaceActions, CanvasRenderModeFollowsTheGeneralSettings) {
     world->Destroy(hookObject);
     RunFrames(1);
     EXPECT_EQ(Engine::Camera::main(*world), main);
+}
+
+}  // namespace
+
+namespace {
+
+// The image shows the sprite the property gives: its own constant, or one a variable holds that
+// the resources own; none clears it. A sprite known only to a variable, which nothing owns, is
+// not taken (the image would outlive it): the designer is told.
+TEST_F(InterfaceActions, ImageSpriteComesFromTheConstantOrAVariable) {
+    auto* icon = Make("Icon");
+    auto* image = icon->AddComponent<Engine::Image>();
+    auto brick = std::make_shared<Engine::Sprite>();
+    brick->name = "Brick";
+    Actions* list = List();
+    auto* set = AddAction<ActionImageSprite>(*list);
+    set->image = image;
+    set->sprite.value = brick;
+    list->Execute();
+    EXPECT_EQ(image->sprite, brick);
+
+    auto loose = std::make_shared<Engine::Sprite>();
+    loose->name = "Loose";
+    AddStore(icon, {Testing::Variable("picture", Testing::DT::Sprite, Engine::Value::Sprite(loose.get()))});
+    set->sprite.optionIndex = Storyloom::Variables::PropertyOption::UseLocalVariable;
+    set->sprite.local.targetType = Storyloom::Variables::HelperLocalVariable::Target::Invoker;
+    set->sprite.local.name = "picture";
+    list->Execute(icon, {});
+    EXPECT_EQ(image->sprite, brick);
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"ImageSprite: the sprite Loose is neither a resource nor "
+                                       "this action's own; the image keeps its sprite"});
+
+    set->sprite.local.name = "nothing";  // no such variable: no sprite
+    list->Execute(icon, {});
+    EXPECT_EQ(image->sprite, nullptr);
 }
 
 }  // namespace
