@@ -70,7 +70,7 @@ struct VariablesWorld {
 
     VariablesWorld(const std::string& path, int globals) {
         world.GetLogger().echoToStderr = false;
-        DataProviderDefault::SetStorePath(world, path);
+        if (!DataProviderDefault::SetStorePath(world, path)) std::abort();
         auto database = DatabaseVariables::Load();
         database->variables = std::make_shared<GlobalVariables>();
         for (int i = 0; i < globals; ++i) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Demo.h"
+#include "EvalCommand.h"
 #include "Main.h"
 #include "Printable.h"
 #include "RunFiles.h"
@@ -335,7 +336,22 @@ int Runner::Main(int argc, char** argv) {
     saves->add_option("db", savesDb, "the SQLite save file")->required();
     saves->add_option("profile", savesProfile, "the profile to show");
 
+    Runner::EvalArgs evalArgs;
+    auto* eval = app.add_subcommand(
+        "eval", "evaluate a formula (or, with --expression, plain arithmetic) and show how");
+    eval->add_option("text", evalArgs.text, "the formula, taken as written (no escapes are read)");
+    eval->add_option("--file", evalArgs.file, "read the text from this file instead");
+    eval->add_option("--value", evalArgs.value, "what this[value] stands for (default 0)");
+    eval->add_flag("--expression", evalArgs.expression, "hand the text to the bare arithmetic evaluator");
+    eval->add_option("--seed", evalArgs.seed,
+                     "seed of the random numbers dice, rand and chance draw (default 0)");
+
     if (auto status = Parse(app, argc, argv)) return *status;
+    if (*eval) {
+        if (!evalArgs.file.empty() && !evalArgs.text.empty())
+            return Refuse("eval", "give the text or --file, not both");
+        return Runner::Eval(evalArgs, std::cout, std::cerr);
+    }
     if (*saves) return Runner::Saves(savesAction, savesDb, savesProfile, std::cout, std::cerr);
     if (profileOpt->count()) saveOptions.profile = profileArg;
     if (loadOpt->count()) saveOptions.load = loadArg;

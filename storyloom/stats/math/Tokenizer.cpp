@@ -34,9 +34,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The length of the white-space character at the start of `s` (ASCII blanks and the Unicode space
-// separators, in UTF-8), or 0.
-size_t WhiteSpaceAt(std::string_view s) {
+}  // namespace
+
+size_t WhiteSpaceLength(std::string_view s) {
     const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     if (s.empty()) return 0;
     if (b(0) == ' ' || (b(0) >= '\t' && b(0) <= '\r')) return 1;
@@ -51,6 +51,8 @@ size_t WhiteSpaceAt(std::string_view s) {
     return 0;
 }
 
+namespace {
+
 // The whole UTF-8 sequence that starts at `s`, so that a message shows the character, not a byte.
 std::string_view CharacterAt(std::string_view s) {
     const unsigned char lead = static_cast<unsigned char>(s[0]);
@@ -63,14 +65,14 @@ std::string_view CharacterAt(std::string_view s) {
 
 }  // namespace
 
-Tokenizer::Tokenizer(std::string_view text) : text_(text) {
+Tokenizer::Tokenizer(std::string_view text, bool slots) : text_(text), slots_(slots) {
     NextToken();
 }
 
 void Tokenizer::NextToken() {
     if (!error_.empty()) return;
     while (pos_ < text_.size()) {
-        const size_t space = WhiteSpaceAt(text_.substr(pos_));
+        const size_t space = WhiteSpaceLength(text_.substr(pos_));
         if (space == 0) break;
         pos_ += space;
     }
@@ -99,6 +101,14 @@ void Tokenizer::NextToken() {
             token_ = Token::Divide;
             break;
         default:
+            if (c == '$' && slots_) {
+                int slot = 0;
+                while (++pos_ < text_.size() && IsDigit(text_[pos_])) slot = slot * 10 + (text_[pos_] - '0');
+                slot_ = slot;
+                number_ = 0;
+                token_ = Token::Number;
+                return;
+            }
             if (IsDigit(c) || c == '.') {
                 if (!ReadNumber()) token_ = Token::EOF_;
                 return;
@@ -137,6 +147,7 @@ bool Tokenizer::ReadNumber() {
         return false;
     }
     number_ = value;
+    slot_ = -1;
     token_ = Token::Number;
     return true;
 }
