@@ -1,5 +1,7 @@
 #include "storyloom/core/catalogue/ConditionsCore.h"
 
+#include "storyloom/core/catalogue/ActionsObjects.h"
+
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -87,13 +89,17 @@ void CheckFixedTarget(const char* field, const TargetSceneObject& target, const 
         out.push_back(std::string(field) + ": no object set; the condition is always " + answer);
 }
 
-/// A tag no object of the loaded scene carries is most likely misspelt.
+/// A tag no object of the loaded scene carries, and no ActionChangeTag of it gives, is most
+/// likely misspelt.
 void CheckTagIsUsed(const ConditionTag& c, Engine::Problems& out) {
     if (!c.GetSceneObject()) return;
-    for (const Engine::SceneObject* object : c.GetWorld().AllObjects())
+    for (const Engine::SceneObject* object : c.GetWorld().AllObjects()) {
         if (object->CompareTag(c.conditionTag)) return;
+        for (const ActionChangeTag* change : object->GetComponents<ActionChangeTag>())
+            if (change->newTag == c.conditionTag) return;
+    }
     out.push_back("conditionTag: no object in the scene has the tag \"" + c.conditionTag +
-                  "\"; the condition is false until one has");
+                  "\", nor is it given by an ActionChangeTag; the condition is false until one has");
 }
 
 using Engine::EnumRegistrar;

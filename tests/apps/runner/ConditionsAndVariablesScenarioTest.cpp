@@ -117,8 +117,8 @@ TEST(CatalogueScenario, LoadingWarnsAboutVariablesAndSettingsThatCanNeverWork) {
         at + "ActionVariablesToggleBool): variable: names no global variable; nothing is written",
         at + "ConditionPattern): pattern: empty; the condition is always false",
         at + "ConditionEnabledComponent): component: not set; the condition is always false",
-        at + "ConditionTag): conditionTag: no object in the scene has the tag \"Enemey\"; the condition is "
-             "false until one has",
+        at + "ConditionTag): conditionTag: no object in the scene has the tag \"Enemey\", nor is it given by "
+             "an ActionChangeTag; the condition is false until one has",
         at + "ConditionRigidbody): target: no object set; the condition is always true",
     };
     EXPECT_EQ(loaded.warnings, expected);
