@@ -293,6 +293,10 @@ TEST_F(NavigationTest, WarpMoveAndTheTransform) {
     EXPECT_LT(glm::distance(agent->GetTransform().Position(), vec3(0, 0, -2)), kSurface);
     agent->Move({0, 0, 5});
     EXPECT_NEAR(agent->GetTransform().Position().z, -1.0f, 0.1f);  // the wall's side, one radius off
+    const vec3 atWall = agent->GetTransform().Position();
+    agent->Move({std::nanf(""), 0, 0});
+    EXPECT_TRUE(log.Contains("Move: the offset is not a finite vector; the agent stays where it is"));
+    EXPECT_EQ(agent->GetTransform().Position(), atWall);
     // A move of the transform by someone else is followed over the surface.
     agent->GetTransform().SetPosition({2, 0, -3});
     RunFrames(1);
