@@ -110,16 +110,6 @@ public:
 using Storyloom::Core::ActionArray;
 using Storyloom::Core::IAction;
 
-// Writes a line of the story to the trace.
-class Say : public IAction {
-public:
-    std::string text;
-    bool InstantExecute(Engine::SceneObject*, const ActionArray&, int) override {
-        GetWorld().GetTrace().Emit("demo.say", this, {{"text", text}});
-        return true;
-    }
-};
-
 // Adds one to a number variable and tells the story.
 class CountVisit : public IAction {
 public:
@@ -166,7 +156,6 @@ const Engine::TypeRegistrar<Door, Engine::Component> kDoor("Demo.Door", [](auto&
 const Engine::TypeRegistrar<KeyboardWalker, Engine::Component> kWalker("Demo.KeyboardWalker", [](auto& t) {
     t.Field("speed", &KeyboardWalker::speed);
 });
-const Engine::TypeRegistrar<Say, IAction> kSay("Demo.Say", [](auto& t) { t.Field("text", &Say::text); });
 const Engine::TypeRegistrar<CountVisit, IAction> kCount("Demo.CountVisit", [](auto& t) {
     t.Field("counter", &CountVisit::counter);
 });

@@ -40,7 +40,8 @@ std::optional<int> FrameCount(const RunOptions& options, std::string& error);
 /// Feeds the scripted input file `path` to `world`'s input; false with `error` for a bad file.
 bool AttachInputFile(Engine::World& world, const std::string& path, std::string& error);
 
-/// Runs `world` for the frames the options give. Trace lines go to `trace` (if not null),
+/// Runs `world` for the frames the options give, or until the frame in which the game asks to
+/// quit (Engine::Application). Trace lines go to `trace` (if not null),
 /// readable lines to `out`.
 /// `beforeFirstFrame` runs once the trace is connected (a load requested on the command line shows
 /// in the trace).

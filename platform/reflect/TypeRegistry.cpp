@@ -37,6 +37,8 @@ Table& RawTable() {
 
 // The base of every component; registered here because the runtime sits below the registry.
 const TypeRegistrar<Component> kComponentType("Engine.Component", [](auto&) {});
+// The space a vector or point is given in (`Transform::Translate`, actions' `space` fields).
+const EnumRegistrar<Space> kSpace("Engine.Space", {{"World", Space::World}, {"Self", Space::Self}});
 // Logs and traces name components by their registered names.
 const bool kTypeNames = [] {
     Component::SetTypeNameProvider([](const Component& c) -> std::string {
@@ -58,6 +60,7 @@ const char* ToString(FieldKind kind) {
         case FieldKind::Vec4: return "vec4";
         case FieldKind::Quat: return "quat";
         case FieldKind::Color: return "color";
+        case FieldKind::Value: return "value";
         case FieldKind::Record: return "record";
         case FieldKind::Array: return "array";
         case FieldKind::ObjectRef: return "object";

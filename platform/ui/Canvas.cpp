@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasScaler.h"
@@ -20,6 +21,19 @@ Canvas* Canvas::rootCanvas() {
     for (const Transform* p = GetTransform().Parent(); p; p = p->Parent())
         if (auto* c = p->GetSceneObject().GetComponent<Canvas>()) root = c;
     return root;
+}
+
+Camera* Canvas::eventCamera() const {
+    switch (renderMode) {
+        case RenderMode::ScreenSpaceOverlay:
+            return nullptr;
+        case RenderMode::ScreenSpaceCamera:
+            return worldCamera.Get();
+        case RenderMode::WorldSpace:
+            if (Camera* c = worldCamera.Get()) return c;
+            return Camera::main(GetWorld());
+    }
+    return nullptr;
 }
 
 void Canvas::Awake() {
@@ -75,6 +89,7 @@ const TypeRegistrar<Canvas, Component> kCanvas("Engine.Canvas", [](auto& t) {
     t.Field("renderMode", &Canvas::renderMode);
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("scaleFactor", &Canvas::scaleFactor);
+    t.Field("worldCamera", &Canvas::worldCamera);
 });
 
 }  // namespace

@@ -7,10 +7,12 @@
 /// Only ScreenSpaceOverlay is hit-tested so far; canvases in the other modes are laid out but
 /// their graphics are not pointer targets (a warning says so once).
 
+#include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
 
 namespace Engine {
 
+class Camera;
 class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
@@ -22,6 +24,15 @@ public:
     int sortingOrder = 0;
     /// Interface units to pixels (> 0; a CanvasScaler on the object sets it each layout).
     float scaleFactor = 1.0f;
+    /// The camera of a ScreenSpaceCamera canvas (it draws in front of it), or the event camera
+    /// of a WorldSpace canvas (the pointer is seen through it). Unused in overlay mode. A weak
+    /// handle: it reads as null once the camera is destroyed.
+    Ref<Camera> worldCamera;
+
+    /// The camera pointer events on this canvas are seen through: null for an overlay canvas
+    /// (and for a ScreenSpaceCamera canvas without a camera, which then acts as an overlay);
+    /// `worldCamera`, else the main camera, for a WorldSpace canvas.
+    Camera* eventCamera() const;
 
     /// No canvas above it.
     bool isRootCanvas() const;

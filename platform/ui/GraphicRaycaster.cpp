@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -14,6 +15,11 @@ void BaseRaycaster::OnEnable() {
 }
 void BaseRaycaster::OnDisable() {
     UiSystem::Of(GetWorld()).Remove(this);
+}
+
+Camera* GraphicRaycaster::eventCamera() const {
+    Canvas* c = GetSceneObject() ? GetSceneObject()->GetComponent<Canvas>() : nullptr;
+    return c ? c->eventCamera() : nullptr;
 }
 
 int GraphicRaycaster::sortOrderPriority() const {
@@ -52,6 +58,9 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
         if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
         RectTransform* rt = g->rectTransform();
         if (!rt || !rt->ContainsScreenPoint(data.position) || !g->Raycast(data.position)) continue;
+        // A canvas group that lets the pointer through hides the graphic (checked only for the
+        // graphics under the pointer: most are not).
+        if (!CanvasGroup::AllowsRaycast(*g->GetSceneObject())) continue;
         RaycastResult r;
         r.sceneObject = g->GetSceneObject();
         r.module = this;

@@ -1,9 +1,11 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/ui/CanvasGroup.h"
+
 namespace Engine {
 
 bool Selectable::IsInteractable() const {
-    return interactable && IsActiveAndEnabled();
+    return interactable && IsActiveAndEnabled() && CanvasGroup::AllowsInteraction(*GetSceneObject());
 }
 
 Selectable::SelectionState Selectable::currentSelectionState() const {

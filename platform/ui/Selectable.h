@@ -17,7 +17,7 @@ public:
 
     bool interactable = true;
 
-    /// Interactable, active and enabled.
+    /// Interactable, active and enabled, and every canvas group above allows interaction.
     bool IsInteractable() const;
     SelectionState currentSelectionState() const;
     bool isPointerInside() const { return pointerInside_; }

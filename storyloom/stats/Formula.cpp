@@ -12,6 +12,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/world/World.h"
 #include "storyloom/stats/math/ExpressionEvaluator.h"
+#include "storyloom/stats/math/Parser.h"
 #include "storyloom/stats/math/Tokenizer.h"
 #include "storyloom/variables/VariablesManager.h"
 
@@ -253,7 +254,63 @@ size_t MatchLength(const Clause& clause, std::string_view term) {
 
 std::string ParseFormula(std::string_view text, Evaluation& ev);
 
-// An input of a clause: substituted, then evaluated.
+// What a clause gives: a number (written with 7 significant digits), a whole number (written in
+// full), or a text spliced in as it is (a variable that holds no number).
+struct ClauseValue {
+    enum class Kind { Number, Whole, Text };
+    Kind kind = Kind::Number;
+    float number = 0;
+    int whole = 0;
+    std::string text;
+
+    static ClauseValue Of(float v) { return {Kind::Number, v, 0, {}}; }
+    static ClauseValue Whole(int v) { return {Kind::Whole, static_cast<float>(v), v, {}}; }
+    static ClauseValue Text(std::string t) { return {Kind::Text, 0, 0, std::move(t)}; }
+
+    /// What the substituted formula holds in its place.
+    std::string ToText() const {
+        switch (kind) {
+            case Kind::Number:
+                return FormatFormulaNumber(number);
+            case Kind::Whole:
+                return std::to_string(whole);
+            case Kind::Text:
+                return text;
+        }
+        return {};
+    }
+    /// Whether only its text can stand in the formula: a spliced text, or "Infinity" / "NaN",
+    /// which the evaluator refuses (its message depends on what surrounds it).
+    bool NeedsText() const { return kind == Kind::Text || (kind == Kind::Number && !std::isfinite(number)); }
+};
+
+// The float the evaluator reads back from a number's seven-digit text.
+float AsWritten(float v) {
+    if (v == std::trunc(v) && std::fabs(v) < 1e7f) return v;  // whole and short: written exactly
+    const std::string text = FormatFormulaNumber(v);
+    float back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    return back;
+}
+
+float SlotValue(const ClauseValue& v) {
+    return v.kind == ClauseValue::Kind::Whole ? v.number : AsWritten(v.number);
+}
+
+// A whole-number input, read back from its seven-digit text as an integer.
+std::optional<int> WholeFrom(std::string_view clause, float value, Evaluation& ev) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e7f) return static_cast<int>(value);
+    const std::string text = FormatFormulaNumber(value);
+    int whole = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        ev.Fail(std::string(clause) + ": " + text + " is not a whole number");
+        return std::nullopt;
+    }
+    return whole;
+}
+
+// An input of a clause on the text path: substituted, then evaluated.
 std::optional<float> EvaluateInput(std::string_view input, Evaluation& ev) {
     const std::string text = ParseFormula(input, ev);
     if (ev.Failed()) return std::nullopt;
@@ -265,20 +322,6 @@ std::optional<float> EvaluateInput(std::string_view input, Evaluation& ev) {
     return *value;
 }
 
-// A whole-number input, read back from its seven-digit text as an integer.
-std::optional<int> WholeInput(std::string_view clause, std::string_view input, Evaluation& ev) {
-    std::optional<float> value = EvaluateInput(input, ev);
-    if (!value) return std::nullopt;
-    const std::string text = FormatFormulaNumber(*value);
-    int whole = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        ev.Fail(std::string(clause) + ": " + text + " is not a whole number");
-        return std::nullopt;
-    }
-    return whole;
-}
-
 std::mt19937& Random() {
     // The World's seeded numbers keep runs repeatable; without a World, a fixed seed does.
     if (Engine::World* world = Engine::World::Current()) return world->Random();
@@ -286,26 +329,26 @@ std::mt19937& Random() {
     return fallback;
 }
 
-std::string VariableText(const Engine::Value& value, Variables::Variable::DataType type) {
-    if (type == Variables::Variable::DataType::Number) return FormatFormulaNumber(value.AsNumber());
-    return value.ToString();
+ClauseValue VariableValue(const Engine::Value& value, Variables::Variable::DataType type) {
+    if (type == Variables::Variable::DataType::Number) return ClauseValue::Of(value.AsNumber());
+    return ClauseValue::Text(value.ToString());
 }
 
-std::string ApplyName(ClauseId id, const std::string& name, std::string_view clause, Evaluation& ev) {
+ClauseValue ApplyName(ClauseId id, const std::string& name, std::string_view clause, Evaluation& ev) {
     Data& d = ev.data;
     const auto missing = [&](const char* who) {
         ev.Warn(std::string(clause) + ": the formula has no " + who + "; it counts as 0");
-        return std::string("0");
+        return ClauseValue::Of(0);
     };
     switch (id) {
         case ClauseId::Stat:
-            return d.origin ? FormatFormulaNumber(d.origin->GetStat(name, d.target)) : missing("origin");
+            return d.origin ? ClauseValue::Of(d.origin->GetStat(name, d.target)) : missing("origin");
         case ClauseId::Attr:
-            return d.origin ? FormatFormulaNumber(d.origin->GetAttrValue(name)) : missing("origin");
+            return d.origin ? ClauseValue::Of(d.origin->GetAttrValue(name)) : missing("origin");
         case ClauseId::StatOther:
-            return d.target ? FormatFormulaNumber(d.target->GetStat(name, d.origin)) : missing("target");
+            return d.target ? ClauseValue::Of(d.target->GetStat(name, d.origin)) : missing("target");
         case ClauseId::AttrOther:
-            return d.target ? FormatFormulaNumber(d.target->GetAttrValue(name)) : missing("target");
+            return d.target ? ClauseValue::Of(d.target->GetAttrValue(name)) : missing("target");
         case ClauseId::Local:
         case ClauseId::LocalOther: {
             IStatsReader* side = id == ClauseId::Local ? d.origin : d.target;
@@ -314,54 +357,54 @@ std::string ApplyName(ClauseId id, const std::string& name, std::string_view cla
             const auto type = Variables::VariablesManager::GetLocalType(object, name, true);
             if (type == Variables::Variable::DataType::Null) {
                 ev.Warn(std::string(clause) + ": no local variable \"" + name + "\"; it counts as 0");
-                return "0";
+                return ClauseValue::Of(0);
             }
-            return VariableText(Variables::VariablesManager::GetLocal(object, name, true), type);
+            return VariableValue(Variables::VariablesManager::GetLocal(object, name, true), type);
         }
         case ClauseId::Global: {
             const auto type = Variables::VariablesManager::GetGlobalType(name, true);
             if (type == Variables::Variable::DataType::Null) {
                 ev.Warn(std::string(clause) + ": no global variable \"" + name + "\"; it counts as 0");
-                return "0";
+                return ClauseValue::Of(0);
             }
-            return VariableText(Variables::VariablesManager::GetGlobal(name), type);
+            return VariableValue(Variables::VariablesManager::GetGlobal(name), type);
         }
         default:
-            return "0";
+            return ClauseValue::Of(0);
     }
 }
 
-std::string ApplyOne(ClauseId id, float x, Evaluation& ev) {
+ClauseValue ApplyOne(ClauseId id, float x, Evaluation& ev) {
     switch (id) {
         case ClauseId::Chance: {
             // A draw from 0 to 1, both ends included.
             const double draw = static_cast<double>(Random()()) / static_cast<double>(std::mt19937::max());
-            return x <= draw ? "1" : "0";
+            return ClauseValue::Whole(x <= draw ? 1 : 0);
         }
         case ClauseId::Round:
-            return FormatFormulaNumber(std::nearbyint(x));
+            return ClauseValue::Of(std::nearbyint(x));
         case ClauseId::Floor:
-            return FormatFormulaNumber(std::floor(x));
+            return ClauseValue::Of(std::floor(x));
         case ClauseId::Ceil:
-            return FormatFormulaNumber(std::ceil(x));
+            return ClauseValue::Of(std::ceil(x));
         case ClauseId::TableRise:
-            return FormatFormulaNumber(ev.data.table ? ev.data.table->PercentNextTier(x) : 0);
+            return ClauseValue::Of(ev.data.table ? ev.data.table->PercentNextTier(x) : 0);
         case ClauseId::Table:
-            return FormatFormulaNumber(ev.data.table ? ev.data.table->Tier(x) : 0);
+            return ClauseValue::Of(ev.data.table ? ev.data.table->Tier(x) : 0);
         default:
-            return "0";
+            return ClauseValue::Of(0);
     }
 }
 
 constexpr int kMaxDice = 1000000;
 
-std::string ApplyTwo(ClauseId id, int a, int b, std::string_view clause, Evaluation& ev) {
+ClauseValue ApplyTwo(ClauseId id, int a, int b, std::string_view clause, Evaluation& ev) {
     switch (id) {
         case ClauseId::Rand:
-            if (b <= a) return std::to_string(a);
-            return std::to_string(std::uniform_int_distribution<int>(a, b - 1)(Random()));
+            if (b <= a) return ClauseValue::Whole(a);
+            return ClauseValue::Whole(std::uniform_int_distribution<int>(a, b - 1)(Random()));
         case ClauseId::Dice: {
-            if (a <= 0 || b < 1) return "0";
+            if (a <= 0 || b < 1) return ClauseValue::Whole(0);
             if (a > kMaxDice) {
                 ev.Warn(std::string(clause) + ": " + std::to_string(a) + " throws are more than " +
                         std::to_string(kMaxDice) + "; " + std::to_string(kMaxDice) + " are thrown");
@@ -370,58 +413,84 @@ std::string ApplyTwo(ClauseId id, int a, int b, std::string_view clause, Evaluat
             std::uniform_int_distribution<int> die(1, b);
             float sum = 0;
             for (int i = 0; i < a; ++i) sum += static_cast<float>(die(Random()));
-            return FormatFormulaNumber(sum);
+            return ClauseValue::Of(sum);
         }
         case ClauseId::Min:
-            return std::to_string(std::min(a, b));
+            return ClauseValue::Whole(std::min(a, b));
         case ClauseId::Max:
-            return std::to_string(std::max(a, b));
+            return ClauseValue::Whole(std::max(a, b));
         default:
-            return "0";
+            return ClauseValue::Whole(0);
     }
 }
 
-std::string ApplyClause(const Clause& clause, std::string_view matched, Evaluation& ev) {
-    if (clause.inputs == Inputs::None) return FormatFormulaNumber(ev.data.baseValue);
-    const std::string_view inner =
-        matched.substr(clause.prefix.size(), matched.size() - clause.prefix.size() - 1);
+std::string_view InnerText(const Clause& clause, std::string_view matched) {
+    return matched.substr(clause.prefix.size(), matched.size() - clause.prefix.size() - 1);
+}
+
+// The error a two-input clause gives when it is not given exactly two inputs: both read as empty,
+// which is no number.
+std::string TwoInputsError() {
+    return Core::ExpressionEvaluator::Evaluate("").Error();
+}
+
+std::optional<ClauseValue> ApplyClause(const Clause& clause, std::string_view matched, Evaluation& ev) {
+    if (clause.inputs == Inputs::None) return ClauseValue::Of(ev.data.baseValue);
+    const std::string_view inner = InnerText(clause, matched);
     switch (clause.inputs) {
         case Inputs::Name: {
             const std::string name = IsVariableName(inner) ? std::string(inner) : ParseFormula(inner, ev);
-            if (ev.Failed()) return {};
+            if (ev.Failed()) return std::nullopt;
             return ApplyName(clause.id, name, matched, ev);
         }
         case Inputs::One: {
             std::optional<float> x = EvaluateInput(inner, ev);
-            return x ? ApplyOne(clause.id, *x, ev) : std::string();
+            if (!x) return std::nullopt;
+            return ApplyOne(clause.id, *x, ev);
         }
         case Inputs::Two: {
             std::vector<std::string> params = ExtractParameters(inner);
             if (params.size() != 2) {
-                // Not two inputs: both read as empty, which is no number.
-                ev.Fail(std::string(Core::ExpressionEvaluator::Evaluate("").Error()));
-                return {};
+                ev.Fail(TwoInputsError());
+                return std::nullopt;
             }
-            std::optional<int> a = WholeInput(matched, params[0], ev);
-            std::optional<int> b = a ? WholeInput(matched, params[1], ev) : std::nullopt;
-            return b ? ApplyTwo(clause.id, *a, *b, matched, ev) : std::string();
+            std::optional<float> a = EvaluateInput(params[0], ev);
+            std::optional<int> wa = a ? WholeFrom(matched, *a, ev) : std::nullopt;
+            std::optional<float> b = wa ? EvaluateInput(params[1], ev) : std::nullopt;
+            std::optional<int> wb = b ? WholeFrom(matched, *b, ev) : std::nullopt;
+            if (!wb) return std::nullopt;
+            return ApplyTwo(clause.id, *wa, *wb, matched, ev);
         }
         case Inputs::None:
             break;
     }
-    return {};
+    return std::nullopt;
+}
+
+const Clause* FindClause(std::string_view term, size_t& length) {
+    for (const Clause& c : kClauses)
+        if ((length = MatchLength(c, term)) != 0) return &c;
+    return nullptr;
+}
+
+std::string UnknownTermWarning(const std::string& term) {
+    return "\"" + term + "\" is no number and no clause; it counts as 0";
+}
+
+// Counts a substitution; false (after one log line) once the evaluation has made too many.
+bool CountSubstitution(Evaluation& ev) {
+    if (ev.iterations++ <= Formula::MAX_ITERATIONS) return true;
+    if (!ev.capLogged) {
+        ev.Warn("more than " + std::to_string(Formula::MAX_ITERATIONS) +
+                " substitutions; every further part reads -1");
+        ev.capLogged = true;
+    }
+    return false;
 }
 
 std::string ParseFormula(std::string_view text, Evaluation& ev) {
     if (ev.Failed()) return {};
-    if (ev.iterations++ > Formula::MAX_ITERATIONS) {
-        if (!ev.capLogged) {
-            ev.Warn("more than " + std::to_string(Formula::MAX_ITERATIONS) +
-                    " substitutions; every further part reads -1");
-            ev.capLogged = true;
-        }
-        return "-1";
-    }
+    if (!CountSubstitution(ev)) return "-1";
     if (text.empty()) return {};
     const std::vector<Term> terms = SplitClauses(text);
     std::string out;
@@ -440,20 +509,14 @@ std::string ParseFormula(std::string_view text, Evaluation& ev) {
             // An empty term before '*' or '/' adds nothing ("2**3" is 2*3).
             if (t.operation == '+' || t.operation == '-') out += t.operation;
             continue;
+        } else if (size_t length = 0; const Clause* clause = FindClause(t.term, length)) {
+            std::optional<ClauseValue> value =
+                ApplyClause(*clause, std::string_view(t.term).substr(0, length), ev);
+            if (!value) return {};
+            out += value->ToText();
         } else {
-            const Clause* found = nullptr;
-            size_t length = 0;
-            for (const Clause& c : kClauses)
-                if ((length = MatchLength(c, t.term)) != 0) {
-                    found = &c;
-                    break;
-                }
-            if (found) {
-                out += ApplyClause(*found, std::string_view(t.term).substr(0, length), ev);
-            } else {
-                ev.Warn("\"" + t.term + "\" is no number and no clause; it counts as 0");
-                out += '0';
-            }
+            ev.Warn(UnknownTermWarning(t.term));
+            out += '0';
         }
         if (t.operation) out += t.operation;
     }
@@ -476,6 +539,176 @@ std::string WithoutWhiteSpace(std::string_view text) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The compiled form: the same substitution, worked out once. The text a formula becomes is fixed
+// but for its clauses' values, so it is kept as a template with a slot ("$0", "$1", ...) for each
+// clause, compiled by the arithmetic parser with slots. An evaluation computes the clauses in
+// the order the text path does (the same stat reads, the same random draws, the same warnings),
+// then evaluates the compiled template on their values. Where a clause gives what only its text
+// can say (a variable that holds a text, an infinity), the template is filled in with the texts
+// and evaluated as text, exactly as the text path would. Not compiled, so always by text: a
+// clause whose name is itself substituted (stat[local[weapon]]), and a formula of more than
+// MAX_ITERATIONS substitutions.
+
+struct Formula::Compiled {
+    struct Slot {
+        const Clause* clause = nullptr;  ///< null: only a warning to log
+        std::string matched;             ///< the clause as written, for messages
+        std::string warning;
+        bool badInputs = false;  ///< a two-input clause without exactly two inputs
+        std::vector<std::unique_ptr<Compiled>> inputs;
+    };
+    std::string templateText;  ///< the substituted text, with "$k" for the k-th valued slot
+    std::vector<Slot> slots;
+    Engine::Result<Core::Math::Program> program = Engine::Fail("");
+    int valued = 0;  ///< slots that stand in the template
+
+    // Builds from `text` as ParseFormula reads it; false when it cannot be compiled.
+    bool Build(std::string_view text, int& entries);
+    // The value, or false with the error in `ev`.
+    bool Run(Evaluation& ev, float& out) const;
+};
+
+namespace {
+
+bool CompileSub(std::string_view text, int& entries, std::unique_ptr<Formula::Compiled>& out) {
+    out = std::make_unique<Formula::Compiled>();
+    if (!out->Build(text, entries)) return false;
+    out->program = Core::Math::Parser(out->templateText, /*slots=*/true).ParseExpression();
+    return true;
+}
+
+}  // namespace
+
+bool Formula::Compiled::Build(std::string_view text, int& entries) {
+    if (++entries > MAX_ITERATIONS + 1) return false;
+    if (text.empty()) return true;
+    const std::vector<Term> terms = SplitClauses(text);
+    for (const Term& t : terms) {
+        if (IsMathExpression(t.term)) {
+            templateText += '(';
+            templateText += t.term;
+            templateText += ')';
+        } else if (t.needsEvaluation && terms.size() >= 2) {
+            templateText += '(';
+            if (!Build(t.term, entries)) return false;
+            templateText += ')';
+        } else if (t.term.empty()) {
+            if (t.operation == '+' || t.operation == '-') templateText += t.operation;
+            continue;
+        } else if (size_t length = 0; const Clause* clause = FindClause(t.term, length)) {
+            Slot slot;
+            slot.clause = clause;
+            slot.matched = t.term.substr(0, length);
+            const std::string_view inner = InnerText(*clause, slot.matched);
+            if (clause->inputs == Inputs::Name && !IsVariableName(inner)) return false;
+            if (clause->inputs == Inputs::One) {
+                slot.inputs.emplace_back();
+                if (!CompileSub(inner, entries, slot.inputs.back())) return false;
+            } else if (clause->inputs == Inputs::Two) {
+                const std::vector<std::string> params = ExtractParameters(inner);
+                slot.badInputs = params.size() != 2;
+                for (size_t i = 0; i < params.size() && !slot.badInputs; ++i) {
+                    slot.inputs.emplace_back();
+                    if (!CompileSub(params[i], entries, slot.inputs.back())) return false;
+                }
+            }
+            templateText += '$' + std::to_string(valued++);
+            slots.push_back(std::move(slot));
+        } else {
+            Slot warn;
+            warn.warning = UnknownTermWarning(t.term);
+            slots.push_back(std::move(warn));
+            templateText += '0';
+        }
+        if (t.operation) templateText += t.operation;
+    }
+    return true;
+}
+
+bool Formula::Compiled::Run(Evaluation& ev, float& out) const {
+    constexpr size_t kSmall = 16;
+    float small[kSmall];
+    std::vector<float> large;
+    float* values = small;
+    if (static_cast<size_t>(valued) > kSmall) {
+        large.resize(static_cast<size_t>(valued));
+        values = large.data();
+    }
+    std::vector<std::string> texts;  // only once a value needs its text
+    int k = 0;
+    for (const Slot& slot : slots) {
+        if (!slot.clause) {
+            ev.Warn(slot.warning);
+            continue;
+        }
+        std::optional<ClauseValue> value;
+        const ClauseId id = slot.clause->id;
+        switch (slot.clause->inputs) {
+            case Inputs::None:
+                value = ClauseValue::Of(ev.data.baseValue);
+                break;
+            case Inputs::Name:
+                value = ApplyName(id, std::string(InnerText(*slot.clause, slot.matched)), slot.matched, ev);
+                break;
+            case Inputs::One: {
+                float x = 0;
+                if (!slot.inputs[0]->Run(ev, x)) return false;
+                value = ApplyOne(id, x, ev);
+                break;
+            }
+            case Inputs::Two: {
+                if (slot.badInputs) {
+                    ev.Fail(TwoInputsError());
+                    return false;
+                }
+                float a = 0, b = 0;
+                if (!slot.inputs[0]->Run(ev, a)) return false;
+                std::optional<int> wa = WholeFrom(slot.matched, a, ev);
+                if (!wa || !slot.inputs[1]->Run(ev, b)) return false;
+                std::optional<int> wb = WholeFrom(slot.matched, b, ev);
+                if (!wb) return false;
+                value = ApplyTwo(id, *wa, *wb, slot.matched, ev);
+                break;
+            }
+        }
+        if (ev.Failed()) return false;
+        if (value->NeedsText() && texts.empty()) {
+            texts.resize(static_cast<size_t>(valued));
+            for (int i = 0; i < k; ++i) texts[static_cast<size_t>(i)] = FormatFormulaNumber(values[i]);
+        }
+        if (!texts.empty()) texts[static_cast<size_t>(k)] = value->ToText();
+        values[k++] = SlotValue(*value);
+    }
+    if (texts.empty()) {
+        if (!program) {
+            ev.Fail(program.Error());
+            return false;
+        }
+        out = program->Evaluate(values);
+        return true;
+    }
+    // Filled in with the texts and read as the text path reads it.
+    std::string filled;
+    for (size_t i = 0; i < templateText.size(); ++i) {
+        if (templateText[i] != '$') {
+            filled += templateText[i];
+            continue;
+        }
+        size_t slot = 0;
+        while (i + 1 < templateText.size() && templateText[i + 1] >= '0' && templateText[i + 1] <= '9')
+            slot = slot * 10 + static_cast<size_t>(templateText[++i] - '0');
+        filled += texts[slot];
+    }
+    Engine::Result<float> result = Core::ExpressionEvaluator::Evaluate(filled);
+    if (!result) {
+        ev.Fail(result.Error());
+        return false;
+    }
+    out = *result;
+    return true;
+}
+
 Engine::Result<std::string> Formula::Substitute(float value, IStatsReader* origin, IStatsReader* target,
                                                 std::string_view name) const {
     const std::string text = WithoutWhiteSpace(formula);
@@ -488,13 +721,42 @@ Engine::Result<std::string> Formula::Substitute(float value, IStatsReader* origi
     return out;
 }
 
-Engine::Result<float> Formula::Calculate(float value, IStatsReader* origin, IStatsReader* target,
-                                         std::string_view name) const {
+Engine::Result<float> Formula::CalculateByText(float value, IStatsReader* origin, IStatsReader* target,
+                                               std::string_view name) const {
     Engine::Result<std::string> text = Substitute(value, origin, target, name);
     Engine::Result<float> result =
         text ? Core::ExpressionEvaluator::Evaluate(*text) : Engine::Fail(text.Error());
     if (!result) Engine::Log::Error("formula " + std::string(name) + ": " + result.Error());
     return result;
+}
+
+const Formula::Compiled* Formula::CompiledForm() const {
+    if (compiledFor_ && *compiledFor_ == formula) return compiled_.get();
+    compiledFor_ = formula;
+    compiled_.reset();
+    const std::string text = WithoutWhiteSpace(formula);
+    if (text.empty()) return nullptr;
+    auto compiled = std::make_shared<Compiled>();
+    int entries = 0;
+    if (!compiled->Build(text, entries)) return nullptr;
+    compiled->program = Core::Math::Parser(compiled->templateText, /*slots=*/true).ParseExpression();
+    compiled_ = std::move(compiled);
+    return compiled_.get();
+}
+
+Engine::Result<float> Formula::Calculate(float value, IStatsReader* origin, IStatsReader* target,
+                                         std::string_view name) const {
+    const Compiled* compiled = CompiledForm();
+    if (!compiled) return CalculateByText(value, origin, target, name);
+    Evaluation ev;
+    ev.data = {value, &table, origin, target};
+    ev.name = name;
+    float out = 0;
+    if (!compiled->Run(ev, out)) {
+        Engine::Log::Error("formula " + std::string(name) + ": " + ev.error);
+        return Engine::Fail(ev.error);
+    }
+    return out;
 }
 
 namespace {

@@ -25,6 +25,8 @@
 /// Errors never leave Calculate: it logs them with the formula's name and gives no value; callers
 /// then read 0, or change nothing.
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +76,23 @@ public:
     Engine::Result<std::string> Substitute(float value, IStatsReader* origin = nullptr,
                                            IStatsReader* target = nullptr,
                                            std::string_view name = "formula") const;
+
+    /// Calculate the long way: substitute the text, then evaluate it. `Calculate` gives the same
+    /// bits, from a form compiled once per text (kept with the formula); this is the reference the
+    /// tests hold it to.
+    Engine::Result<float> CalculateByText(float value, IStatsReader* origin = nullptr,
+                                          IStatsReader* target = nullptr,
+                                          std::string_view name = "formula") const;
+
+    struct Compiled;  ///< the compiled form (internal)
+
+private:
+    /// The compiled form of `formula`, made on first use and again when the text changes; null
+    /// when the text must be taken the long way.
+    const Compiled* CompiledForm() const;
+
+    mutable std::shared_ptr<const Compiled> compiled_;
+    mutable std::optional<std::string> compiledFor_;
 };
 
 /// A number as formulas write it: plain decimal, at most 7 significant digits, '.' as the decimal

@@ -4,6 +4,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "storyloom/core/hooks/IHook.h"
+#include "storyloom/variables/LocalVariablesUtilities.h"
 
 namespace Storyloom::Core {
 
@@ -113,6 +114,35 @@ bool ActionVariablesToggleBool::InstantExecute(Engine::SceneObject* target, cons
 // ---------------------------------------------------------------------------------------------
 
 namespace {
+
+/// What a loaded scene can tell about the variable an action writes: a global or local without a
+/// name, a local on an object of the file that has no variable of that name.
+void CheckVariable(const Variables::VariableProperty& variable, Engine::Problems& out) {
+    using Kind = Variables::VariableProperty::GetVarType;
+    if (variable.variableType == Kind::GlobalVariable && variable.global.name.empty()) {
+        out.push_back("variable: names no global variable; nothing is written");
+    } else if (variable.variableType == Kind::LocalVariable) {
+        const Variables::HelperLocalVariable& local = variable.local;
+        const Engine::SceneObject* holder = local.targetObject.Get();
+        if (local.name.empty()) {
+            out.push_back("variable: names no local variable; nothing is written");
+        } else if (local.targetType == Variables::HelperLocalVariable::Target::SceneObject && holder &&
+                   local.name.find(Variables::LocalVariablesUtilities::SLASH_CHAR) == std::string::npos &&
+                   !Variables::LocalVariablesUtilities::Get(holder, local.name, true)) {
+            out.push_back("variable: " + holder->Path() + " has no local variable \"" + local.name +
+                          "\"; nothing is written");
+        }
+    }
+}
+
+template <class A>
+void CheckAssignment(const A& action, Engine::Problems& out) {
+    CheckVariable(action.variable, out);
+}
+
+}  // namespace
+
+namespace {
 using Engine::EnumRegistrar;
 using Engine::TypeRegistrar;
 using From = IActionVariablesAssign::ValueFrom;
@@ -132,6 +162,10 @@ const TypeRegistrar<IActionVariablesAssign, IAction> kAssign(
         t.Field("global", &IActionVariablesAssign::global);
         t.Field("local", &IActionVariablesAssign::local);
         t.Field("list", &IActionVariablesAssign::list);
+        t.Check([](const IActionVariablesAssign& a, Engine::Problems& out) {
+            if (!a.ReadsValueFrom() && a.valueFrom != From::Constant)
+                out.push_back("valueFrom: not read by this assignment, which always writes its value");
+        });
     });
 
 const TypeRegistrar<ActionVariablesAssignBool, IActionVariablesAssign> kAssignBool(
@@ -139,30 +173,35 @@ const TypeRegistrar<ActionVariablesAssignBool, IActionVariablesAssign> kAssignBo
         t.Summary("Writes a Bool constant into a variable.");
         t.Field("variable", &ActionVariablesAssignBool::variable);
         t.Field("value", &ActionVariablesAssignBool::value);
+        t.Check(CheckAssignment<ActionVariablesAssignBool>);
     });
 const TypeRegistrar<ActionVariablesAssignNumber, IActionVariablesAssign> kAssignNumber(
     "Storyloom.Core.ActionVariablesAssignNumber", [](auto& t) {
         t.Summary("Writes a number constant into a variable.");
         t.Field("variable", &ActionVariablesAssignNumber::variable);
         t.Field("value", &ActionVariablesAssignNumber::value);
+        t.Check(CheckAssignment<ActionVariablesAssignNumber>);
     });
 const TypeRegistrar<ActionVariablesAssignColor, IActionVariablesAssign> kAssignColor(
     "Storyloom.Core.ActionVariablesAssignColor", [](auto& t) {
         t.Summary("Writes a colour constant into a variable.");
         t.Field("variable", &ActionVariablesAssignColor::variable);
         t.Field("value", &ActionVariablesAssignColor::value);
+        t.Check(CheckAssignment<ActionVariablesAssignColor>);
     });
 const TypeRegistrar<ActionVariablesAssignSprite, IActionVariablesAssign> kAssignSprite(
     "Storyloom.Core.ActionVariablesAssignSprite", [](auto& t) {
         t.Summary("Writes a sprite (or none) into a variable.");
         t.Field("variable", &ActionVariablesAssignSprite::variable);
         t.Field("value", &ActionVariablesAssignSprite::value);
+        t.Check(CheckAssignment<ActionVariablesAssignSprite>);
     });
 const TypeRegistrar<ActionVariablesAssignTexture2D, IActionVariablesAssign> kAssignTexture(
     "Storyloom.Core.ActionVariablesAssignTexture2D", [](auto& t) {
         t.Summary("Writes a texture (or none) into a variable.");
         t.Field("variable", &ActionVariablesAssignTexture2D::variable);
         t.Field("value", &ActionVariablesAssignTexture2D::value);
+        t.Check(CheckAssignment<ActionVariablesAssignTexture2D>);
     });
 const TypeRegistrar<ActionVariablesAssignString, IActionVariablesAssign> kAssignString(
     "Storyloom.Core.ActionVariablesAssignString", [](auto& t) {
@@ -171,6 +210,7 @@ const TypeRegistrar<ActionVariablesAssignString, IActionVariablesAssign> kAssign
             "variable.");
         t.Field("variable", &ActionVariablesAssignString::variable);
         t.Field("value", &ActionVariablesAssignString::value);
+        t.Check(CheckAssignment<ActionVariablesAssignString>);
     });
 const TypeRegistrar<ActionVariablesAssignSceneObject, IActionVariablesAssign> kAssignSceneObject(
     "Storyloom.Core.ActionVariablesAssignSceneObject", [](auto& t) {
@@ -178,6 +218,7 @@ const TypeRegistrar<ActionVariablesAssignSceneObject, IActionVariablesAssign> kA
             "Writes an object into a variable: a constant, the player, the invoker, or another variable.");
         t.Field("variable", &ActionVariablesAssignSceneObject::variable);
         t.Field("value", &ActionVariablesAssignSceneObject::value);
+        t.Check(CheckAssignment<ActionVariablesAssignSceneObject>);
     });
 const TypeRegistrar<ActionVariablesAssignVector2, IActionVariablesAssign> kAssignVector2(
     "Storyloom.Core.ActionVariablesAssignVector2", [](auto& t) {
@@ -186,6 +227,7 @@ const TypeRegistrar<ActionVariablesAssignVector2, IActionVariablesAssign> kAssig
             "variable.");
         t.Field("variable", &ActionVariablesAssignVector2::variable);
         t.Field("value", &ActionVariablesAssignVector2::value);
+        t.Check(CheckAssignment<ActionVariablesAssignVector2>);
     });
 const TypeRegistrar<ActionVariablesAssignVector3, IActionVariablesAssign> kAssignVector3(
     "Storyloom.Core.ActionVariablesAssignVector3", [](auto& t) {
@@ -194,11 +236,13 @@ const TypeRegistrar<ActionVariablesAssignVector3, IActionVariablesAssign> kAssig
             "variable.");
         t.Field("variable", &ActionVariablesAssignVector3::variable);
         t.Field("value", &ActionVariablesAssignVector3::value);
+        t.Check(CheckAssignment<ActionVariablesAssignVector3>);
     });
 const TypeRegistrar<ActionVariablesToggleBool, IAction> kToggleBool(
     "Storyloom.Core.ActionVariablesToggleBool", [](auto& t) {
         t.Summary("Negates a Bool variable.");
         t.Field("variable", &ActionVariablesToggleBool::variable);
+        t.Check(CheckAssignment<ActionVariablesToggleBool>);
     });
 }  // namespace
 

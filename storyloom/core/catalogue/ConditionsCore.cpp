@@ -129,6 +129,9 @@ const TypeRegistrar<ConditionEnabledComponent, ICondition> kConditionEnabledComp
             "True when the component is enabled on an active object (or, with IsDisabled, when it is not).");
         t.Field("component", &ConditionEnabledComponent::component);
         t.Field("state", &ConditionEnabledComponent::state);
+        t.Check([](const ConditionEnabledComponent& c, Engine::Problems& out) {
+            if (!c.component) out.push_back("component: not set; the condition is always false");
+        });
     });
 const TypeRegistrar<ConditionRigidbody, ICondition> kConditionRigidbody(
     "Storyloom.Core.ConditionRigidbody", [](auto& t) {
@@ -152,6 +155,9 @@ const TypeRegistrar<ConditionPattern, ICondition> kConditionPattern(
     "Storyloom.Core.ConditionPattern", [](auto& t) {
         t.Summary("Answers from a repeating pattern of true and false, one entry per check.");
         t.Field("pattern", &ConditionPattern::pattern);
+        t.Check([](const ConditionPattern& c, Engine::Problems& out) {
+            if (c.pattern.empty()) out.push_back("pattern: empty; the condition is always false");
+        });
         t.State("patternIndex", &ConditionPattern::patternIndex);
     });
 }  // namespace

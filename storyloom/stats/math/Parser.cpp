@@ -4,7 +4,7 @@
 
 namespace Storyloom::Core::Math {
 
-float Program::Evaluate() const {
+float Program::Evaluate(const float* slots) const {
     // Most expressions need a handful of slots; a long chain of right-nested parentheses more.
     float small[32];
     std::vector<float> large;
@@ -18,6 +18,9 @@ float Program::Evaluate() const {
         switch (node.kind) {
             case Node::Kind::Number:
                 stack[top++] = node.number;
+                break;
+            case Node::Kind::Slot:
+                stack[top++] = slots[node.slot];
                 break;
             case Node::Kind::Negate:
                 stack[top - 1] = -stack[top - 1];
@@ -109,7 +112,11 @@ bool Parser::ParseLeaf(int depth) {
             tokenizer_.NextToken();
             return !TokenizerFailed();
         case Token::Number:
-            Emit(Node::Kind::Number, tokenizer_.number());
+            if (tokenizer_.slot() >= 0) {
+                Emit(Node::Kind::Slot, 0, tokenizer_.slot());
+            } else {
+                Emit(Node::Kind::Number, tokenizer_.number());
+            }
             tokenizer_.NextToken();
             return !TokenizerFailed();
         default:
@@ -129,9 +136,9 @@ bool Parser::Failed(std::string message) {
     return false;
 }
 
-void Parser::Emit(Node::Kind kind, float number) {
-    program_.nodes_.push_back({kind, number});
-    if (kind == Node::Kind::Number) {
+void Parser::Emit(Node::Kind kind, float number, int slot) {
+    program_.nodes_.push_back({kind, number, slot});
+    if (kind == Node::Kind::Number || kind == Node::Kind::Slot) {
         program_.stackDepth_ = std::max(program_.stackDepth_, ++depth_);
     } else if (kind != Node::Kind::Negate) {
         --depth_;

@@ -22,15 +22,17 @@ namespace Storyloom::Core::Math {
 /// One step of a compiled expression: push a number, or apply an operator to the values on top of
 /// the stack (negate the top; combine the two topmost, the lower one being the left operand).
 struct Node {
-    enum class Kind : unsigned char { Number, Negate, Add, Subtract, Multiply, Divide };
+    enum class Kind : unsigned char { Number, Slot, Negate, Add, Subtract, Multiply, Divide };
     Kind kind = Kind::Number;
     float number = 0;
+    int slot = 0;  ///< for Slot: which of the given values to push
 };
 
 /// A compiled expression.
 class Program {
 public:
-    float Evaluate() const;
+    /// `slots` holds the values of the "$N" slots of a text parsed with slots.
+    float Evaluate(const float* slots = nullptr) const;
     const std::vector<Node>& Nodes() const { return nodes_; }
 
 private:
@@ -44,7 +46,7 @@ public:
     /// Parentheses nested deeper than this are an error, so that no text can exhaust the stack.
     static constexpr int kMaxNesting = 256;
 
-    explicit Parser(std::string_view text) : tokenizer_(text) {}
+    explicit Parser(std::string_view text, bool slots = false) : tokenizer_(text, slots) {}
 
     /// The whole text compiled, or the first error met.
     Engine::Result<Program> ParseExpression();
@@ -58,7 +60,7 @@ private:
     bool ParseLeaf(int depth);
     bool Failed(std::string message);
     bool TokenizerFailed();
-    void Emit(Node::Kind kind, float number = 0);
+    void Emit(Node::Kind kind, float number = 0, int slot = 0);
 
     Tokenizer tokenizer_;
     Program program_;

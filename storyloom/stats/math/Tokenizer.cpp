@@ -65,7 +65,7 @@ std::string_view CharacterAt(std::string_view s) {
 
 }  // namespace
 
-Tokenizer::Tokenizer(std::string_view text) : text_(text) {
+Tokenizer::Tokenizer(std::string_view text, bool slots) : text_(text), slots_(slots) {
     NextToken();
 }
 
@@ -101,6 +101,14 @@ void Tokenizer::NextToken() {
             token_ = Token::Divide;
             break;
         default:
+            if (c == '$' && slots_) {
+                int slot = 0;
+                while (++pos_ < text_.size() && IsDigit(text_[pos_])) slot = slot * 10 + (text_[pos_] - '0');
+                slot_ = slot;
+                number_ = 0;
+                token_ = Token::Number;
+                return;
+            }
             if (IsDigit(c) || c == '.') {
                 if (!ReadNumber()) token_ = Token::EOF_;
                 return;
@@ -139,6 +147,7 @@ bool Tokenizer::ReadNumber() {
         return false;
     }
     number_ = value;
+    slot_ = -1;
     token_ = Token::Number;
     return true;
 }

@@ -28,12 +28,16 @@ const char* ToString(Token token);
 
 class Tokenizer {
 public:
-    /// Reads the first token at once, as `NextToken` does.
-    explicit Tokenizer(std::string_view text);
+    /// Reads the first token at once, as `NextToken` does. With `slots`, "$3" reads as a Number
+    /// token standing for slot 3 of the values given at evaluation (for compiled formulas; a
+    /// designer's text never holds slots, and without `slots` '$' is an unexpected character).
+    explicit Tokenizer(std::string_view text, bool slots = false);
 
     Token currentToken() const { return token_; }
     /// The value of the current Number token.
     float number() const { return number_; }
+    /// The slot the current Number token stands for, or -1 for a plain number.
+    int slot() const { return slot_; }
     /// The error met by the last read (the current token is then EOF); empty while none.
     const std::string& error() const { return error_; }
 
@@ -47,6 +51,8 @@ private:
     size_t pos_ = 0;
     Token token_ = Token::EOF_;
     float number_ = 0;
+    int slot_ = -1;
+    bool slots_ = false;
     std::string error_;
 };
 

@@ -165,7 +165,7 @@ TEST(CommandLine, ControlCharactersInNamesArePrintedEscaped) {
     WriteFile(scene, R"({ "objects": [
         { "name": "Door\nforged.scene.json: 9 objects, no problems\u001b[2J", "colour": 1 },
         { "name": "Talk\nran 1 frames", "components": [
-            { "type": "Demo.Say", "id": "say", "fields": { "text": "hi\nframe 1 forged" } },
+            { "type": "Storyloom.Core.ActionDebugMessage", "id": "say", "fields": { "message": "hi\nframe 1 forged" } },
             { "type": "Storyloom.Core.IActionsList", "id": "list", "fields": { "actions": ["say"] } },
             { "type": "Storyloom.Core.Actions", "id": "run", "fields": { "actionsList": "list" } },
             { "type": "Storyloom.Core.Trigger",

@@ -2,10 +2,12 @@
 // through the runner at 0.02 s a frame; the trace is what a designer reads.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "Runner.h"
 #include "SceneRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -16,7 +18,8 @@ std::string Scenario(const std::string& file) {
 /// The trace lines of a run, without the "action.run" lines (the lines say what each action did).
 std::vector<std::string> RunTrace(const std::string& scene, int frames, const std::string& input = "") {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario(scene), "", 0, false);
-    EXPECT_TRUE(loaded.Ok() && loaded.problems.empty()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
+    EXPECT_TRUE(loaded.Ok() && loaded.problems.empty())
+        << (loaded.problems.empty() ? "" : loaded.problems[0]);
     std::string error;
     if (!input.empty()) {
         EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario(input), error)) << error;
@@ -82,4 +85,43 @@ TEST(CatalogueScenario, ConditionsCheckedEveryFrameFollowInputAndPattern) {
         "4: pattern: true", "5: pattern: true", "6: pattern: false",
     };
     EXPECT_EQ(LogLines(RunTrace("conditions-input.scene.json", 6, "conditions-input.input.json")), expected);
+}
+
+// What a loaded scene is told about the names and settings it can see: a local variable that its
+// holder in the file does not have, a global without a name, a valueFrom an assignment never
+// reads, a pattern with no entries, a component condition with no component. Correct ones say
+// nothing.
+TEST(CatalogueScenario, LoadingWarnsAboutVariablesAndSettingsThatCanNeverWork) {
+    Testing::TempDir dir;
+    const std::string scene = dir.File("mistakes.scene.json");
+    std::ofstream(scene) << R"({ "format": 1, "objects": [
+      { "id": "notes", "name": "Notes", "components": [
+          { "type": "Storyloom.Variables.LocalVariables", "fields": { "gid": "notes", "references": ["score"] } },
+          { "type": "Storyloom.Variables.MBVariable", "id": "score",
+            "fields": { "variable": { "name": "score", "type": "Number" } } } ] },
+      { "name": "Script", "components": [
+          { "type": "Storyloom.Core.ActionVariablesAssignNumber",
+            "fields": { "valueFrom": "Player",
+                        "variable": { "variableType": "LocalVariable", "local": { "name": "scroe", "targetObject": "notes" } } } },
+          { "type": "Storyloom.Core.ActionVariablesAssignNumber",
+            "fields": { "variable": { "variableType": "LocalVariable", "local": { "name": "score", "targetObject": "notes" } } } },
+          { "type": "Storyloom.Core.ActionVariablesAssignString",
+            "fields": { "valueFrom": "Player", "variable": { "global": { "name": "title" } } } },
+          { "type": "Storyloom.Core.ActionVariablesToggleBool" },
+          { "type": "Storyloom.Core.ConditionPattern", "fields": { "pattern": [] } },
+          { "type": "Storyloom.Core.ConditionPattern" },
+          { "type": "Storyloom.Core.ConditionEnabledComponent" } ] } ] })";
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
+    EXPECT_TRUE(loaded.Ok());
+    const std::string at = scene + ": Script (Storyloom.Core.";
+    const std::vector<std::string> expected = {
+        at + "ActionVariablesAssignNumber): valueFrom: not read by this assignment, which always writes its "
+             "value",
+        at + "ActionVariablesAssignNumber): variable: Notes has no local variable \"scroe\"; nothing is "
+             "written",
+        at + "ActionVariablesToggleBool): variable: names no global variable; nothing is written",
+        at + "ConditionPattern): pattern: empty; the condition is always false",
+        at + "ConditionEnabledComponent): component: not set; the condition is always false",
+    };
+    EXPECT_EQ(loaded.warnings, expected);
 }

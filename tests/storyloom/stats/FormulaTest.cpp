@@ -3,6 +3,8 @@
 // variables through the real variable stores.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
 #include <map>
 
 #include "storyloom/stats/Formula.h"
@@ -159,6 +161,50 @@ TEST_F(Formulas, SubstitutionWritesPlainDecimalsAndStopsAfterItsCap) {
     EXPECT_EQ(*result, -1);
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{
                                   "formula test: more than 500 substitutions; every further part reads -1"});
+}
+
+// A formula is compiled once and evaluated from that form; the text path is the reference. Both
+// must give the same bits, the same error, the same warnings, and draw the same random numbers.
+TEST_F(Formulas, TheCompiledFormGivesExactlyWhatTheTextGives) {
+    hero.stats["big"] = std::numeric_limits<float>::infinity();
+    hero.stats["third"] = 1.0f / 3;
+    hero.stats["huge"] = 123456789;
+    const char* formulas[] = {
+        "", "this[value]", "this[value]*-1", "(1+2) * (3+4)", "((2))", "-3 * 2", "2 * (-3)", "2*-3", "2--3",
+        "2**3", "stat[a]", "stat:other[a]", "attr[hp] + attr:other[armour]", "stat[a]xyz", "stat[max_hp]",
+        "stat[local[weapon]]", "local[bonus]*2", "local:other[bonus]", "global[n]*2", "global[expr]+1",
+        "3*global[expr]", "global[missing]", "dice[0,6]", "dice[3,1]", "dice[2,6]+dice[1,20]*rand[0,100]",
+        "min[2,7]", "max[stat[level],2]", "min[2.5,7]", "max[1,2,3]", "rand[5,5]", "round[2.5]", "round[-2.5]",
+        "floor[-1.5]", "ceil[1.2]", "chance[0.5]+chance[0.5]", "table[49]", "table:rise[100]", "foo+3", "3+foo",
+        "3+", "(1", "stat[big]+1", "1-stat[big]", "stat[third]*3", "stat[huge]", "max[stat[huge],1]",
+        "round[this[value]/3]*7", "floor[stat[a]/(attr[hp]-25)]", "(stat[a]+1)*(attr[hp]-2)/3", "1.5.2+stat[a]",
+        "this[value]+0.1+0.2",
+    };
+    for (const char* text : formulas) {
+        for (float value : {0.0f, 2.5f, -7.0f, 12345678.0f}) {
+            Formula f;
+            f.formula = text;
+            world->SetRandomSeed(7);
+            log.Clear();
+            Engine::Result<float> byText = f.CalculateByText(value, &hero, &foe, "test");
+            const uint32_t nextAfterText = world->Random()();
+            const std::vector<Engine::LogEntry> textLog = log.Entries();
+            for (int call = 0; call < 2; ++call) {  // the second call reuses the compiled form
+                world->SetRandomSeed(7);
+                log.Clear();
+                Engine::Result<float> compiled = f.Calculate(value, &hero, &foe, "test");
+                ASSERT_EQ(compiled.Ok(), byText.Ok()) << text;
+                if (byText.Ok()) {
+                    EXPECT_EQ(std::bit_cast<uint32_t>(*compiled), std::bit_cast<uint32_t>(*byText))
+                        << text << " with " << value;
+                }
+                EXPECT_EQ(compiled.Error(), byText.Error()) << text;
+                EXPECT_EQ(world->Random()(), nextAfterText) << text;
+                ASSERT_EQ(log.Entries().size(), textLog.size()) << text;
+                for (size_t i = 0; i < textLog.size(); ++i) EXPECT_EQ(log.Entries()[i].message, textLog[i].message);
+            }
+        }
+    }
 }
 
 TEST_F(Formulas, DiceAndRandomNumbersRepeatWithTheWorldsSeed) {

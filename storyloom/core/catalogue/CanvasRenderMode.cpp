@@ -1,0 +1,45 @@
+#include "storyloom/core/catalogue/CanvasRenderMode.h"
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "storyloom/core/hooks/IHook.h"
+#include "storyloom/core/services/DatabaseGeneral.h"
+
+namespace Storyloom::Core {
+
+void CanvasRenderMode::Awake() {
+    Engine::Canvas* canvas = GetSceneObject()->GetComponent<Engine::Canvas>();
+    if (!canvas) return;
+    std::shared_ptr<DatabaseGeneral> settings = DatabaseGeneral::Load();
+    if (!settings) return;
+    Engine::Camera* cam = nullptr;
+    if (HookCamera* hook = HookCamera::Instance()) cam = hook->Get<Engine::Camera>();
+    // A camera hook on an object without a camera gives none: the main camera stands in.
+    if (!cam) cam = Engine::Camera::main(GetWorld());
+    camera_ = cam;
+    switch (settings->generalRenderMode) {
+        case DatabaseGeneral::GENERAL_SCREEN_SPACE::ScreenSpaceOverlay:
+            canvas->renderMode = Engine::RenderMode::ScreenSpaceOverlay;
+            break;
+        case DatabaseGeneral::GENERAL_SCREEN_SPACE::ScreenSpaceCamera:
+            canvas->renderMode = Engine::RenderMode::ScreenSpaceCamera;
+            canvas->worldCamera = cam;
+            break;
+        case DatabaseGeneral::GENERAL_SCREEN_SPACE::WorldSpaceCamera:
+            canvas->renderMode = Engine::RenderMode::WorldSpace;
+            canvas->worldCamera = cam;
+            break;
+    }
+}
+
+namespace {
+
+const Engine::TypeRegistrar<CanvasRenderMode, Engine::Component> kCanvasRenderMode(
+    "Storyloom.Core.CanvasRenderMode", [](auto& t) {
+        t.Summary("Makes the canvas on its object render as the project's general settings say.");
+    });
+
+}  // namespace
+
+}  // namespace Storyloom::Core
