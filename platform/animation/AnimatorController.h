@@ -32,6 +32,9 @@ struct AnimatorControllerParameter {
 /// Equals / NotEqual an int.
 enum class AnimatorConditionMode { If = 1, IfNot = 2, Greater = 3, Less = 4, Equals = 6, NotEqual = 7 };
 
+/// Whether `mode` can test a parameter of `type` (as the list above says).
+bool ConditionFits(AnimatorConditionMode mode, AnimatorControllerParameterType type);
+
 struct AnimatorCondition {
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     std::string parameter;
