@@ -405,3 +405,44 @@ TEST_F(StateMachineTest, ValidateNamesWhatAStateMachineOrBoneMapCanNeverDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A state's speed and the animator's speed both scale how fast its clip plays (and so when its
+// exit time comes); Play and CrossFade jump or fade to a state by name from code.
+TEST_F(StateMachineTest, SpeedsScaleTheClipsTimeAndCodeCanPlayOrFadeToAState) {
+    struct Case {
+        float stateSpeed, animatorSpeed;
+        int framesToLand;  // of 1/8 s, to reach the exit time 1 of a 1 s clip
+    };
+    const Case cases[] = {{1.0f, 1.0f, 8}, {2.0f, 1.0f, 4}, {1.0f, 0.5f, 16}, {2.0f, 2.0f, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stateSpeed << " x " << c.animatorSpeed);
+        auto controller = std::make_shared<AnimatorController>();
+        auto land = To("Land", 0.0f);
+        land.hasExitTime = true;
+        controller->layers = {Layer(
+            "Base", 1, {State("Jump", Clip("jump", 1, false), {land}), State("Land", Clip("land", 1))})};
+        controller->layers[0].states[0].speed = c.stateSpeed;
+        Animator* a = Animated("Hero", controller);
+        a->speed = c.animatorSpeed;
+        RunFrames(c.framesToLand - 1);
+        EXPECT_EQ(a->CurrentStateName(0), "Jump");
+        RunFrames(1);
+        EXPECT_EQ(a->CurrentStateName(0), "Land");
+        world->Destroy(a->GetSceneObject());
+        RunFrames(1);
+    }
+
+    Animator* a = Animated("Hero", IdleToRun(Type::Bool, {Mode::If, "", 0}));
+    a->Play("Run", 0, 0.5f);
+    EXPECT_EQ(a->CurrentStateName(0), "Run");
+    EXPECT_FLOAT_EQ(a->Parameters()->NormalizedTime(0), 0.5f);
+    a->CrossFade("Idle", 0.25f);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(a->ClipWeight("idle"), 0.5f);
+    a->Play("Fly");
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Play: no state \"Fly\" in layer 0"});
+}
+
+}  // namespace
