@@ -10,6 +10,7 @@
 #include "platform/input/ScriptedInputSource.h"
 #include "platform/math/Rotation.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/world/Application.h"
 
 namespace Runner {
 
@@ -102,13 +103,19 @@ RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* tr
     }
     if (beforeFirstFrame) beforeFirstFrame();
     const int every = std::max(1, options.watchEvery);
-    for (int i = 0; i < frames; ++i) {
+    const Engine::Application& application = Engine::Application::Of(world);
+    int ran = 0;
+    while (ran < frames) {
         world.Step(options.dt);
-        if (!options.watch.empty() && (i + 1) % every == 0) TraceWatched(world, options, watchFound);
+        ++ran;
+        if (!options.watch.empty() && ran % every == 0) TraceWatched(world, options, watchFound);
+        // The game asked to quit: the program ends after that frame, as a built game would.
+        if (application.quitRequested()) break;
     }
     if (writer) summary.events = writer->Lines();
     world.GetTrace().SetSink(nullptr);
-    summary.frames = frames;
+    summary.frames = ran;
+    summary.quit = application.quitRequested();
     summary.gameTime = world.GetTime().GameTime();
     // Counted from the World's start: warnings logged while the scene loaded belong to the run.
     summary.warnings = world.GetLogger().Count(Engine::LogLevel::Warning);

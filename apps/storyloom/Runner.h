@@ -30,6 +30,8 @@ struct RunSummary {
     size_t events = 0;
     uint64_t warnings = 0;  ///< every warning the World logged, the scene's load included
     uint64_t errors = 0;
+    /// The game asked to quit: the run ended after that frame (the last one counted).
+    bool quit = false;
     /// `show` filters that matched no event and `watch` names that matched no object, with why.
     std::vector<std::string> unmatched;
 };
@@ -40,7 +42,8 @@ std::optional<int> FrameCount(const RunOptions& options, std::string& error);
 /// Feeds the scripted input file `path` to `world`'s input; false with `error` for a bad file.
 bool AttachInputFile(Engine::World& world, const std::string& path, std::string& error);
 
-/// Runs `world` for the frames the options give. Trace lines go to `trace` (if not null),
+/// Runs `world` for the frames the options give, or until the frame in which the game asks to
+/// quit (Engine::Application). Trace lines go to `trace` (if not null),
 /// readable lines to `out`.
 /// `beforeFirstFrame` runs once the trace is connected (a load requested on the command line shows
 /// in the trace).

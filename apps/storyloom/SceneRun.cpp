@@ -72,6 +72,7 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
                                       e.message);
     for (const std::string& wait : Storyloom::Core::FindWaitsOnOwnList(world))
         loaded.warnings.push_back(sceneFile + ": " + wait);
+    for (const std::string& check : Engine::CheckComponents(world.AllObjects())) loaded.warnings.push_back(sceneFile + ": " + check);
     if (loaded.objects) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }

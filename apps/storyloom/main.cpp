@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Demo.h"
+#include "EvalCommand.h"
 #include "Main.h"
 #include "Printable.h"
 #include "RunFiles.h"
@@ -115,6 +116,7 @@ int Finish(Engine::World& world, RunArgs& args, const std::function<void()>& bef
     auto summary = Runner::Run(world, args.options, args.trace.stream, out, beforeFirstFrame);
     world.Quit();
     for (const std::string& note : summary.unmatched) out << "warning: " << note << '\n';
+    if (summary.quit) out << "the game asked to quit in frame " << summary.frames << ": the run ends there\n";
     out << "ran " << summary.frames << " frames (" << summary.gameTime
         << " s of game time): " << summary.events << " events, "
         << summary.warnings + summary.unmatched.size() << " warnings, " << summary.errors << " errors\n";
@@ -335,7 +337,22 @@ int Runner::Main(int argc, char** argv) {
     saves->add_option("db", savesDb, "the SQLite save file")->required();
     saves->add_option("profile", savesProfile, "the profile to show");
 
+    Runner::EvalArgs evalArgs;
+    auto* eval = app.add_subcommand(
+        "eval", "evaluate a formula (or, with --expression, plain arithmetic) and show how");
+    eval->add_option("text", evalArgs.text, "the formula, taken as written (no escapes are read)");
+    eval->add_option("--file", evalArgs.file, "read the text from this file instead");
+    eval->add_option("--value", evalArgs.value, "what this[value] stands for (default 0)");
+    eval->add_flag("--expression", evalArgs.expression, "hand the text to the bare arithmetic evaluator");
+    eval->add_option("--seed", evalArgs.seed,
+                     "seed of the random numbers dice, rand and chance draw (default 0)");
+
     if (auto status = Parse(app, argc, argv)) return *status;
+    if (*eval) {
+        if (!evalArgs.file.empty() && !evalArgs.text.empty())
+            return Refuse("eval", "give the text or --file, not both");
+        return Runner::Eval(evalArgs, std::cout, std::cerr);
+    }
     if (*saves) return Runner::Saves(savesAction, savesDb, savesProfile, std::cout, std::cerr);
     if (profileOpt->count()) saveOptions.profile = profileArg;
     if (loadOpt->count()) saveOptions.load = loadArg;

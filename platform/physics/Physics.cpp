@@ -144,8 +144,8 @@ struct Sweep final : btCollisionWorld::ConvexResultCallback {
 
 struct Overlap final : btCollisionWorld::ContactResultCallback {
     Overlap(const PhysicsWorld::Impl& impl, const btCollisionObject& probe, const QueryFilter& filter,
-            bool first)
-        : impl(impl), probe(probe), filter(filter), first(first) {}
+            bool first, std::vector<Collider*>& found)
+        : impl(impl), probe(probe), filter(filter), first(first), found(found) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (first && !found.empty()) return false;
         return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter.layerMask,
@@ -164,7 +164,7 @@ struct Overlap final : btCollisionWorld::ContactResultCallback {
     const btCollisionObject& probe;
     QueryFilter filter;
     bool first;
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
 };
 
 // A capsule between two sphere centres, as Bullet wants it: a Y capsule turned onto the segment.
@@ -177,11 +177,10 @@ btTransform CapsulePose(const glm::vec3& p1, const glm::vec3& p2, float& halfLen
     return btTransform(ToBt(q), ToBt((p1 + p2) * 0.5f));
 }
 
-std::vector<Collider*> SortedUnique(std::vector<Collider*> list) {
+void SortUnique(std::vector<Collider*>& list) {
     std::sort(list.begin(), list.end(),
               [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     list.erase(std::unique(list.begin(), list.end()), list.end());
-    return list;
 }
 
 }  // namespace
@@ -332,15 +331,23 @@ std::vector<RaycastHit> PhysicsWorld::CapsuleCastAll(const glm::vec3& point1, co
 }
 
 namespace {
-std::vector<Collider*> RunOverlap(PhysicsWorld::Impl& impl, btCollisionShape& shape, const btTransform& pose,
-                                  const QueryFilter& filter, bool first) {
+// The colliders touching `shape` at `pose` into `out` (cleared first), by instance id.
+void RunOverlap(PhysicsWorld::Impl& impl, btCollisionShape& shape, const btTransform& pose,
+                const QueryFilter& filter, bool first, std::vector<Collider*>& out) {
     impl.SyncIfNeeded();
+    out.clear();
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(pose);
-    Overlap cb(impl, probe, filter, first);
+    Overlap cb(impl, probe, filter, first, out);
     impl.world->contactTest(&probe, cb);
-    return SortedUnique(std::move(cb.found));
+    SortUnique(out);
+}
+std::vector<Collider*> RunOverlap(PhysicsWorld::Impl& impl, btCollisionShape& shape, const btTransform& pose,
+                                  const QueryFilter& filter, bool first) {
+    std::vector<Collider*> out;
+    RunOverlap(impl, shape, pose, filter, first, out);
+    return out;
 }
 }  // namespace
 
@@ -348,6 +355,12 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
                                                    const QueryFilter& filter) {
     btSphereShape shape(std::max(radius, 0.0005f));
     return RunOverlap(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, false);
+}
+
+void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                                 const QueryFilter& filter) {
+    btSphereShape shape(std::max(radius, 0.0005f));
+    RunOverlap(*impl_, shape, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, false, results);
 }
 
 bool PhysicsWorld::CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
@@ -422,6 +435,11 @@ std::vector<RaycastHit> CapsuleCastAll(const glm::vec3& point1, const glm::vec3&
 std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
     PhysicsWorld* p = Current("OverlapSphere");
     return p ? p->OverlapSphere(center, radius, filter) : std::vector<Collider*>{};
+}
+void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                   const QueryFilter& filter) {
+    results.clear();
+    if (PhysicsWorld* p = Current("OverlapSphere")) p->OverlapSphere(center, radius, results, filter);
 }
 bool CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
     PhysicsWorld* p = Current("CheckSphere");

@@ -121,6 +121,10 @@ std::vector<RaycastHit> CapsuleCastAll(const glm::vec3& point1, const glm::vec3&
 /// Colliders touching or inside the sphere, ordered by instance id.
 std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
                                      const QueryFilter& filter = QueryFilter::AllLayers());
+/// The same into `results` (cleared first). Its storage is reused: a caller that keeps the vector
+/// between queries stops allocating for the results once it has grown large enough.
+void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                   const QueryFilter& filter = QueryFilter::AllLayers());
 bool CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter = {});
 std::vector<Collider*> OverlapCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
                                       const QueryFilter& filter = QueryFilter::AllLayers());

@@ -177,12 +177,14 @@ glm::vec3 PhysicsWorld::GetGravity() const {
     return ToGlm(impl_->world->getGravity());
 }
 void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    // Bullet hands the new gravity to every awake body; those that do not use gravity keep none.
     impl_->world->setGravity(ToBt(gravity));
-    for (auto& b : impl_->bodies)
-        if (b->body && b->gravity && !b->kinematic) {
-            b->body->setGravity(ToBt(gravity));
-            b->body->activate(true);
-        }
+    for (auto& b : impl_->bodies) {
+        if (!b->body) continue;
+        const bool falls = b->gravity && !b->kinematic;
+        b->body->setGravity(falls ? ToBt(gravity) : btVector3(0, 0, 0));
+        if (falls) b->body->activate(true);
+    }
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {

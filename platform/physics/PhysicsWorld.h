@@ -70,6 +70,8 @@ public:
                                            const QueryFilter& filter = {});
     std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
                                          const QueryFilter& filter = QueryFilter::AllLayers());
+    void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                       const QueryFilter& filter = QueryFilter::AllLayers());
     bool CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter = {});
     std::vector<Collider*> OverlapCapsule(const glm::vec3& point1, const glm::vec3& point2, float radius,
                                           const QueryFilter& filter = QueryFilter::AllLayers());

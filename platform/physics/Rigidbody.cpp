@@ -104,6 +104,21 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worl
     b->activate(true);
 }
 
+void Rigidbody::AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier,
+                                  ForceMode mode) {
+    const glm::vec3 position = GetPosition();
+    const float distance = glm::length(position - center);
+    float scale = 1.0f;
+    if (radius > 0.0f) {
+        if (distance > radius) return;
+        scale = 1.0f - distance / radius;
+    }
+    glm::vec3 away = position - (center - glm::vec3(0.0f, upwardsModifier, 0.0f));
+    const float length = glm::length(away);
+    away = length > 1e-6f ? away / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    AddForce(away * (force * scale), mode);
+}
+
 void Rigidbody::MovePosition(const glm::vec3& position) {
     auto* s = static_cast<BodySlot*>(slot_);
     if (!s) {
@@ -159,6 +174,11 @@ void Rigidbody::WakeUp() {
 
 namespace Engine {
 namespace {
+
+const EnumRegistrar<ForceMode> kForceMode("Engine.ForceMode", {{"Force", ForceMode::Force},
+                                                               {"Acceleration", ForceMode::Acceleration},
+                                                               {"Impulse", ForceMode::Impulse},
+                                                               {"VelocityChange", ForceMode::VelocityChange}});
 
 const TypeRegistrar<Rigidbody, Component> kRigidbody("Engine.Rigidbody", [](auto& t) {
     t.Field("mass", &Rigidbody::mass).Unit("kg").Min(0);

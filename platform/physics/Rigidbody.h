@@ -66,6 +66,13 @@ public:
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
     /// A force applied at a world point, which also turns the body.
     void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode = ForceMode::Force);
+    /// Pushes the body away from an explosion at `center`, through its centre of mass (no turn).
+    /// The push points from `center`, lowered by `upwardsModifier` world units, to the body's
+    /// position (straight up when they meet); its size falls linearly from `force` at the centre
+    /// to 0 at `radius`. A body farther than `radius` is not pushed; a radius of 0 or less pushes
+    /// with the full force at any distance.
+    void AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier = 0.0f,
+                           ForceMode mode = ForceMode::Force);
 
     /// Kinematic: the body travels to this pose during the next physics step (and pushes what is
     /// in the way). Dynamic: it is placed there before the next step.

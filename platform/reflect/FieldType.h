@@ -4,9 +4,11 @@
 /// supported C++ type at compile time; an unsupported type stops the build with a static_assert.
 ///
 /// Supported: bool, int, float, std::string, enumerations, glm::vec2/vec3/vec4, glm::quat,
-/// Engine::Color, registered records (plain structs held by value), Ref<SceneObject>, Ref<T> for a
+/// Engine::Color, Engine::Value (a constant of any plain kind: none, bool, number, text, vector,
+/// colour), registered records (plain structs held by value), Ref<SceneObject>, Ref<T> for a
 /// component type T (abstract bases included), std::shared_ptr<T> for a data asset type T, and
-/// std::vector of any of these (but not std::vector<bool>, nor vectors of vectors).
+/// std::vector of any of these (but not std::vector<bool>, nor vectors of vectors). A class that
+/// derives from std::vector (a list with methods of its own, such as CallbackList) is an array.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Value.h"
 #include "platform/scene/SceneObject.h"
 
 namespace Engine {
@@ -38,6 +41,7 @@ enum class FieldKind : uint8_t {
     Vec4,
     Quat,
     Color,
+    Value,         ///< Engine::Value holding none, bool, number, string, vector2, vector3 or colour
     Record,        ///< a registered struct held by value
     Array,         ///< std::vector of `element`
     ObjectRef,     ///< Ref<SceneObject>
@@ -76,12 +80,12 @@ struct FieldType {
 
 namespace FieldTypes {
 
+/// std::vector itself or a class derived from it.
 template <class T>
-struct IsVector : std::false_type {};
-template <class E, class A>
-struct IsVector<std::vector<E, A>> : std::true_type {
-    using Element = E;
-};
+concept VectorLike = requires {
+    typename T::value_type;
+    typename T::allocator_type;
+} && std::is_base_of_v<std::vector<typename T::value_type, typename T::allocator_type>, T>;
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -151,6 +155,8 @@ FieldType Build() {
         return Describe<T>(FieldKind::Quat, self);
     } else if constexpr (is_same_v<T, Color>) {
         return Describe<T>(FieldKind::Color, self);
+    } else if constexpr (is_same_v<T, Value>) {
+        return Describe<T>(FieldKind::Value, self);
     } else if constexpr (IsRef<T>::value) {
         using Target = typename IsRef<T>::Target;
         static_assert(is_same_v<Target, SceneObject> || is_base_of_v<Component, Target>,
@@ -180,10 +186,10 @@ FieldType Build() {
             return true;
         };
         return t;
-    } else if constexpr (IsVector<T>::value) {
-        using E = typename IsVector<T>::Element;
+    } else if constexpr (VectorLike<T>) {
+        using E = typename T::value_type;
         static_assert(!is_same_v<E, bool>, "std::vector<bool> fields are not supported (use std::vector<int>)");
-        static_assert(!IsVector<E>::value, "vectors of vectors are not supported (wrap the inner one in a record)");
+        static_assert(!VectorLike<E>, "vectors of vectors are not supported (wrap the inner one in a record)");
         const FieldType& element = FieldTypeOf<E>();
         FieldType t = Describe<T>(FieldKind::Array, element.cppType);
         t.element = &element;

@@ -126,6 +126,9 @@ FloatsRead ReadFloats(const Json& value, float* out, size_t n, size_t& bad) {
     return FloatsRead::Done;
 }
 
+constexpr std::string_view kConstantShape =
+    "null, a boolean, a number, a string, or 2, 3 or 4 numbers (a 2-vector, a 3-vector, a colour)";
+
 std::string Expected(std::string_view what, const Json& got) {
     return "expected " + std::string(what) + ", got " + DescribeJson(got);
 }
@@ -150,6 +153,39 @@ bool FieldReader::ReadFloatsOrReport(float* out, size_t n, const Json& value, co
 
 bool FieldReader::ReadVector(float* out, size_t n, const Json& value, const FieldPath& where) {
     return ReadFloatsOrReport(out, n, value, where, "an array of " + std::to_string(n) + " numbers");
+}
+
+bool FieldReader::ReadConstant(Value& out, const Json& value, const FieldPath& where) {
+    float v[4];
+    switch (value.type()) {
+        case Json::value_t::null: out = Value(); return true;
+        case Json::value_t::boolean: out = Value(value.get<bool>()); return true;
+        case Json::value_t::string: out = Value(value.get<std::string>()); return true;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float: {
+            std::optional<float> f = AsFloat(value);
+            if (!f) {
+                Problem(where, TooLargeForFloat(value));
+                return false;
+            }
+            out = Value(*f);
+            return true;
+        }
+        case Json::value_t::array: {
+            // Two numbers are a 2-vector, three a 3-vector, four a colour [r, g, b, a].
+            const size_t n = value.size();
+            if (n < 2 || n > 4) break;
+            if (!ReadFloatsOrReport(v, n, value, where, kConstantShape)) return false;
+            out = n == 2   ? Value(glm::vec2(v[0], v[1]))
+                  : n == 3 ? Value(glm::vec3(v[0], v[1], v[2]))
+                           : Value(Color(v[0], v[1], v[2], v[3]));
+            return true;
+        }
+        default: break;
+    }
+    Problem(where, Expected(kConstantShape, value));
+    return false;
 }
 
 bool FieldReader::ReadValue(const FieldType& type, void* slot, const Json& value, const FieldPath& where) {
@@ -243,6 +279,7 @@ bool FieldReader::ReadValue(const FieldType& type, void* slot, const Json& value
             *static_cast<Color*>(slot) = Color(v[0], v[1], v[2], v[3]);
             return true;
         }
+        case FieldKind::Value: return ReadConstant(*static_cast<Value*>(slot), value, where);
         case FieldKind::Record: {
             const TypeInfo* record = TypeRegistry::Find(type.target);
             if (!record) {
@@ -314,6 +351,32 @@ void WriteFloats(const float* v, size_t n, Json& out) {
     for (size_t i = 0; i < n; ++i) WriteFloat(v[i], out.emplace_back());
 }
 
+// The file form ReadConstant reads. Textures, sprites and scene objects are run-time values with no
+// constant form: they are written as null.
+void WriteConstant(const Value& value, Json& out) {
+    switch (value.GetType()) {
+        case Value::Type::String: out = value.AsString(); return;
+        case Value::Type::Number: WriteFloat(value.AsNumber(), out); return;
+        case Value::Type::Bool: out = value.AsBool(); return;
+        case Value::Type::Vector2: {
+            const glm::vec2 v = value.AsVector2();
+            WriteFloats(&v.x, 2, out);
+            return;
+        }
+        case Value::Type::Vector3: {
+            const glm::vec3 v = value.AsVector3();
+            WriteFloats(&v.x, 3, out);
+            return;
+        }
+        case Value::Type::Color: {
+            const Color c = value.AsColor();
+            WriteFloats(&c.r, 4, out);
+            return;
+        }
+        default: out = nullptr; return;
+    }
+}
+
 }  // namespace
 
 void WriteValue(const FieldType& type, const void* slot, Json& out, IReferenceCodec* references) {
@@ -341,6 +404,7 @@ void WriteValue(const FieldType& type, const void* slot, Json& out, IReferenceCo
             return;
         }
         case FieldKind::Color: WriteFloats(&static_cast<const Color*>(slot)->r, 4, out); return;
+        case FieldKind::Value: WriteConstant(*static_cast<const Value*>(slot), out); return;
         case FieldKind::Record: {
             const TypeInfo* record = TypeRegistry::Find(type.target);
             out = Json::object();

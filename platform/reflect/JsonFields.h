@@ -6,7 +6,8 @@
 /// Values are written as docs/scene-format.md describes: numbers, strings, booleans, enumerations
 /// by value name, vectors and colours as number arrays, rotations as Euler angles in degrees
 /// [x, y, z] (a four-number array [x, y, z, w] is read as a quaternion), records as objects,
-/// arrays as arrays. References go through an IReferenceCodec supplied by the file module.
+/// arrays as arrays, constants (Engine::Value) as null, a boolean, a number, a string or 2, 3 or 4
+/// numbers (a 2-vector, a 3-vector, a colour). References go through an IReferenceCodec supplied by the file module.
 
 #include <cstddef>
 #include <functional>
@@ -72,6 +73,8 @@ private:
     bool ReadFloatsOrReport(float* out, size_t n, const Json& value, const FieldPath& where,
                             std::string_view shape);
     bool ReadVector(float* out, size_t n, const Json& value, const FieldPath& where);
+    /// A constant (Engine::Value): null, a boolean, a number, a string or 2 to 4 numbers.
+    bool ReadConstant(Value& out, const Json& value, const FieldPath& where);
 
     std::function<std::string()> context_;
     std::vector<std::string>& problems_;

@@ -11,7 +11,8 @@ namespace Engine {
 
 namespace {
 
-int Deliver(SceneObject& object, std::string_view message, const Value& argument) {
+// `only`, when given, limits delivery to components of that type or of a type derived from it.
+int Deliver(SceneObject& object, std::string_view message, const Value& argument, const TypeInfo* only = nullptr) {
     // A receiver may add, remove or destroy components: work on a snapshot of weak handles.
     std::vector<Ref<Component>> receivers;
     receivers.reserve(object.ComponentCount());
@@ -21,6 +22,7 @@ int Deliver(SceneObject& object, std::string_view message, const Value& argument
         Component* c = ref.Get();
         if (!c || c->IsDestroying()) continue;
         const TypeInfo* type = TypeRegistry::TypeOf(*c);
+        if (type && only && !TypeRegistry::IsA(*type, *only)) continue;
         const MessageInfo* m = type ? type->FindMessage(message) : nullptr;
         if (!m) continue;
         m->call(type->Cast(c), argument);
@@ -51,6 +53,10 @@ int SendMessage(SceneObject& object, std::string_view message, const Value& argu
     int count = Deliver(object, message, argument);
     ReportUnanswered(object, message, count, options);
     return count;
+}
+
+int SendMessage(SceneObject& object, const TypeInfo& receivers, std::string_view message, const Value& argument) {
+    return Deliver(object, message, argument, &receivers);
 }
 
 int BroadcastMessage(SceneObject& object, std::string_view message, const Value& argument,

@@ -10,6 +10,7 @@
 namespace Engine {
 
 class SceneObject;
+class TypeInfo;
 
 enum class MessageOptions { DontRequireReceiver, RequireReceiver };
 
@@ -20,6 +21,9 @@ enum class MessageOptions { DontRequireReceiver, RequireReceiver };
 /// RequireReceiver, a warning names the object and the message).
 int SendMessage(SceneObject& object, std::string_view message, const Value& argument = {},
                 MessageOptions options = MessageOptions::DontRequireReceiver);
+
+/// SendMessage to the components of `object` of type `receivers` (or derived from it) only.
+int SendMessage(SceneObject& object, const TypeInfo& receivers, std::string_view message, const Value& argument);
 
 /// SendMessage to `object` and then to each of its descendants, depth first.
 int BroadcastMessage(SceneObject& object, std::string_view message, const Value& argument = {},

@@ -9,6 +9,7 @@
 
 #include "platform/reflect/JsonFields.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
 
 namespace Engine {
 
@@ -36,6 +37,8 @@ Table& RawTable() {
 
 // The base of every component; registered here because the runtime sits below the registry.
 const TypeRegistrar<Component> kComponentType("Engine.Component", [](auto&) {});
+// The space a vector or point is given in (`Transform::Translate`, actions' `space` fields).
+const EnumRegistrar<Space> kSpace("Engine.Space", {{"World", Space::World}, {"Self", Space::Self}});
 // Logs and traces name components by their registered names.
 const bool kTypeNames = [] {
     Component::SetTypeNameProvider([](const Component& c) -> std::string {
@@ -57,6 +60,7 @@ const char* ToString(FieldKind kind) {
         case FieldKind::Vec4: return "vec4";
         case FieldKind::Quat: return "quat";
         case FieldKind::Color: return "color";
+        case FieldKind::Value: return "value";
         case FieldKind::Record: return "record";
         case FieldKind::Array: return "array";
         case FieldKind::ObjectRef: return "object";
@@ -243,6 +247,37 @@ std::shared_ptr<Object> TypeInfo::CreateObject() const { return createObject_ ? 
 Keep<Component> TypeInfo::CreateComponent() const { return createComponent_ ? createComponent_() : nullptr; }
 
 std::shared_ptr<void> TypeInfo::CreateValue() const { return create_ ? create_() : nullptr; }
+
+void TypeInfo::RunChecks(const void* self, Problems& out) const {
+    Linked();  // bases are resolved when the registry links
+    // Bases first, so a component's lines read from the general to the particular.
+    const TypeInfo* chain[16];
+    const void* selves[16];
+    int n = 0;
+    for (const TypeInfo* t = this; t && n < 16; t = t->base_) {
+        chain[n] = t;
+        selves[n++] = self;
+        if (t->base_ && t->toBase_) self = t->toBase_(const_cast<void*>(self));
+    }
+    while (n-- > 0)
+        if (chain[n]->check_) chain[n]->check_(selves[n], out);
+}
+
+Problems CheckComponents(const std::vector<SceneObject*>& objects) {
+    Problems problems;
+    for (SceneObject* object : objects) {
+        for (size_t i = 0; i < object->ComponentCount(); ++i) {
+            Component* component = object->ComponentAt(i);
+            if (!component || component->IsDestroying()) continue;
+            const TypeInfo* type = TypeRegistry::TypeOf(*component);
+            if (!type) continue;
+            Problems lines;
+            type->RunChecks(type->Cast(component), lines);
+            for (std::string& line : lines) problems.push_back(component->LogName() + ": " + std::move(line));
+        }
+    }
+    return problems;
+}
 
 void* TypeInfo::Cast(Object* object) const { return cast_ && object ? cast_(object) : nullptr; }
 

@@ -9,6 +9,9 @@
 ///       t.Field("isOpen", &Door::isOpen);
 ///       t.Field("speed", &Door::speed);        // one line per field, in declaration order
 ///       t.Message("Open", &Door::Open);        // answers SendMessage(object, "Open")
+///       t.Check([](const Door& door, Engine::Problems& out) {  // what a loaded scene is told
+///           if (door.delay > door.timeout) out.push_back("delay: longer than timeout; it never opens");
+///       });
 ///   });
 ///   }
 ///
@@ -31,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/core/Value.h"
 #include "platform/reflect/FieldType.h"
 
@@ -114,6 +118,10 @@ public:
     /// The messages declared by this class itself.
     const std::vector<MessageInfo>& OwnMessages() const { return messages_; }
 
+    /// Runs the checks of this type and of its registered bases (bases first) on `self`, a pointer
+    /// to an instance of this exact type; each adds "field: what is wrong" lines to `out`.
+    void RunChecks(const void* self, Problems& out) const;
+
     /// A new default instance of an asset type; null for abstract types, components and records.
     std::shared_ptr<Object> CreateObject() const;
     /// A new default instance of a component type, not attached to any object; null for abstract
@@ -142,6 +150,7 @@ private:
     std::type_index baseType_ = std::type_index(typeid(void));
     std::vector<FieldInfo> fields_;
     std::vector<MessageInfo> messages_;
+    std::function<void(const void* self, Problems& out)> check_;
     std::shared_ptr<void> (*create_)() = nullptr;
     std::shared_ptr<Object> (*createObject_)() = nullptr;
     Keep<Component> (*createComponent_)() = nullptr;
@@ -255,6 +264,15 @@ public:
         return *this;
     }
 
+    /// A check of a loaded instance's designer data, for what loading alone cannot see (a name that
+    /// matches no registered type, a value that contradicts another). It reads, never changes, and
+    /// adds one "field: what is wrong" line per fault. `storyloom validate` and the runner's load run
+    /// every check over the loaded scene and show each line as a warning naming the component.
+    TypeBuilder& Check(void (*check)(const T& self, Problems& out)) {
+        info_.check_ = [check](const void* self, Problems& out) { check(*static_cast<const T*>(self), out); };
+        return *this;
+    }
+
 private:
     template <class M, class C>
     FieldOptions Add(std::string name, M C::*member, FieldUsage usage) {
@@ -270,6 +288,11 @@ private:
     }
     TypeInfo& info_;
 };
+
+class SceneObject;
+/// Every check registered for the live components of `objects` (`World::AllObjects()`), one line
+/// each: "object path (type): field: what is wrong".
+Problems CheckComponents(const std::vector<SceneObject*>& objects);
 
 /// Registers T (with registered base B, or void) from a static initialiser.
 template <class T, class B = void>

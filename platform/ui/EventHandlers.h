@@ -1,5 +1,5 @@
 #pragma once
-/// Pointer event handler interfaces. Implement them on a component; the event system calls
+/// Pointer and selection event handler interfaces. Implement them on a component; the event system calls
 /// every active and enabled component of the receiving object that implements the interface,
 /// in component order. The receiver of down, click and drag is the first object, from the one
 /// under the pointer up through its ancestors, that has a handler for the event; enter and exit
@@ -58,6 +58,26 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+
+/// Selection handlers: the event system's selected element changed to (or away from) the object.
+class ISelectHandler {
+public:
+    virtual ~ISelectHandler() = default;
+    virtual void OnSelect() = 0;
+};
+
+class IDeselectHandler {
+public:
+    virtual ~IDeselectHandler() = default;
+    virtual void OnDeselect() = 0;
+};
+
+/// The submit button (Return or the keypad's Enter) went down while the object is selected.
+class ISubmitHandler {
+public:
+    virtual ~ISubmitHandler() = default;
+    virtual void OnSubmit() = 0;
 };
 
 /// Sending events to objects.

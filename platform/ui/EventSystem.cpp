@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/core/Check.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/BaseRaycaster.h"
+#include "platform/ui/EventHandlers.h"
 #include "platform/ui/PointerInputModule.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/world/World.h"
 
 namespace Engine {
 
@@ -40,6 +43,21 @@ PointerInputModule* EventSystem::currentInputModule() const {
         if (auto* m = dynamic_cast<PointerInputModule*>(o->ComponentAt(i)); m && m->IsActiveAndEnabled())
             return m;
     return nullptr;
+}
+
+void EventSystem::SetSelectedGameObject(SceneObject* object) {
+    SL_CHECK(!selecting_,
+             "SetSelectedGameObject: " + LogNameOf(object) +
+                 " is being selected while the selection is changing; the selection stays as it is",
+             this);
+    SceneObject* old = selected_.Get();
+    if (old == object) return;
+    selecting_ = true;
+    ExecuteEvents::Execute<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
+    selected_ = object;
+    ExecuteEvents::Execute<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
+    selecting_ = false;
+    GetWorld().GetTrace().Emit("ui.select", object);
 }
 
 void EventSystem::Process() {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/PointerEventData.h"
 
@@ -36,11 +37,22 @@ public:
     /// The module doing the work: the first active and enabled one on this object, or null.
     PointerInputModule* currentInputModule() const;
 
+    /// The selected element (keyboard and gamepad focus), or null; a destroyed one reads as null.
+    SceneObject* currentSelectedGameObject() const { return selected_.Get(); }
+    /// Makes `object` (null: nothing) the selected element: the old one gets OnDeselect, the new
+    /// one OnSelect, and the trace a "ui.select" event. Selecting from inside a select or
+    /// deselect handler is refused with a warning (it would recurse).
+    void SetSelectedGameObject(SceneObject* object);
+
     /// Processes the pointers once (the frame does it).
     void Process();
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    Ref<SceneObject> selected_;
+    bool selecting_ = false;
 };
 
 }  // namespace Engine

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/core/Value.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
 #include "platform/scene/SceneObject.h"
 #include "storyloom/variables/HelperGlobalVariable.h"
 #include "storyloom/variables/HelperListVariable.h"
@@ -68,16 +70,18 @@ template <>
 struct PropertyTraits<Engine::Ref<Engine::SceneObject>> {
     using Result = Engine::SceneObject*;
     static Engine::SceneObject* From(const Engine::Value& v) {
-        return v.Is(Engine::Value::Type::SceneObject) ? dynamic_cast<Engine::SceneObject*>(v.AsObject()) : nullptr;
+        return v.Is(Engine::Value::Type::SceneObject) ? dynamic_cast<Engine::SceneObject*>(v.AsObject())
+                                                      : nullptr;
     }
     static Engine::SceneObject* Constant(const Engine::Ref<Engine::SceneObject>& c) { return c.Get(); }
 };
-/// Textures and sprites are data assets (the engine has no image classes yet).
-template <Engine::Value::Type Kind>
+/// Textures and sprites are the engine's image assets. A variable value of the right kind that
+/// holds some other asset reads as none.
+template <class A, Engine::Value::Type Kind>
 struct AssetPropertyTraits {
-    using Result = Engine::Object*;
-    static Engine::Object* From(const Engine::Value& v) { return v.Is(Kind) ? v.AsObject() : nullptr; }
-    static Engine::Object* Constant(const std::shared_ptr<Engine::Asset>& c) { return c.get(); }
+    using Result = A*;
+    static A* From(const Engine::Value& v) { return v.Is(Kind) ? dynamic_cast<A*>(v.AsObject()) : nullptr; }
+    static A* Constant(const std::shared_ptr<A>& c) { return c.get(); }
 };
 
 template <class T, class Traits = PropertyTraits<T>>
@@ -93,10 +97,14 @@ public:
     /// The constant, or the bound variable's value read now.
     Result GetValue(Engine::SceneObject* invoker = nullptr) const {
         switch (optionIndex) {
-            case OPTION::Value: return Traits::Constant(value);
-            case OPTION::UseGlobalVariable: return Traits::From(global.Get(nullptr));
-            case OPTION::UseLocalVariable: return Traits::From(local.Get(invoker));
-            case OPTION::UseListVariable: return Traits::From(list.Get(invoker));
+            case OPTION::Value:
+                return Traits::Constant(value);
+            case OPTION::UseGlobalVariable:
+                return Traits::From(global.Get(nullptr));
+            case OPTION::UseLocalVariable:
+                return Traits::From(local.Get(invoker));
+            case OPTION::UseListVariable:
+                return Traits::From(list.Get(invoker));
         }
         return Result{};
     }
@@ -107,10 +115,14 @@ public:
     /// "(Local Variable)", "(List Variable)", or "unknown" for another option number.
     std::string ToString() const {
         switch (optionIndex) {
-            case OPTION::Value: return GetValueName();
-            case OPTION::UseGlobalVariable: return "(Global Variable)";
-            case OPTION::UseLocalVariable: return "(Local Variable)";
-            case OPTION::UseListVariable: return "(List Variable)";
+            case OPTION::Value:
+                return GetValueName();
+            case OPTION::UseGlobalVariable:
+                return "(Global Variable)";
+            case OPTION::UseLocalVariable:
+                return "(Local Variable)";
+            case OPTION::UseListVariable:
+                return "(List Variable)";
         }
         return "unknown";
     }
@@ -170,14 +182,15 @@ public:
     std::string GetValueName() const override;
 };
 
-class SpriteProperty
-    : public BaseProperty<std::shared_ptr<Engine::Asset>, AssetPropertyTraits<Engine::Value::Type::Sprite>> {
+class SpriteProperty : public BaseProperty<std::shared_ptr<Engine::Sprite>,
+                                           AssetPropertyTraits<Engine::Sprite, Engine::Value::Type::Sprite>> {
 public:
     std::string GetValueName() const override;
 };
 
 class Texture2DProperty
-    : public BaseProperty<std::shared_ptr<Engine::Asset>, AssetPropertyTraits<Engine::Value::Type::Texture>> {
+    : public BaseProperty<std::shared_ptr<Engine::Texture2D>,
+                          AssetPropertyTraits<Engine::Texture2D, Engine::Value::Type::Texture>> {
 public:
     std::string GetValueName() const override;
 };

@@ -20,19 +20,23 @@ std::vector<LocalVariables*> LocalVariablesUtilities::GatherLocals(const Engine:
 
 namespace {
 
-// The variable `name` of the first store on `o` that has it, then on its descendants depth
-// first (active ones only): the order GatherLocals gives, without gathering.
-Variable* FindIn(const Engine::SceneObject& o, const std::string& name, bool inChildren) {
-    for (size_t i = 0; i < o.ComponentCount(); ++i) {
-        auto* store = dynamic_cast<LocalVariables*>(o.ComponentAt(i));
+Variable* FindOnObject(const Engine::SceneObject& object, const std::string& name) {
+    for (size_t i = 0; i < object.ComponentCount(); ++i) {
+        auto* store = dynamic_cast<LocalVariables*>(object.ComponentAt(i));
         if (!store || !store->IsAlive()) continue;
         if (Variable* v = store->Get(name)) return v;
     }
-    if (!inChildren) return nullptr;
-    for (Engine::Transform* child : o.GetTransform().Children()) {
-        const Engine::SceneObject& c = child->GetSceneObject();
-        if (!c.ActiveInHierarchy()) continue;
-        if (Variable* v = FindIn(c, name, true)) return v;
+    return nullptr;
+}
+
+/// The stores of `object`, then of its active descendants depth first: GatherLocals' order,
+/// walked without building the list, so that a read allocates nothing.
+Variable* FindInTree(const Engine::SceneObject& object, const std::string& name) {
+    if (Variable* v = FindOnObject(object, name)) return v;
+    for (const Engine::Transform* child : object.GetTransform().Children()) {
+        const Engine::SceneObject& o = child->GetSceneObject();
+        if (!o.ActiveInHierarchy()) continue;
+        if (Variable* v = FindInTree(o, name)) return v;
     }
     return nullptr;
 }
@@ -41,9 +45,10 @@ Variable* FindIn(const Engine::SceneObject& o, const std::string& name, bool inC
 
 Variable* LocalVariablesUtilities::GetSingle(const Engine::SceneObject* target, const std::string& name,
                                              bool inChildren) {
-    if (!target || name.empty() || (inChildren && !target->IsAlive())) return nullptr;
+    if (!target || name.empty()) return nullptr;
+    if (!inChildren) return FindOnObject(*target, name);
     // The object itself counts even when inactive; its descendants only when active.
-    return FindIn(*target, name, inChildren);
+    return target->IsAlive() ? FindInTree(*target, name) : nullptr;
 }
 
 Variable* LocalVariablesUtilities::Get(const Engine::SceneObject* target, const std::string& name,

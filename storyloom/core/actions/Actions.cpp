@@ -42,6 +42,7 @@ void Actions::Execute(Engine::SceneObject* target, const Engine::Parameters& par
         tookBlockingFlag_ = true;
     }
     onExecute.Invoke(target);
+    onExecuteCallbacks.Invoke(Engine::ObjectArgument(target));
     if (GetWorld().GetTrace().Enabled())
         GetWorld().GetTrace().Emit("list.started", this, {{"invoker", target ? target->name : std::string()}});
     Engine::Ref<Actions> self(this);
@@ -61,6 +62,7 @@ void Actions::Execute(Engine::SceneObject* target, const Engine::Parameters& par
 void Actions::OnFinish() {
     if (GetWorld().GetTrace().Enabled()) GetWorld().GetTrace().Emit("list.finished", this);
     onFinish.Invoke();
+    onFinishCallbacks.Invoke();
     if (tookBlockingFlag_) {
         SetBlockingActionRunning(false);
         tookBlockingFlag_ = false;
@@ -96,9 +98,15 @@ const TypeRegistrar<Actions, Component> kActions("Storyloom.Core.Actions", [](au
     t.Field("actionsList", &Actions::actionsList);
     t.Field("runInBackground", &Actions::runInBackground);
     t.Field("destroyAfterFinishing", &Actions::destroyAfterFinishing);
+    t.Field("onExecute", &Actions::onExecuteCallbacks);
+    t.Field("onFinish", &Actions::onFinishCallbacks);
     t.State("isDestroyed", &Actions::isDestroyed);
-    t.Message("Execute", static_cast<void (Actions::*)()>(&Actions::Execute));
+    t.Message("Execute", &Actions::ExecuteMessage);
     t.Message("Stop", &Actions::Stop);
+    t.Check([](const Actions& a, Engine::Problems& out) {
+        Engine::CheckCallbacks(a.onExecuteCallbacks, "onExecute", out);
+        Engine::CheckCallbacks(a.onFinishCallbacks, "onFinish", out);
+    });
 });
 
 }  // namespace

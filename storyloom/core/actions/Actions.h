@@ -4,6 +4,7 @@
 /// and optional destruction of its object when the run finishes.
 
 #include "platform/core/Event.h"
+#include "platform/reflect/CallbackList.h"
 #include "storyloom/core/actions/IActionsList.h"
 
 namespace Storyloom::Core {
@@ -16,10 +17,13 @@ public:
     bool runInBackground = true;
     bool destroyAfterFinishing = false;
     bool isDestroyed = false;
-    /// Invoked with the invoker before a run.
+    /// Invoked with the invoker before a run: code subscribes to the event, files bind the list
+    /// (field `onExecute`, given the invoker as argument).
     Engine::Event<Engine::SceneObject*> onExecute;
-    /// Invoked when a run finishes.
+    Engine::CallbackList onExecuteCallbacks;
+    /// Invoked when a run finishes (field `onFinish`, without argument).
     Engine::Event<> onFinish;
+    Engine::CallbackList onFinishCallbacks;
 
     /// True while a blocking list runs (one per World).
     static bool IS_BLOCKING_ACTION_RUNNING();
@@ -31,6 +35,9 @@ public:
     virtual void ExecuteWithTarget(Engine::SceneObject* target) { Execute(target, {}); }
     virtual void OnFinish();
     virtual void Stop();
+    /// The by-name message "Execute": runs with the object the argument holds as invoker (none
+    /// when it holds no object).
+    void ExecuteMessage(const Engine::Value& argument) { ExecuteWithTarget(Engine::ObjectOf(argument)); }
 
     /// The list, created on this object if missing (null on a destroyed object).
     IActionsList* GetList();

@@ -34,6 +34,7 @@ void Clause::ExecuteActions(Engine::SceneObject* target, const Engine::Parameter
     Actions* a = actions.Get();
     if (!a) return;
     onExecuteActions.Invoke();
+    onExecuteActionsCallbacks.Invoke();
     a->Execute(target, parameters);
 }
 
@@ -101,11 +102,15 @@ const TypeRegistrar<Clause, Component> kClause("Storyloom.Core.Clause", [](auto&
     t.Field("conditionsList", &Clause::conditionsList);
     t.Field("actions", &Clause::actions);
     t.Field("isExpanded", &Clause::isExpanded);
+    t.Field("onExecuteActions", &Clause::onExecuteActionsCallbacks);
+    t.Check([](const Clause& c, Engine::Problems& out) {
+        Engine::CheckCallbacks(c.onExecuteActionsCallbacks, "onExecuteActions", out);
+    });
 });
 const TypeRegistrar<Conditions, Component> kConditions("Storyloom.Core.Conditions", [](auto& t) {
     t.Field("clauses", &Conditions::clauses);
     t.Field("defaultActions", &Conditions::defaultActions);
-    t.Message("Interact", static_cast<void (Conditions::*)()>(&Conditions::Interact));
+    t.Message("Interact", &Conditions::InteractMessage);
 });
 
 }  // namespace

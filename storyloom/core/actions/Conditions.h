@@ -17,7 +17,10 @@ public:
     Engine::Ref<Actions> actions;
     bool isExpanded = false;  ///< editor display state only
     Engine::Event<> onCheckConditions;
+    /// Invoked before the clause's actions start: code subscribes to the event, files bind the
+    /// list (field `onExecuteActions`, without argument).
     Engine::Event<> onExecuteActions;
+    Engine::CallbackList onExecuteActionsCallbacks;
 
     /// A clause without a condition list holds (an empty list is true).
     virtual bool CheckConditions(Engine::SceneObject* target, const Engine::Parameters& parameters);
@@ -32,6 +35,8 @@ public:
 
     virtual void Interact() { Interact(nullptr, {}); }
     virtual void Interact(Engine::SceneObject* target, const Engine::Parameters& parameters);
+    /// The by-name message "Interact": the object the argument holds is the invoker.
+    void InteractMessage(const Engine::Value& argument) { Interact(Engine::ObjectOf(argument), {}); }
     /// The same choice, but waits for the chosen actions (bypassing their gate and events). A
     /// chosen list that is already running is not started again: the routine waits for it to end.
     /// `onChosen`, if set, hears which list it is about to run or wait on, and may refuse it

@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <typeindex>
+
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Storyloom::Core {
 
@@ -89,5 +92,15 @@ const char* Easing::Name(EaseType type) {
     int i = static_cast<int>(type);
     return i < 0 || i >= EASE_TYPE_COUNT ? nullptr : names[static_cast<size_t>(i)].c_str();
 }
+
+namespace {
+// Files name easing curves as Name() gives them ("QuadInOut").
+const bool kEaseTypeNames = [] {
+    Engine::EnumInfo info{"Storyloom.Core.Easing.EaseType", std::type_index(typeid(Easing::EaseType)), {}};
+    for (int i = 0; i < Easing::EASE_TYPE_COUNT; ++i) info.values.emplace_back(Easing::Name(Easing::EaseType(i)), i);
+    Engine::TypeRegistry::AddEnum(std::move(info));
+    return true;
+}();
+}  // namespace
 
 }  // namespace Storyloom::Core

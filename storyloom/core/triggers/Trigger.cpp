@@ -93,6 +93,11 @@ void Trigger::Awake() {
     if (Igniter* all = igniters.Get(ALL_PLATFORMS_KEY)) all->SetEnabled(true);
 }
 
+void Trigger::ExecuteMessage(const Engine::Value& argument) {
+    Engine::SceneObject* invoker = Engine::ObjectOf(argument);
+    Execute(invoker ? invoker : GetSceneObject(), {});
+}
+
 void Trigger::Execute(Engine::SceneObject* target, const Engine::Parameters& parameters) {
     if (!IsActiveAndEnabled()) return;
     if (minDistance) {
@@ -102,6 +107,7 @@ void Trigger::Execute(Engine::SceneObject* target, const Engine::Parameters& par
         }
     }
     onExecute.Invoke(target);
+    onExecuteCallbacks.Invoke(Engine::ObjectArgument(target));
     // Items may change while they run (an action destroys this object): walk a copy.
     const std::vector<Item> list = items;
     for (const Item& item : list) {
@@ -163,7 +169,11 @@ const TypeRegistrar<Trigger, Component> kTrigger("Storyloom.Core.Trigger", [](au
     t.Field("items", &Trigger::items);
     t.Field("minDistance", &Trigger::minDistance);
     t.Field("minDistanceToPlayer", &Trigger::minDistanceToPlayer).Unit("world units").Min(0);
-    t.Message("Execute", static_cast<void (Trigger::*)()>(&Trigger::Execute));
+    t.Field("onExecute", &Trigger::onExecuteCallbacks);
+    t.Message("Execute", &Trigger::ExecuteMessage);
+    t.Check([](const Trigger& tr, Engine::Problems& out) {
+        Engine::CheckCallbacks(tr.onExecuteCallbacks, "onExecute", out);
+    });
 });
 
 }  // namespace

@@ -48,11 +48,16 @@ public:
     bool minDistance = false;
     /// World units; equal distance still runs.
     float minDistanceToPlayer = 5.0f;
+    /// Invoked with the invoker before the items run: code subscribes to the event, files bind the
+    /// list (field `onExecute`, given the invoker as argument).
     Engine::Event<Engine::SceneObject*> onExecute;
+    Engine::CallbackList onExecuteCallbacks;
 
     /// Runs with its own object as invoker and no parameters.
     virtual void Execute() { Execute(GetSceneObject(), {}); }
     virtual void Execute(Engine::SceneObject* target, const Engine::Parameters& parameters);
+    /// The by-name message "Execute": the object the argument holds is the invoker, else its own.
+    void ExecuteMessage(const Engine::Value& argument);
 
     /// Platform selection: enables the igniter of the World's platform, adding an IgniterStart when
     /// the map has neither an entry for that platform nor one for every platform. The added igniter,

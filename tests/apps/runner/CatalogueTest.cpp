@@ -55,6 +55,42 @@ TEST(Catalogue, EveryActionAndConditionSaysWhatItDoes) {
     }
 }
 
+// A type's own check says what loading alone cannot see; a derived type runs its base's check first.
+struct TimedDoor : Engine::Component {
+    float delay = 0, timeout = 10;
+};
+struct LockedDoor : TimedDoor {
+    std::string key;
+};
+const Engine::TypeRegistrar<TimedDoor, Engine::Component> kTimedDoor("Test.TimedDoor", [](auto& t) {
+    t.Field("delay", &TimedDoor::delay);
+    t.Field("timeout", &TimedDoor::timeout);
+    t.Check([](const TimedDoor& door, Engine::Problems& out) {
+        if (door.delay > door.timeout) out.push_back("delay: longer than timeout, so it never opens");
+    });
+});
+const Engine::TypeRegistrar<LockedDoor, TimedDoor> kLockedDoor("Test.LockedDoor", [](auto& t) {
+    t.Field("key", &LockedDoor::key);
+    t.Check([](const LockedDoor& door, Engine::Problems& out) {
+        if (door.key.empty()) out.push_back("key: empty, so no key opens it");
+    });
+});
+
+TEST(Catalogue, ALoadedSceneIsToldWhatEachTypesCheckFinds) {
+    Testing::TempDir dir;
+    const std::string scene = dir.File("doors.scene.json");
+    std::ofstream(scene) << R"({"format": 1, "objects": [
+        {"name": "Good", "components": [{"type": "Test.LockedDoor", "fields": {"key": "brass"}}]},
+        {"name": "Bad", "components": [{"type": "Test.LockedDoor", "fields": {"delay": 20}}]}]})";
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
+    EXPECT_TRUE(loaded.Ok());
+    const std::vector<std::string> expected = {
+        scene + ": Bad (Test.LockedDoor): delay: longer than timeout, so it never opens",
+        scene + ": Bad (Test.LockedDoor): key: empty, so no key opens it",
+    };
+    EXPECT_EQ(loaded.warnings, expected);
+}
+
 TEST(Catalogue, ASceneThatSetsRunTimeStateOrLeavesARangeIsToldWhichFieldAndWhy) {
     Testing::TempDir dir;
     const std::string scene = dir.File("state.scene.json");

@@ -52,9 +52,15 @@ TEST(PorchDemo, VisitsAreCountedSavedAndLoadedBack) {
     Testing::TempDir dir;
     std::string db = dir.File("saves.sqlite");
     auto first = Play(db, 420, std::nullopt, true);
+    EXPECT_TRUE(Has(
+        first,
+        R"x("kind":"log","object":"Porch/Visit","level":"info","message":"The player steps onto the porch")x"));
+    EXPECT_TRUE(Has(
+        first,
+        R"x("kind":"log","object":"Porch/Open","level":"info","message":"E pressed on the porch: the door opens")x"));
     EXPECT_TRUE(Has(first, R"("text":"Visit number 2")"));
     EXPECT_FALSE(Has(first, R"("text":"Visit number 3")"));
-    EXPECT_TRUE(Has(first, R"("kind":"door.opened")"));
+    EXPECT_TRUE(Has(first, R"x("kind":"log","object":"Porch/Open","level":"info","message":"The door is open")x"));
     EXPECT_TRUE(Has(
         first,
         R"x("kind":"save","object":"SaveLoadManager(singleton) (Storyloom.Core.SaveLoadManager)","profile":1)x"));

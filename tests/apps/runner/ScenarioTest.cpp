@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "Runner.h"
-#include "SceneRun.h"
+#include "SceneTrace.h"
 
 namespace {
 
@@ -11,24 +8,9 @@ std::string Scenario(const char* file) {
     return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/" + file;
 }
 
-// Loads a scenario scene, feeds it an input file (if given), runs it at 0.02 s a frame and gives
-// back the trace lines.
+// A scenario scene's trace, run at 0.02 s a frame with the input file `input` (if given).
 std::vector<std::string> RunTrace(const std::string& scene, int frames, const std::string& input = "") {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
-    EXPECT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
-    std::string error;
-    if (!input.empty()) {
-        EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, input, error)) << error;
-    }
-    Runner::RunOptions options;
-    options.frames = frames;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
-    std::vector<std::string> lines;
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
+    return Testing::SceneTraceLines(scene, frames, input);
 }
 
 }  // namespace
@@ -39,11 +21,11 @@ TEST(Scenario, ActionListFromASceneFileRunsInOrder) {
     std::vector<std::string> lines = RunTrace(Scenario("actions-list.scene.json"), 6);
     const std::vector<std::string> expected = {
         R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Sequence (Storyloom.Core.Actions)","invoker":"Starter"})x",
-        R"x({"frame":1,"time":0.02,"kind":"action.run","object":"Sequence (Test.Say)","index":0})x",
-        R"x({"frame":1,"time":0.02,"kind":"test.say","object":"Sequence (Test.Say)","text":"hello","invoker":"Starter"})x",
+        R"x({"frame":1,"time":0.02,"kind":"action.run","object":"Sequence (Storyloom.Core.ActionDebugMessage)","index":0})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Sequence","level":"info","message":"hello"})x",
         R"x({"frame":1,"time":0.02,"kind":"action.run","object":"Sequence (Test.WaitFrames)","index":1})x",
-        R"x({"frame":4,"time":0.08,"kind":"action.run","object":"Sequence (Test.Say)","index":3})x",
-        R"x({"frame":4,"time":0.08,"kind":"test.say","object":"Sequence (Test.Say)","text":"bye","invoker":"Starter"})x",
+        R"x({"frame":4,"time":0.08,"kind":"action.run","object":"Sequence (Storyloom.Core.ActionDebugMessage)","index":3})x",
+        R"x({"frame":4,"time":0.08,"kind":"log","object":"Sequence","level":"info","message":"bye"})x",
         R"x({"frame":4,"time":0.08,"kind":"list.finished","object":"Sequence (Storyloom.Core.Actions)"})x",
     };
     EXPECT_EQ(lines, expected);
@@ -52,14 +34,14 @@ TEST(Scenario, ActionListFromASceneFileRunsInOrder) {
 
 namespace {
 
-// The kind and text of every test.say line, in order, with its frame.
+// "frame:message" of every log line, in order.
 std::vector<std::string> Says(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     for (const auto& l : lines) {
-        auto k = l.find("\"kind\":\"test.say\"");
+        auto k = l.find("\"kind\":\"log\"");
         if (k == std::string::npos) continue;
         auto f = l.find("\"frame\":") + 8;
-        auto t = l.find("\"text\":\"") + 8;
+        auto t = l.find("\"message\":\"") + 11;
         out.push_back(l.substr(f, l.find(',', f) - f) + ":" + l.substr(t, l.find('"', t) - t));
     }
     return out;
@@ -86,15 +68,11 @@ TEST(Scenario, PlayerWalksThroughAVolumeWithScriptedInput) {
 // Igniters from a scene file driven by an input file: a trigger without igniter runs on its first
 // frame; a key hold of exactly its hold time does nothing and a longer one fires on release; the
 // distance rule keeps a far trigger quiet; a key rings a bell whose named event another trigger
-// hears, with the invoker handed on.
+// hears, with the invoker handed on (its list logs the invoker's name).
 TEST(Scenario, IgnitersFromASceneFileWithScriptedInput) {
     std::vector<std::string> lines =
         RunTrace(Scenario("igniters.scene.json"), 120, Scenario("igniters.input.json"));
     // Held from frame 10 to 35 is 0.5 s exactly (no); from 50 to 80 is 0.6 s (yes, at release).
     EXPECT_EQ(Says(lines), (std::vector<std::string>{"1:no igniter: first frame", "80:space held long enough",
-                                                     "100:heard the bell"}));
-    bool heardFromBell = false;
-    for (const auto& l : lines)
-        heardFromBell |= l.find(R"("text":"heard the bell","invoker":"Bell")") != std::string::npos;
-    EXPECT_TRUE(heardFromBell);
+                                                     "100:heard the bell", "100:Bell"}));
 }

@@ -5,6 +5,7 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -218,6 +219,79 @@ TEST_F(PointerEvents, DestroyedReceiverGetsNothingMore) {
     world->Destroy(front);  // reads as gone at once, though freed at the end of the frame
     EXPECT_EQ(Frame(), V{"Back enter"});
     EXPECT_EQ(Frame(), V{});
+}
+
+// Canvas groups over a pop-up: a panel "Popup" in a group "Outer", its button "Ok" in a group
+// "Inner", above a full-screen "Back". A group that lets raycasts through hides everything
+// below it from the pointer (the pointer reaches what lies beneath); a group that is not interactable keeps
+// the button from clicking, though the pointer still lands on it. A disabled group counts for
+// nothing; a group that ignores its parents stops the walk at itself.
+TEST_F(PointerEvents, CanvasGroupsLetThePointerThroughAndStopInteraction) {
+    struct Group {
+        bool blocks = true, interactable = true, ignoreParents = false, enabled = true;
+    };
+    struct Case {
+        const char* what;
+        Group outer, inner;
+        const char* hit;    ///< under the pointer at the button
+        bool interactable;  ///< the button
+        bool clicks;
+        float alpha;  ///< the button's group alpha (outer 0.5 × inner 0.8 unless ignored)
+    };
+    const Case cases[] = {
+        {"plain groups", {}, {}, "Ok", true, true, 0.4f},
+        {"outer lets the pointer through", {false}, {}, "Back", true, false, 0.4f},
+        {"inner lets the pointer through to the panel", {}, {false}, "Popup", true, false, 0.4f},
+        {"outer lets it through, inner ignores its parents",
+         {false},
+         {true, true, true},
+         "Ok",
+         true,
+         true,
+         0.8f},
+        {"outer lets it through but is disabled", {false, true, false, false}, {}, "Ok", true, true, 0.8f},
+        {"outer not interactable", {true, false}, {}, "Ok", false, false, 0.4f},
+        {"outer not interactable, inner ignores its parents",
+         {true, false},
+         {true, true, true},
+         "Ok",
+         true,
+         true,
+         0.8f},
+        {"inner not interactable", {}, {true, false}, "Ok", false, false, 0.4f},
+    };
+    auto* canvas = MakeCanvas("Canvas", 0)->GetSceneObject();
+    MakeImage("Back", canvas, {400, 300}, {800, 600});
+    auto* popup = MakeImage("Popup", canvas, {400, 300}, {300, 200});
+    auto* ok = MakeImage("Ok", popup, {150, 100}, {80, 40});
+    auto* outer = popup->AddComponent<CanvasGroup>();
+    auto* inner = ok->AddComponent<CanvasGroup>();
+    auto* button = ok->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.Subscribe([&] { ++clicks; });
+    auto set = [](CanvasGroup* g, const Group& s, float alpha) {
+        g->blocksRaycasts = s.blocks;
+        g->interactable = s.interactable;
+        g->ignoreParentGroups = s.ignoreParents;
+        g->SetEnabled(s.enabled);
+        g->alpha = alpha;
+    };
+    input->MoveMouse({400, 300});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(outer, c.outer, 0.5f);
+        set(inner, c.inner, 0.8f);
+        clicks = 0;
+        input->PressMouse(0);
+        Frame();
+        input->ReleaseMouse(0);
+        Frame();
+        SceneObject* under = eventSystem->ObjectUnderPointer(kMouseLeftPointerId);
+        EXPECT_EQ(under ? under->name : std::string("nothing"), c.hit);
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0);
+        EXPECT_EQ(button->IsInteractable(), c.interactable);
+        EXPECT_FLOAT_EQ(CanvasGroup::GroupAlpha(*ok), c.alpha);
+    }
 }
 
 TEST_F(PointerEvents, CanvasCoversTheScreenAndAnchorsStretch) {

@@ -86,6 +86,43 @@ TEST_F(Properties, ConstantTexts) {
     EXPECT_EQ(o.GetValue(), o.value.Get());
 }
 
+// Image properties give the engine's image assets: their constant, or a bound variable's texture or
+// sprite; a variable of the right kind holding some other asset reads as none.
+TEST_F(Properties, ImagePropertiesReadTexturesAndSprites) {
+    auto wall = std::make_shared<Engine::Texture2D>();
+    wall->name = "Wall";
+    auto brick = std::make_shared<Engine::Sprite>();
+    brick->name = "Brick";
+    auto other = std::make_shared<Engine::Asset>();
+    DesignGlobal(Variable("skin", DT::Texture2D, Value()));
+    DesignGlobal(Variable("icon", DT::Sprite, Value()));
+    Texture2DProperty texture;
+    texture.value = wall;
+    EXPECT_EQ(texture.GetValue(), wall.get());
+    EXPECT_EQ(texture.ToString(), "Wall");
+    texture.optionIndex = PropertyOption::UseGlobalVariable;
+    texture.global.name = "skin";
+    SpriteProperty sprite;
+    sprite.optionIndex = PropertyOption::UseGlobalVariable;
+    sprite.global.name = "icon";
+    struct Case {
+        std::shared_ptr<Engine::Asset> skin, icon;
+        Engine::Texture2D* texture;
+        Engine::Sprite* sprite;
+    };
+    const Case cases[] = {
+        {wall, brick, wall.get(), brick.get()},
+        {other, other, nullptr, nullptr},
+        {nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        VariablesManager::SetGlobal("skin", Value::Texture(Engine::Ref<Engine::Object>(c.skin.get())));
+        VariablesManager::SetGlobal("icon", Value::Sprite(Engine::Ref<Engine::Object>(c.icon.get())));
+        EXPECT_EQ(texture.GetValue(), c.texture);
+        EXPECT_EQ(sprite.GetValue(), c.sprite);
+    }
+}
+
 // Writing through a list reference inserts at the selected position; reading back with the same
 // reference gives the value just written.
 TEST_F(Properties, ListReferencesInsertNeverOverwrite) {

@@ -1,0 +1,71 @@
+// Formula text in, number out: `Formula::Calculate` on a formula's text, repeated (the compiled
+// form is kept with the formula) and on a first call (compiled, then run), against muparser
+// parsing and evaluating the same arithmetic text on every call. The text path (substitute, then
+// evaluate the text) is timed against the same baseline, for the record.
+#include <benchmark/benchmark.h>
+
+#include <muParser.h>
+
+#include <string>
+
+#include "platform/world/World.h"
+#include "storyloom/stats/Formula.h"
+
+namespace {
+
+using Storyloom::Stats::Formula;
+
+// Arithmetic both sides read the same way, from short to long.
+const char* Text(int64_t size) {
+    switch (size) {
+        case 1: return "2+3*4";
+        case 2: return "(2+3)*4-10/4+7*(1+2*3)";
+        default: return "((1.5+2.25)*(3-0.5)/(4+1))*((7-2)*(8+1.25)-(6/3)*(2.5+0.5))+(9-4)*(3+2)/(1+1)";
+    }
+}
+
+void BM_FormulaRepeated(benchmark::State& state) {
+    Engine::World world;
+    Formula f;
+    f.formula = Text(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(f.Calculate(0).Value());
+}
+
+void BM_FormulaFirstCall(benchmark::State& state) {
+    Engine::World world;
+    const std::string text = Text(state.range(0));
+    for (auto _ : state) {
+        Formula f;
+        f.formula = text;
+        benchmark::DoNotOptimize(f.Calculate(0).Value());
+    }
+}
+
+void BM_FormulaByText(benchmark::State& state) {
+    Engine::World world;
+    Formula f;
+    f.formula = Text(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(f.CalculateByText(0).Value());
+}
+
+// muparser given the text on every call: parse, then evaluate.
+void MuParser(benchmark::State& state) {
+    mu::Parser parser;
+    const std::string text = Text(state.range(0));
+    for (auto _ : state) {
+        parser.SetExpr(text);
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+}
+void BM_FormulaRepeated_Baseline(benchmark::State& state) { MuParser(state); }
+void BM_FormulaFirstCall_Baseline(benchmark::State& state) { MuParser(state); }
+void BM_FormulaByText_Baseline(benchmark::State& state) { MuParser(state); }
+
+BENCHMARK(BM_FormulaRepeated)->DenseRange(1, 3);
+BENCHMARK(BM_FormulaRepeated_Baseline)->DenseRange(1, 3);
+BENCHMARK(BM_FormulaFirstCall)->DenseRange(1, 3);
+BENCHMARK(BM_FormulaFirstCall_Baseline)->DenseRange(1, 3);
+BENCHMARK(BM_FormulaByText)->DenseRange(1, 3);
+BENCHMARK(BM_FormulaByText_Baseline)->DenseRange(1, 3);
+
+}  // namespace
