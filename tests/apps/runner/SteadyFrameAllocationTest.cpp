@@ -6,6 +6,7 @@
 
 #include "Runner.h"
 #include "SceneRun.h"
+#include "platform/core/BlockPool.h"
 #include "support/AllocationCounter.h"
 #include "support/RoomsScene.h"
 #include "support/TempDir.h"
@@ -17,6 +18,7 @@ struct SteadyCase {
     std::string scene;  ///< scene file
     std::string input;  ///< input script
     int warmUpFrames;
+    bool usesPool = false;  ///< routines start and end in its steady frames
 };
 
 std::string Example(const char* file) {
@@ -62,9 +64,12 @@ TEST(SteadyFrames, AllocateNothing) {
         {"rooms scene", Write(dir, "rooms.scene.json", Testing::RoomsSceneJson(60, false)), walk, 300},
         // The same with each room's looping list (wait, count, restart) going round meanwhile.
         {"rooms scene with looping lists", Write(dir, "loops.scene.json", Testing::RoomsSceneJson(60)), walk,
-         300},
+         300, true},
     };
     for (const SteadyCase& c : cases) {
+        // Lists going round make and end routines, whose frames and states come from the block
+        // pool: in sanitizer builds every block is a heap allocation of its own.
+        if (c.usesPool && !Engine::BlockPool::Pooled()) continue;
         std::vector<size_t> counts = AllocationsPerFrame(c);
         size_t total = 0;
         std::string frames;
