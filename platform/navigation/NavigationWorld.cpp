@@ -47,10 +47,16 @@ Result<NavMesh*> NavigationWorld::BakeScene(const Scene& scene, const Navigation
 }
 
 void NavigationWorld::DropMesh(size_t index) {
-    NavMesh* gone = meshes_[index].mesh.get();
-    for (NavMeshAgent* agent : agents_)
-        if (agent->GetState().mesh == gone) agent->GetState().Detach();
+    std::unique_ptr<NavMesh> gone = std::move(meshes_[index].mesh);
     meshes_.erase(meshes_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Agents on it step onto another mesh where they stand (a scene loaded in its place), or go off.
+    for (NavMeshAgent* agent : agents_) {
+        NavMeshAgent::State& s = agent->GetState();
+        if (s.mesh != gone.get()) continue;
+        const glm::vec3 at = s.position;
+        s.Detach();
+        s.Place(*agent, at);
+    }
 }
 
 void NavigationWorld::RemoveMeshOf(const Scene& scene) {

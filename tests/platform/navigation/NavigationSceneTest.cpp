@@ -111,6 +111,39 @@ TEST(NavigationScene, BadSettingsAreNamedAndTheSceneStillGetsAMesh) {
     }
 }
 
+// What validate says about agents it can see in the file.
+TEST(NavigationScene, ValidateNamesAgentsThatCannotWalk) {
+    Testing::TempDir dir;
+    const std::string file = dir.File("agents.scene.json");
+    struct Case {
+        const char* agent;  ///< the agent object
+        std::string warning;
+    } cases[] = {
+        {R"({ "name": "Fine", "components": [ { "type": "Engine.NavMeshAgent" } ] })", ""},
+        {R"({ "name": "Stuck", "components": [ { "type": "Engine.NavMeshAgent", "fields": { "acceleration": 0 } } ] })",
+         file + ": Stuck (Engine.NavMeshAgent): acceleration: 0, so the agent never starts moving"},
+        {R"({ "name": "Stiff", "components": [ { "type": "Engine.NavMeshAgent", "fields": { "angularSpeed": 0 } } ] })",
+         file + ": Stiff (Engine.NavMeshAgent): angularSpeed: 0 with updateRotation on, so the agent never "
+                "turns the "
+                "way it walks"},
+        {R"({ "name": "Lost", "transform": { "position": [40, 0, 40] },
+              "components": [ { "type": "Engine.NavMeshAgent" } ] })",
+         file + ": Lost (Engine.NavMeshAgent): NavMeshAgent: no navigation mesh near the agent; it stays off "
+                "the mesh "
+                "until Warp finds one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.agent);
+        std::ofstream(file) << R"({ "format": 1, "settings": { "navigation": {} }, "objects": [
+            { "name": "Floor", "transform": { "position": [0, -0.5, 0] },
+              "components": [ { "type": "Engine.BoxCollider", "fields": { "size": [10, 1, 10] } } ] }, )"
+                            << c.agent << "] }";
+        const std::vector<std::string> expected =
+            c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning};
+        EXPECT_EQ(Validate(file), expected);
+    }
+}
+
 TEST(NavigationScene, ABakedMeshFileLoadsInsteadOfBaking) {
     Testing::TempDir dir;
     Runner::LoadedScene level = Runner::LoadSceneFile(kScenarios + "level.scene.json", "", 0, false);

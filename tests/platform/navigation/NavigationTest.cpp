@@ -293,6 +293,10 @@ TEST_F(NavigationTest, WarpMoveAndTheTransform) {
     EXPECT_LT(glm::distance(agent->GetTransform().Position(), vec3(0, 0, -2)), kSurface);
     agent->Move({0, 0, 5});
     EXPECT_NEAR(agent->GetTransform().Position().z, -1.0f, 0.1f);  // the wall's side, one radius off
+    const vec3 atWall = agent->GetTransform().Position();
+    agent->Move({std::nanf(""), 0, 0});
+    EXPECT_TRUE(log.Contains("Move: the offset is not a finite vector; the agent stays where it is"));
+    EXPECT_EQ(agent->GetTransform().Position(), atWall);
     // A move of the transform by someone else is followed over the surface.
     agent->GetTransform().SetPosition({2, 0, -3});
     RunFrames(1);
@@ -344,18 +348,31 @@ TEST_F(NavigationTest, AgentsOffTheMeshSayWhoTheyAre) {
     EXPECT_TRUE(agent->IsOnNavMesh());
 }
 
-TEST_F(NavigationTest, UnloadingTheSceneTakesItsMeshAndAgentsGoOffIt) {
-    Engine::Scene& second = world->CreateScene("second");
+TEST_F(NavigationTest, UnloadingASceneTakesItsMeshAndAgentsStepOntoTheNextOrGoOff) {
+    Engine::Scene& first = *world->ActiveScene();
     Engine::SceneObject* o = world->CreateObjectInScene("Keeper", world->PersistentScene());
     o->GetTransform().SetPosition({0, 0, -4});
     auto* agent = o->AddComponent<Engine::NavMeshAgent>();
     ASSERT_TRUE(agent->IsOnNavMesh());
-    world->GetSceneManager().UnloadScene(*world->ActiveScene());
+    ASSERT_TRUE(agent->SetDestination({0, 0, 4}));
+    // The level again, as a new scene: the agent is kept across the unload of the first.
+    Engine::Scene& second = world->CreateScene("second");
+    world->SetActiveScene(&second);
+    LoadLevel(kLevel);
+    ASSERT_EQ(Nav().MeshCount(), 2u);
+    RunFrames(10);
+    const vec3 at = agent->NextPosition();
+    world->GetSceneManager().UnloadScene(first);
+    EXPECT_EQ(Nav().MeshCount(), 1u);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_FALSE(agent->HasPath());
+    EXPECT_EQ(agent->NextPosition(), at);
+    world->GetSceneManager().UnloadScene(second);
     EXPECT_EQ(Nav().MeshCount(), 0u);
     EXPECT_FALSE(agent->IsOnNavMesh());
     EXPECT_FALSE(Engine::Navigation::SamplePosition({0, 0, -4}, 1.0f).hit);
     RunFrames(2);
-    (void)second;
+    EXPECT_EQ(agent->GetTransform().Position(), at);
 }
 
 // The same script in two Worlds gives the same positions, frame by frame, bit for bit.
