@@ -161,10 +161,15 @@ void Animator::DetachGraph(PlayGraph* graph) {
 
 void Animator::EnsureBound() const {
     if (bound_ && boundAvatar_ == avatar.get()) return;
-    const_cast<Animator*>(this)->Rebind();
+    const_cast<Animator*>(this)->BindBones();
 }
 
 void Animator::Rebind() {
+    own_.Bind(controller);
+    BindBones();
+}
+
+void Animator::BindBones() {
     bones_.fill(Ref<SceneObject>());
     boundAvatar_ = avatar.get();
     bound_ = true;

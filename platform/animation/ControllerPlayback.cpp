@@ -47,18 +47,7 @@ void ControllerPlayback::Bind(std::shared_ptr<AnimatorController> controller) {
                 for (const AnimatorCondition& cond : t.conditions) {
                     const int index = c.FindParameter(cond.parameter);
                     int param = index >= 0 ? ParameterIndex(ParameterId(cond.parameter)) : -1;
-                    if (param >= 0) {
-                        const auto type = params_[param].type;
-                        using M = AnimatorConditionMode;
-                        using T = AnimatorControllerParameterType;
-                        const bool fits =
-                            (cond.mode == M::If && (type == T::Bool || type == T::Trigger)) ||
-                            (cond.mode == M::IfNot && type == T::Bool) ||
-                            ((cond.mode == M::Greater || cond.mode == M::Less) &&
-                             (type == T::Float || type == T::Int)) ||
-                            ((cond.mode == M::Equals || cond.mode == M::NotEqual) && type == T::Int);
-                        if (!fits) param = -1;
-                    }
+                    if (param >= 0 && !ConditionFits(cond.mode, params_[param].type)) param = -1;
                     conditions_.push_back({param, cond.mode, cond.threshold});
                 }
                 tr.conditionEnd = static_cast<int>(conditions_.size());

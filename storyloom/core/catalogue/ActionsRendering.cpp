@@ -47,6 +47,14 @@ Engine::Keep<Engine::Component> KeepRunning(IAction* action) {
     return object ? object->KeepAlive(action) : nullptr;
 }
 
+// Plays (0), pauses (1) or stops (2) a player, as both players' actions number their choices.
+void Control(Engine::Playback* player, int choice) {
+    if (!player) return;
+    if (choice == 0) player->Play();
+    if (choice == 1) player->Pause();
+    if (choice == 2) player->Stop();
+}
+
 }  // namespace
 
 bool ActionChangeColor::InstantExecute(Engine::SceneObject* invoker, const ActionArray&, int) {
@@ -154,36 +162,12 @@ Engine::Routine ActionReflectionProbes::Execute(Engine::SceneObject*, const Acti
 }
 
 bool ActionVideoPlay::InstantExecute(Engine::SceneObject*, const ActionArray&, int) {
-    Engine::VideoPlayer* player = videoPlayer.Get();
-    if (!player) return true;
-    switch (option) {
-        case Option::Play:
-            player->Play();
-            break;
-        case Option::Pause:
-            player->Pause();
-            break;
-        case Option::Stop:
-            player->Stop();
-            break;
-    }
+    Control(videoPlayer.Get(), static_cast<int>(option));
     return true;
 }
 
 bool ActionSequencer::InstantExecute(Engine::SceneObject*, const ActionArray&, int) {
-    Engine::Director* d = director.Get();
-    if (!d) return true;
-    switch (operation) {
-        case Operation::Play:
-            d->Play();
-            break;
-        case Operation::Pause:
-            d->Pause();
-            break;
-        case Operation::Stop:
-            d->Stop();
-            break;
-    }
+    Control(director.Get(), static_cast<int>(operation));
     return true;
 }
 

@@ -67,4 +67,33 @@ TEST(CatalogueScenario, ObjectsAndComponentsChangeAsTheListSays) {
     EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
 }
 
+// A button on a canvas, selected by the first frame's list, driven by scripted input: the
+// pointer moves over it, a right click does nothing, a left click runs the door's list with the
+// button as invoker, and Return submits the selected button to the same effect.
+TEST(CatalogueScenario, AButtonRunsItsListOnALeftClickAndOnSubmit) {
+    const Testing::ScenarioRun run =
+        RunCatalogueScenario("objects-button.scene.json", 12, "objects-button.input.json");
+    const std::vector<std::string> expected = {
+        R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"Setup (Storyloom.Core.IgniterStart)","invoker":"Setup"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Setup (Storyloom.Core.Actions)","invoker":"Setup"})x",
+        R"x({"frame":1,"time":0.02,"kind":"ui.select","object":"Canvas/Open"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.finished","object":"Setup (Storyloom.Core.Actions)"})x",
+        R"x({"frame":2,"time":0.04,"kind":"input.mouse_move","object":"","x":100,"y":100})x",
+        R"x({"frame":3,"time":0.06,"kind":"input.key_down","object":"","key":"Mouse1"})x",
+        R"x({"frame":4,"time":0.08,"kind":"input.key_up","object":"","key":"Mouse1"})x",
+        R"x({"frame":6,"time":0.12,"kind":"input.key_down","object":"","key":"Mouse0"})x",
+        R"x({"frame":7,"time":0.14,"kind":"input.key_up","object":"","key":"Mouse0"})x",
+        R"x({"frame":7,"time":0.14,"kind":"list.started","object":"Door (Storyloom.Core.Actions)","invoker":"Open"})x",
+        R"x({"frame":7,"time":0.14,"kind":"log","object":"Door","level":"info","message":"Open"})x",
+        R"x({"frame":7,"time":0.14,"kind":"list.finished","object":"Door (Storyloom.Core.Actions)"})x",
+        R"x({"frame":10,"time":0.19999999,"kind":"input.key_down","object":"","key":"Return"})x",
+        R"x({"frame":10,"time":0.19999999,"kind":"list.started","object":"Door (Storyloom.Core.Actions)","invoker":"Open"})x",
+        R"x({"frame":10,"time":0.19999999,"kind":"log","object":"Door","level":"info","message":"Open"})x",
+        R"x({"frame":10,"time":0.19999999,"kind":"list.finished","object":"Door (Storyloom.Core.Actions)"})x",
+        R"x({"frame":11,"time":0.22,"kind":"input.key_up","object":"","key":"Return"})x",
+    };
+    EXPECT_EQ(run.trace, expected);
+    EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
+}
+
 }  // namespace

@@ -227,3 +227,39 @@ TEST_F(HumanoidIKTest, MissingBonesAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Goals the leg cannot reach: too far stretches it straight towards the goal, too near folds it
+// as far as its bones allow; the bones keep their lengths and nothing turns to NaN.
+TEST_F(HumanoidIKTest, GoalsOutOfReachStretchOrFoldTheLegAsFarAsItGoes) {
+    struct Case {
+        const char* what;
+        glm::vec3 goal;
+        float hipToFoot;  // expected distance from hip to foot
+    };
+    const Case cases[] = {
+        {"far below and ahead", {-0.1f, -1.0f, 0.5f}, 0.9f},
+        {"at the hip itself", {-0.1f, 1.0f, 0.0f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animator* a = Figure();
+        planter->footGoal = c.goal;
+        planter->positionWeight = 1.0f;
+        RunFrames(1);
+        const glm::vec3 hip = Where(a, B::LeftUpperLeg), knee = Where(a, B::LeftLowerLeg),
+                        foot = Where(a, B::LeftFoot);
+        EXPECT_NEAR(glm::distance(hip, foot), c.hipToFoot, 1e-3f);
+        EXPECT_NEAR(glm::distance(hip, knee), 0.45f, 1e-4f);
+        EXPECT_NEAR(glm::distance(knee, foot), 0.45f, 1e-4f);
+        if (c.hipToFoot > 0.0f) {
+            EXPECT_LT(glm::length(glm::normalize(foot - hip) - glm::normalize(c.goal - hip)), 1e-3f)
+                << "towards the goal";
+        }
+        world->Destroy(model);
+        RunFrames(1);
+    }
+}
+
+}  // namespace
