@@ -9,7 +9,7 @@ include(CMakePackageConfigHelpers)
 
 get_property(storyloom_platform_modules GLOBAL PROPERTY STORYLOOM_PLATFORM_MODULES)
 set(storyloom_exported ${storyloom_platform_modules} platform storyloom storyloom_runner storyloom_options
-                       bullet_private)
+                       bullet_private recast_private)
 
 # Our targets name the source tree as their include folder; the installed ones name include/.
 foreach(target ${storyloom_platform_modules} storyloom)

@@ -116,6 +116,7 @@ int Finish(Engine::World& world, RunArgs& args, const std::function<void()>& bef
     auto summary = Runner::Run(world, args.options, args.trace.stream, out, beforeFirstFrame);
     world.Quit();
     for (const std::string& note : summary.unmatched) out << "warning: " << note << '\n';
+    if (summary.quit) out << "the game asked to quit in frame " << summary.frames << ": the run ends there\n";
     out << "ran " << summary.frames << " frames (" << summary.gameTime
         << " s of game time): " << summary.events << " events, "
         << summary.warnings + summary.unmatched.size() << " warnings, " << summary.errors << " errors\n";

@@ -1,5 +1,6 @@
 #include "platform/assets/SceneLoader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,8 @@ void SceneLoadJob::Activate() {
         objects_->objectCount = builder_->CreatedCount();
         for (SceneObject* root : builder_->Roots()) objects_->roots.emplace_back(root);
         builder_->Activate();
+        for (const SceneSettingsSection& section : sections_)
+            section.apply(*world_, *scene_, section.values.get(), file_, problems_);
     }
     CapRepeatedProblems(problems_, file_);
     for (const std::string& p : problems_) {
@@ -54,9 +57,43 @@ void SceneLoadJob::Activate() {
 
 namespace {
 
+struct SettingsKind {
+    std::string name;
+    std::type_index record;
+    SceneSettingsApply apply;
+};
+std::vector<SettingsKind>& SettingsKinds() {
+    static std::vector<SettingsKind> kinds;
+    return kinds;
+}
+
+// A registered module's section: its members read into a new record, kept for Activate.
+void ReadSettingsSection(const SettingsKind& kind, const Json& value, const std::string& fileName,
+                         SceneSettingsSection& out, std::vector<std::string>& problems) {
+    const TypeInfo* type = TypeRegistry::Find(kind.record);
+    if (!type || type->IsAbstract()) return;
+    out.apply = kind.apply;
+    out.values = type->CreateValue();
+    if (!value.is_object()) {
+        problems.push_back(fileName + ": settings: " + kind.name + ": an object of " + kind.name +
+                           " settings, not " + DescribeJson(value) + " (defaults used)");
+        return;
+    }
+    FieldReader reader([&] { return fileName + ": settings: " + kind.name; }, problems, nullptr);
+    reader.ReadFields(*type, out.values.get(), value, FieldPath{});
+}
+
+}  // namespace
+
+void RegisterSceneSettings(std::string name, std::type_index record, SceneSettingsApply apply) {
+    SettingsKinds().push_back({std::move(name), record, apply});
+}
+
+namespace {
+
 // The scene-wide settings of a file's "settings" object; a bad one keeps its default.
 void ReadSceneSettings(const Json& settings, Scene& scene, const std::string& fileName,
-                       std::vector<std::string>& problems) {
+                       std::vector<SceneSettingsSection>& sections, std::vector<std::string>& problems) {
     if (!settings.is_object()) {
         problems.push_back(fileName + ": settings: an object of scene settings, not " +
                            DescribeJson(settings));
@@ -72,6 +109,12 @@ void ReadSceneSettings(const Json& settings, Scene& scene, const std::string& fi
                 continue;
             }
             scene.killHeight = static_cast<float>(height);
+        } else if (auto kind = std::find_if(SettingsKinds().begin(), SettingsKinds().end(),
+                                            [&](const SettingsKind& k) { return k.name == it.key(); });
+                   kind != SettingsKinds().end()) {
+            SceneSettingsSection section;
+            ReadSettingsSection(*kind, value, fileName, section, problems);
+            if (section.apply) sections.push_back(std::move(section));
         } else {
             problems.push_back(fileName + ": settings: " + it.key() + ": unknown scene setting (skipped)");
         }
@@ -117,7 +160,7 @@ std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene,
                     return job;
                 }
             } else if (it.key() == "settings") {
-                ReadSceneSettings(it.value(), scene, fileName, job->problems_);
+                ReadSceneSettings(it.value(), scene, fileName, job->sections_, job->problems_);
             } else if (it.key() != "name") {
                 job->problems_.push_back(fileName + ": " + it.key() +
                                          ": unknown scene file property (skipped)");
@@ -129,6 +172,8 @@ std::unique_ptr<SceneLoadJob> SceneLoader::BeginText(World& world, Scene& scene,
         return job;
     }
     job->document_ = document;
+    job->world_ = &world;
+    job->scene_ = &scene;
     job->builder_ =
         std::make_unique<ObjectTreeBuilder>(world, &scene, nullptr, *objects, fileName,
                                             resources_ ? resources_->state_.get() : nullptr, job->problems_);

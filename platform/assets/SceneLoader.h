@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -34,6 +35,20 @@ inline constexpr int kSceneFormat = 1;
 /// skipped with a problem (and the writer refuses such a tree), so no walk over a loaded tree
 /// can exhaust the call stack.
 inline constexpr size_t kMaxObjectDepth = 500;
+
+/// Scene-wide settings kept by another engine module: "settings": { "<name>": { fields } }. The
+/// loader reads the members into a new instance of `record` (a registered record type; problems
+/// read "file: settings: <name>: field: what is wrong") and, once the file's objects are alive,
+/// hands it to `apply`, whose problems are logged with the load's. Registered from a static
+/// initialiser of the module (navigation: "navigation").
+using SceneSettingsApply = void (*)(World& world, Scene& scene, const void* record,
+                                    const std::string& fileName, Problems& problems);
+void RegisterSceneSettings(std::string name, std::type_index record, SceneSettingsApply apply);
+/// One such section as read from a file, waiting for the objects to come alive.
+struct SceneSettingsSection {
+    SceneSettingsApply apply = nullptr;
+    std::shared_ptr<void> values;
+};
 
 /// What a scene load made: the root objects created, in file order, and how many objects.
 struct LoadedObjects {
@@ -73,6 +88,10 @@ private:
     Result<LoadedObjects> objects_{LoadedObjects{}};
     Problems problems_;
     std::shared_ptr<const void> document_;  ///< the parsed file, which the builder reads from
+    /// Settings sections of other modules, applied once the objects are alive.
+    std::vector<SceneSettingsSection> sections_;
+    World* world_ = nullptr;
+    Scene* scene_ = nullptr;
     std::unique_ptr<ObjectTreeBuilder> builder_;
     bool activated_ = false;
 };

@@ -21,7 +21,7 @@ int ReflectionProbe::RenderProbe() {
 
 bool ReflectionProbe::IsFinishedRendering(int id) const {
     if (id != lastId_ || id == 0) return true;
-    return GetWorld().GetTime().FrameCount() > lastFrame_;
+    return IsActiveAndEnabled() && GetWorld().GetTime().FrameCount() > lastFrame_;
 }
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #pragma once
-/// A reflection probe, headless: a render is asked for and completes one frame later. Each
+/// A reflection probe, headless: a render is asked for and completes one frame later, provided
+/// the probe is active and enabled (a probe switched off renders nothing until it is back). Each
 /// request gets a render id, unique in its World; `IsFinishedRendering(id)` tells whether that
 /// render is done. Nothing is drawn.
 
@@ -17,7 +18,7 @@ public:
     glm::vec3 size{10.0f, 10.0f, 10.0f};
 
     /// Starts a render and gives its id (1, 2, ... within the World). The render completes once
-    /// the frame it was asked in has ended.
+    /// the frame it was asked in has ended, while the probe is active and enabled.
     int RenderProbe();
     /// True once render `id` of this probe has completed; an id this probe never handed out is
     /// not pending, so it reads as finished.

@@ -15,8 +15,12 @@
 
 namespace Engine {
 
-class Sprite : public Asset {
+class Sprite : public Asset, public std::enable_shared_from_this<Sprite> {
 public:
+    /// The owning pointer of an asset made by make_shared or loaded from a file; null for one
+    /// that is not owned that way.
+    std::shared_ptr<Sprite> Shared() { return weak_from_this().lock(); }
+
     /// The picture the sprite is cut from (may be none).
     std::shared_ptr<Texture2D> texture;
     /// The part of the texture, in pixels from its bottom-left corner.

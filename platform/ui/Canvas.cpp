@@ -1,6 +1,8 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
@@ -56,22 +58,38 @@ void Canvas::Layout() {
 }
 
 void Canvas::FitToScreen(RectTransform& own) {
+    // A world-space canvas is placed by its transform and sized by its own rectangle.
+    if (renderMode == RenderMode::WorldSpace) return;
+    Camera* camera = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.Get() : nullptr;
     const Screen& screen = Screen::Of(GetWorld());
-    const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+    Rect area{0.0f, 0.0f, static_cast<float>(screen.width()), static_cast<float>(screen.height())};
+    if (camera) area = camera->pixelRect();
+    const float w = std::max(area.width, 1.0f), h = std::max(area.height, 1.0f);
     if (auto* scaler = GetSceneObject()->GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled())
         scaleFactor = scaler->ScaleFactorFor(w, h);
     if (!(scaleFactor > 1e-4f)) scaleFactor = 1e-4f;
     own.anchorMin = own.anchorMax = {0.0f, 0.0f};
     own.pivot = {0.5f, 0.5f};
     own.sizeDelta = {w / scaleFactor, h / scaleFactor};
-    own.anchoredPosition = {w * 0.5f, h * 0.5f};
-    // Overlay canvases ignore where their parent is: the canvas's world pose covers the screen.
+    const glm::vec2 centre = area.center();
+    own.anchoredPosition = centre;
+    // Screen canvases ignore where their parent is: the canvas's world pose covers its area.
     Transform& t = GetTransform();
     glm::vec3 parentScale = t.Parent() ? t.Parent()->LossyScale() : glm::vec3(1.0f);
     for (int i = 0; i < 3; ++i)
         if (std::fabs(parentScale[i]) < 1e-6f) parentScale[i] = 1.0f;
-    t.SetPositionAndRotation({w * 0.5f, h * 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f});
-    t.SetLocalScale(glm::vec3(scaleFactor) / parentScale);
+    if (!camera) {
+        t.SetPositionAndRotation({centre.x, centre.y, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f});
+        t.SetLocalScale(glm::vec3(scaleFactor) / parentScale);
+        return;
+    }
+    // In front of the camera, where one pixel of its view spans `unitsPerPixel` world units.
+    const float distance = planeDistance > 1e-4f ? planeDistance : 1e-4f;
+    const glm::vec3 middle = camera->ScreenToWorldPoint({centre.x, centre.y, distance});
+    const glm::vec3 above = camera->ScreenToWorldPoint({centre.x, centre.y + 1.0f, distance});
+    const float unitsPerPixel = glm::length(above - middle);
+    t.SetPositionAndRotation(middle, camera->GetTransform().Rotation());
+    t.SetLocalScale(glm::vec3(scaleFactor * unitsPerPixel) / parentScale);
 }
 
 }  // namespace Engine
@@ -90,6 +108,7 @@ const TypeRegistrar<Canvas, Component> kCanvas("Engine.Canvas", [](auto& t) {
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("scaleFactor", &Canvas::scaleFactor);
     t.Field("worldCamera", &Canvas::worldCamera);
+    t.Field("planeDistance", &Canvas::planeDistance).Unit("world units").Min(0);
 });
 
 }  // namespace

@@ -1,11 +1,17 @@
 #pragma once
-/// The root of a tree of interface elements. A root canvas in screen-space overlay mode covers
-/// the screen: its rectangle is the screen size divided by `scaleFactor`, its object sits at the
-/// screen centre scaled by `scaleFactor`, so world units below it are screen pixels. Canvases
-/// lay out their tree after LateUpdate and before each pointer hit test.
-///
-/// Only ScreenSpaceOverlay is hit-tested so far; canvases in the other modes are laid out but
-/// their graphics are not pointer targets (a warning says so once).
+/// The root of a tree of interface elements. Canvases lay out their tree after LateUpdate and
+/// before each pointer hit test. By render mode, a root canvas:
+///   ScreenSpaceOverlay  covers the screen: its rectangle is the screen size divided by
+///                       `scaleFactor`, its object sits at the screen centre scaled by
+///                       `scaleFactor`, so world units below it are screen pixels.
+///   ScreenSpaceCamera   covers `worldCamera`'s rectangle of the screen, placed `planeDistance`
+///                       in front of that camera and facing the way it looks, scaled so that one
+///                       canvas unit still shows as `scaleFactor` pixels; without a camera it is
+///                       an overlay canvas.
+///   WorldSpace          stays where its transform puts it, its rectangle its own size; the
+///                       pointer sees it through its event camera.
+/// The GraphicRaycaster hit-tests every mode: overlay by screen point, the others along the
+/// event camera's ray through the pointer.
 
 #include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
@@ -28,6 +34,8 @@ public:
     /// of a WorldSpace canvas (the pointer is seen through it). Unused in overlay mode. A weak
     /// handle: it reads as null once the camera is destroyed.
     Ref<Camera> worldCamera;
+    /// ScreenSpaceCamera: world units in front of the camera (> 0).
+    float planeDistance = 100.0f;
 
     /// The camera pointer events on this canvas are seen through: null for an overlay canvas
     /// (and for a ScreenSpaceCamera canvas without a camera, which then acts as an overlay);

@@ -73,6 +73,13 @@ public:
     virtual void OnDeselect() = 0;
 };
 
+/// The submit button (Return or the keypad's Enter) went down while the object is selected.
+class ISubmitHandler {
+public:
+    virtual ~ISubmitHandler() = default;
+    virtual void OnSubmit() = 0;
+};
+
 /// Sending events to objects.
 namespace ExecuteEvents {
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Graphic.h"
 
+#include "platform/render/Sprite.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -29,7 +30,10 @@ const TypeRegistrar<Graphic, Component> kGraphic("Engine.Graphic", [](auto& t) {
     t.Field("color", &Graphic::color);
     t.Field("raycastTarget", &Graphic::raycastTarget);
 });
-const TypeRegistrar<Image, Graphic> kImage("Engine.Image", [](auto&) {});
+const TypeRegistrar<Image, Graphic> kImage("Engine.Image", [](auto& t) {
+    t.Summary("An interface image: a rectangle of colour, or a sprite tinted by it.");
+    t.Field("sprite", &Image::sprite);
+});
 
 }  // namespace
 }  // namespace Engine

@@ -4,6 +4,7 @@
 /// is. The object gets a RectTransform when the graphic wakes, if it has none.
 
 #include <glm/vec2.hpp>
+#include <memory>
 
 #include "platform/core/Color.h"
 #include "platform/scene/Component.h"
@@ -12,6 +13,7 @@ namespace Engine {
 
 class Canvas;
 class RectTransform;
+class Sprite;
 
 class Graphic : public Component {
 public:
@@ -28,7 +30,11 @@ public:
     void Awake() override;
 };
 
-/// A rectangle of colour (a sprite in a real renderer).
-class Image : public Graphic {};
+/// A rectangle of colour, or the sprite it shows tinted by that colour.
+class Image : public Graphic {
+public:
+    /// The picture shown (none: a plain rectangle of colour).
+    std::shared_ptr<Sprite> sprite;
+};
 
 }  // namespace Engine

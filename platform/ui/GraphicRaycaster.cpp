@@ -1,6 +1,6 @@
 #include "platform/ui/GraphicRaycaster.h"
 
-#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -43,11 +43,12 @@ void GraphicRaycaster::Collect(Transform& t, Canvas* own, int& depth) {
 void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) {
     Canvas* canvas = GetSceneObject()->GetComponent<Canvas>();
     if (!canvas || !canvas->IsActiveAndEnabled()) return;
-    if (canvas->renderMode != RenderMode::ScreenSpaceOverlay) {
-        if (!warned_)
-            Log::Warning("Raycast: only screen-space overlay canvases take pointer events so far", this);
-        warned_ = true;
-        return;
+    // Null for an overlay canvas: its world units are pixels.
+    Camera* camera = canvas->eventCamera();
+    Ray ray;
+    if (camera) {
+        if (!camera->IsActiveAndEnabled() || !camera->pixelRect().Contains(data.position)) return;
+        ray = camera->ScreenPointToRay(data.position);
     }
     canvas->rootCanvas()->Layout();
     graphics_.clear();
@@ -57,7 +58,10 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     for (auto [g, order] : graphics_) {
         if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
         RectTransform* rt = g->rectTransform();
-        if (!rt || !rt->ContainsScreenPoint(data.position) || !g->Raycast(data.position)) continue;
+        float distance = 0.0f;
+        if (!rt || !(camera ? rt->IntersectRay(ray, distance) : rt->ContainsScreenPoint(data.position)))
+            continue;
+        if (!g->Raycast(data.position)) continue;
         // A canvas group that lets the pointer through hides the graphic (checked only for the
         // graphics under the pointer: most are not).
         if (!CanvasGroup::AllowsRaycast(*g->GetSceneObject())) continue;
@@ -65,7 +69,10 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
         r.sceneObject = g->GetSceneObject();
         r.module = this;
         r.screenPosition = data.position;
-        r.worldPosition = {data.position.x, data.position.y, g->GetTransform().Position().z};
+        r.distance = distance;
+        r.worldPosition = camera
+                              ? ray.origin + ray.direction * distance
+                              : glm::vec3{data.position.x, data.position.y, g->GetTransform().Position().z};
         r.worldNormal = g->GetTransform().Rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
         r.sortingOrder = canvas->sortingOrder;
         r.depth = order;

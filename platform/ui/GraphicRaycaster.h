@@ -22,7 +22,6 @@ public:
 private:
     void Collect(Transform& t, Canvas* own, int& depth);
     std::vector<std::pair<Graphic*, int>> graphics_;  ///< with their draw order, reused
-    bool warned_ = false;
 };
 
 }  // namespace Engine

@@ -48,6 +48,13 @@ void PointerInputModule::RemovePointerData(int pointerId) {
 void PointerInputModule::Process(EventSystem& es) {
     ProcessTouches(es);
     ProcessMouse(es);
+    ProcessSubmit(es);
+}
+
+void PointerInputModule::ProcessSubmit(EventSystem& es) {
+    const Input& in = Input::Of(GetWorld());
+    if (!in.GetKeyDown(KeyCode::Return) && !in.GetKeyDown(KeyCode::KeypadEnter)) return;
+    ExecuteEvents::Execute<ISubmitHandler>(es.currentSelectedGameObject(), [](ISubmitHandler& h) { h.OnSubmit(); });
 }
 
 void PointerInputModule::Raycast(EventSystem& es, PointerEventData& data) {

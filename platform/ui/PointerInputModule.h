@@ -4,6 +4,7 @@
 /// the pointer events. Mouse buttons left, right and middle have pointer ids -1, -2, -3 and share
 /// the mouse's position and hits; enter and exit are tracked on id -1. Fingers use their finger
 /// id; a finger that lifts gets up, click and exit and its data is dropped.
+/// It also sends submit to the selected element when Return or the keypad's Enter goes down.
 /// Derive from it to add queries over the pointer data.
 
 #include <map>
@@ -35,6 +36,7 @@ protected:
     void ProcessPress(PointerEventData& data, bool pressed, bool released, bool isTouch);
     void ProcessDrag(EventSystem& es, PointerEventData& data);
     void Raycast(EventSystem& es, PointerEventData& data);
+    void ProcessSubmit(EventSystem& es);
 
     std::map<int, PointerEventData> pointers_;
     std::vector<RaycastResult> hits_;

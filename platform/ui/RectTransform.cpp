@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <cmath>
+#include <glm/geometric.hpp>
 
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
@@ -69,6 +70,20 @@ bool RectTransform::ContainsScreenPoint(const glm::vec2& screenPoint) {
     glm::vec3 local = t.InverseTransformPoint(origin + glm::vec3(0.0f, 0.0f, along));
     Rect r = rect();
     return r.width >= 0.0f && r.height >= 0.0f && r.Contains({local.x, local.y});
+}
+
+bool RectTransform::IntersectRay(const Ray& ray, float& distance) {
+    const Transform& t = GetTransform();
+    const glm::vec3 normal = t.Rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+    const float facing = glm::dot(ray.direction, normal);
+    if (std::fabs(facing) < 1e-6f) return false;  // seen edge-on
+    const float along = glm::dot(t.Position() - ray.origin, normal) / facing;
+    if (!(along >= 0.0f)) return false;  // behind the ray's start
+    const glm::vec3 local = t.InverseTransformPoint(ray.origin + ray.direction * along);
+    const Rect r = rect();
+    if (!(r.width >= 0.0f && r.height >= 0.0f && r.Contains({local.x, local.y}))) return false;
+    distance = along;
+    return true;
 }
 
 }  // namespace Engine

@@ -16,6 +16,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/physics/Physics.h"  // Ray
 #include "platform/render/Rect.h"
 #include "platform/scene/Component.h"
 
@@ -52,6 +53,9 @@ public:
     /// Whether the line through `screenPoint` along +Z meets the rectangle (screen-space overlay
     /// canvases use pixels as world units, so this is the pointer test). Uses the current layout.
     bool ContainsScreenPoint(const glm::vec2& screenPoint);
+    /// Whether `ray` meets the rectangle at or beyond its origin; `distance` is then how far along
+    /// it (world units). Canvases seen through a camera use it with the camera's pointer ray.
+    bool IntersectRay(const Ray& ray, float& distance);
 
 private:
     void ApplyOwnPosition();

@@ -14,9 +14,11 @@ bool IsWebScheme(std::string_view scheme) {
     return s == "http" || s == "https";
 }
 
-/// Why `url` may not be passed on, or null when it may: a web address with a host, and no
-/// spaces or control characters a program receiving it could read as something else.
-const char* RefusalOf(std::string_view url) {
+}  // namespace
+
+// A web address with a host, and no spaces or control characters a program receiving it could
+// read as something else.
+const char* Application::RefusalOf(std::string_view url) {
     const size_t colon = url.find("://");
     if (colon == std::string_view::npos || !IsWebScheme(url.substr(0, colon)))
         return "is not an http or https address";
@@ -27,8 +29,6 @@ const char* RefusalOf(std::string_view url) {
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return "holds a space or a control character";
     return nullptr;
 }
-
-}  // namespace
 
 Application& Application::Of(World& world) {
     Application& app = world.Local<Application>();

@@ -37,6 +37,9 @@ public:
     /// refused: a warning names the address (and `context`, the object that asked) and the
     /// result says why.
     Result<void> OpenURL(std::string_view url, const Object* context = nullptr);
+    /// Why `url` would be refused ("is not an http or https address", "names no host", "holds a
+    /// space or a control character"), or null when it would be passed on.
+    static const char* RefusalOf(std::string_view url);
     /// The addresses passed on so far, in order.
     const std::vector<std::string>& openedURLs() const { return opened_; }
 

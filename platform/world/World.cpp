@@ -424,6 +424,7 @@ void World::Step(float dt) {
     RunFixedSteps();
     RunCallbacks(updates_, Component::kUpdate, "Update", [](Component* c) { c->Update(); });
     routines_->RunUpdatePhase();
+    ForEachSystem([&](IWorldSystem& s) { s.AfterUpdate(*this); });
     ForEachSystem([&](IWorldSystem& s) { s.AnimationPass(*this); });
     RunCallbacks(lateUpdates_, Component::kLateUpdate, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     ForEachSystem([&](IWorldSystem& s) { s.AfterLateUpdate(*this); });

@@ -10,7 +10,8 @@
 ///   3. fixed steps, while the scaled-time accumulator holds a fixed step: FixedUpdate, systems'
 ///      FixedStep (physics and its callbacks), routines waiting for the fixed step
 ///   4. Update; routines waiting for a frame, a time or a condition
-///   5. systems' AnimationPass; LateUpdate; systems' AfterLateUpdate
+///   5. systems' AfterUpdate (navigation agents); systems' AnimationPass; LateUpdate; systems'
+///      AfterLateUpdate
 ///   6. routines waiting for the end of the frame; systems' EndFrame
 ///   7. deferred destroys (OnDisable, then OnDestroy), then memory is released
 

@@ -13,7 +13,9 @@ public:
     virtual void BeginFrame(World& world) {}
     /// Inside each fixed step, after FixedUpdate (the physics step and its callbacks).
     virtual void FixedStep(World& world, float fixedDeltaTime) {}
-    /// After Update and the frame's routines (state machines, then IK).
+    /// After Update and the frame's routines, before the animation pass (navigation agents move).
+    virtual void AfterUpdate(World& world) {}
+    /// After Update, the frame's routines and AfterUpdate (state machines, then IK).
     virtual void AnimationPass(World& world) {}
     /// After LateUpdate (cameras, visibility, interface layout).
     virtual void AfterLateUpdate(World& world) {}

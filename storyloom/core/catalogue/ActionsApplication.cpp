@@ -37,6 +37,11 @@ const TypeRegistrar<ActionQuit, IAction> kActionQuit("Storyloom.Core.ActionQuit"
 const TypeRegistrar<ActionOpenURL, IAction> kActionOpenURL("Storyloom.Core.ActionOpenURL", [](auto& t) {
     t.Summary("Opens an http or https address in the player's web browser.");
     t.Field("link", &ActionOpenURL::link);
+    t.Check([](const ActionOpenURL& action, Engine::Problems& out) {
+        if (action.link.optionIndex != Variables::PropertyOption::Value) return;
+        if (const char* why = Engine::Application::RefusalOf(action.link.value))
+            out.push_back("link: \"" + action.link.value + "\" " + why + "; it will not be opened");
+    });
 });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "storyloom/core/catalogue/ActionsInterface.h"
 
+#include "platform/assets/Resources.h"
 #include "platform/core/Check.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/ui/CanvasGroup.h"
@@ -32,14 +33,16 @@ float Opacity(float value) {
 
 /// Blends from `from` to `to` over `seconds` (> 0) of real time: once a frame `apply(target,
 /// value)` with the linear blend, then, on the first frame past the duration, `to` exactly. Ends
-/// early when the target is destroyed. The routine holds only its own copies: it reads nothing
-/// of the action, which may be gone before the fade ends.
+/// early, leaving the last value, when the target is destroyed or `stopped` is raised. The
+/// routine holds only its own copies: it reads nothing of the action, which may be gone before
+/// the fade ends.
 template <class C, class T, class Apply>
-Engine::Routine FadeInRealTime(Engine::Ref<C> target, T from, T to, float seconds, Apply apply) {
+Engine::Routine FadeInRealTime(Engine::Ref<C> target, T from, T to, float seconds,
+                               std::shared_ptr<const bool> stopped, Apply apply) {
     const float start = RealNow();
     for (float t = 0.0f; t <= 1.0f; t = (RealNow() - start) / seconds) {
         C* c = target.Get();
-        if (!c) {
+        if (!c || *stopped) {
             co_yield 0;
             co_return;
         }
@@ -78,7 +81,7 @@ Engine::Routine ActionCanvasGroup::Execute(Engine::SceneObject* target, const Ac
     if (!group) return IAction::Execute(target, actions, index);
     group->interactable = interactible.GetValue(target);
     group->blocksRaycasts = blockRaycasts.GetValue(target);
-    return FadeInRealTime(canvasGroup, group->alpha, Opacity(alpha.GetValue(target)), duration,
+    return FadeInRealTime(canvasGroup, group->alpha, Opacity(alpha.GetValue(target)), duration, stop_.Fresh(),
                           [](Engine::CanvasGroup& g, float value) { g.alpha = value; });
 }
 
@@ -94,11 +97,32 @@ Engine::Routine ActionGraphicColor::Execute(Engine::SceneObject* target, const A
                                             int index) {
     const Engine::Graphic* g = graphic.Get();
     if (!g) return IAction::Execute(target, actions, index);
-    return FadeInRealTime(graphic, g->color, color.GetValue(target), duration,
+    return FadeInRealTime(graphic, g->color, color.GetValue(target), duration, stop_.Fresh(),
                           [](Engine::Graphic& x, const Engine::Color& c) { x.color = c; });
 }
 
 // ---------------------------------------------------------------------------------------------
+
+bool ActionImageSprite::InstantExecute(Engine::SceneObject* target, const ActionArray&, int) {
+    Engine::Image* shown = image.Get();
+    if (!shown) return true;
+    Engine::Sprite* chosen = sprite.GetValue(target);
+    // The image keeps the sprite alive: take the owning handle, the property's own constant or
+    // the one the resources keep for the sprite's path (a variable holds sprites weakly).
+    std::shared_ptr<Engine::Sprite> owned;
+    if (chosen && chosen == sprite.value.get()) {
+        owned = sprite.value;
+    } else if (Engine::Resources* resources = Engine::Resources::Current();
+               chosen && resources && !chosen->ResourcePath().empty()) {
+        owned = resources->Load<Engine::Sprite>(chosen->ResourcePath());
+    }
+    SL_CHECK_V(!chosen || owned.get() == chosen, true,
+               "ImageSprite: the sprite " + chosen->LogName() +
+                   " is neither a resource nor this action's own; the image keeps its sprite",
+               this);
+    shown->sprite = std::move(owned);
+    return true;
+}
 
 bool ActionChangeText::InstantExecute(Engine::SceneObject* target, const ActionArray&, int) {
     if (Engine::Text* label = text.Get()) label->text = ReplaceHoles(content, variable.ToStringValue(target));
@@ -149,6 +173,12 @@ const TypeRegistrar<ActionGraphicColor, IAction> kActionGraphicColor(
         t.Field("graphic", &ActionGraphicColor::graphic);
         t.Field("duration", &ActionGraphicColor::duration).Unit("seconds");
         t.Field("color", &ActionGraphicColor::color);
+    });
+const TypeRegistrar<ActionImageSprite, IAction> kActionImageSprite(
+    "Storyloom.Core.ActionImageSprite", [](auto& t) {
+        t.Summary("Sets an interface image's sprite.");
+        t.Field("image", &ActionImageSprite::image);
+        t.Field("sprite", &ActionImageSprite::sprite);
     });
 const TypeRegistrar<ActionChangeText, IAction> kActionChangeText(
     "Storyloom.Core.ActionChangeText", [](auto& t) {

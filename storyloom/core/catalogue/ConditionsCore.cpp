@@ -1,8 +1,11 @@
 #include "storyloom/core/catalogue/ConditionsCore.h"
 
+#include "storyloom/core/catalogue/ActionsObjects.h"
+
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/world/World.h"
 
 namespace Storyloom::Core {
 
@@ -78,6 +81,22 @@ bool ConditionPattern::Check(Engine::SceneObject*) {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
+
+/// A fixed target with no object set can never resolve: the condition always gives `answer`.
+void CheckFixedTarget(const char* field, const TargetSceneObject& target, const char* answer,
+                      Engine::Problems& out) {
+    if (target.target == TargetSceneObject::Target::SceneObject && !target.sceneObject)
+        out.push_back(std::string(field) + ": no object set; the condition is always " + answer);
+}
+
+/// A tag no object of the loaded scene carries, and no ActionChangeTag of it gives, is most
+/// likely misspelt.
+void CheckTagIsUsed(const ConditionTag& c, Engine::Problems& out) {
+    if (!c.GetSceneObject() || TagInScene(c.GetWorld(), c.conditionTag)) return;
+    out.push_back("conditionTag: no object in the scene has the tag \"" + c.conditionTag +
+                  "\", nor is it given by an ActionChangeTag; the condition is false until one has");
+}
+
 using Engine::EnumRegistrar;
 using Engine::TypeRegistrar;
 
@@ -111,17 +130,27 @@ const TypeRegistrar<ConditionExistsObject, ICondition> kConditionExistsObject(
     "Storyloom.Core.ConditionExistsObject", [](auto& t) {
         t.Summary("True when the target object exists.");
         t.Field("target", &ConditionExistsObject::target);
+        t.Check([](const ConditionExistsObject& c, Engine::Problems& out) {
+            CheckFixedTarget("target", c.target, "false", out);
+        });
     });
 const TypeRegistrar<ConditionActiveObject, ICondition> kConditionActiveObject(
     "Storyloom.Core.ConditionActiveObject", [](auto& t) {
         t.Summary("True when the target object exists and is active in the hierarchy as isActive says.");
         t.Field("target", &ConditionActiveObject::target);
         t.Field("isActive", &ConditionActiveObject::isActive);
+        t.Check([](const ConditionActiveObject& c, Engine::Problems& out) {
+            CheckFixedTarget("target", c.target, "false", out);
+        });
     });
 const TypeRegistrar<ConditionTag, ICondition> kConditionTag("Storyloom.Core.ConditionTag", [](auto& t) {
     t.Summary("True when the target object exists and has the tag.");
     t.Field("targetSceneObject", &ConditionTag::targetSceneObject);
     t.Field("conditionTag", &ConditionTag::conditionTag);
+    t.Check([](const ConditionTag& c, Engine::Problems& out) {
+        CheckFixedTarget("targetSceneObject", c.targetSceneObject, "false", out);
+        CheckTagIsUsed(c, out);
+    });
 });
 const TypeRegistrar<ConditionEnabledComponent, ICondition> kConditionEnabledComponent(
     "Storyloom.Core.ConditionEnabledComponent", [](auto& t) {
@@ -138,6 +167,9 @@ const TypeRegistrar<ConditionRigidbody, ICondition> kConditionRigidbody(
         t.Summary("True when the target's rigid body is kinematic, or asleep.");
         t.Field("target", &ConditionRigidbody::target);
         t.Field("condition", &ConditionRigidbody::condition);
+        t.Check([](const ConditionRigidbody& c, Engine::Problems& out) {
+            CheckFixedTarget("target", c.target, "true", out);
+        });
     });
 const TypeRegistrar<ConditionInputKey, ICondition> kConditionInputKey(
     "Storyloom.Core.ConditionInputKey", [](auto& t) {

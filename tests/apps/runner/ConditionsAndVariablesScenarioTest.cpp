@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Runner.h"
 #include "SceneRun.h"
+#include "SceneTrace.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -15,24 +15,13 @@ std::string Scenario(const std::string& file) {
     return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/" + file;
 }
 
-/// The trace lines of a run, without the "action.run" lines (the lines say what each action did).
+/// The trace lines of a run at 0.02 s a frame, without the "action.run" lines (the other lines
+/// say what each action did).
 std::vector<std::string> RunTrace(const std::string& scene, int frames, const std::string& input = "") {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario(scene), "", 0, false);
-    EXPECT_TRUE(loaded.Ok() && loaded.problems.empty())
-        << (loaded.problems.empty() ? "" : loaded.problems[0]);
-    std::string error;
-    if (!input.empty()) {
-        EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario(input), error)) << error;
-    }
-    Runner::RunOptions options;
-    options.frames = frames;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
-    std::vector<std::string> lines;
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);)
-        if (l.find(R"("kind":"action.run")") == std::string::npos) lines.push_back(l);
+    std::vector<std::string> lines =
+        Testing::SceneTraceLines(Scenario(scene), frames, input.empty() ? "" : Scenario(input));
+    std::erase_if(lines,
+                  [](const std::string& l) { return l.find(R"("kind":"action.run")") != std::string::npos; });
     return lines;
 }
 
@@ -89,13 +78,13 @@ TEST(CatalogueScenario, ConditionsCheckedEveryFrameFollowInputAndPattern) {
 
 // What a loaded scene is told about the names and settings it can see: a local variable that its
 // holder in the file does not have, a global without a name, a valueFrom an assignment never
-// reads, a pattern with no entries, a component condition with no component. Correct ones say
-// nothing.
+// reads, a pattern with no entries, a component condition with no component, a tag no object
+// has, a fixed target left empty. Correct ones say nothing.
 TEST(CatalogueScenario, LoadingWarnsAboutVariablesAndSettingsThatCanNeverWork) {
     Testing::TempDir dir;
     const std::string scene = dir.File("mistakes.scene.json");
     std::ofstream(scene) << R"({ "format": 1, "objects": [
-      { "id": "notes", "name": "Notes", "components": [
+      { "id": "notes", "name": "Notes", "tag": "Enemy", "components": [
           { "type": "Storyloom.Variables.LocalVariables", "fields": { "gid": "notes", "references": ["score"] } },
           { "type": "Storyloom.Variables.MBVariable", "id": "score",
             "fields": { "variable": { "name": "score", "type": "Number" } } } ] },
@@ -110,7 +99,13 @@ TEST(CatalogueScenario, LoadingWarnsAboutVariablesAndSettingsThatCanNeverWork) {
           { "type": "Storyloom.Core.ActionVariablesToggleBool" },
           { "type": "Storyloom.Core.ConditionPattern", "fields": { "pattern": [] } },
           { "type": "Storyloom.Core.ConditionPattern" },
-          { "type": "Storyloom.Core.ConditionEnabledComponent" } ] } ] })";
+          { "type": "Storyloom.Core.ConditionEnabledComponent" },
+          { "type": "Storyloom.Core.ConditionTag",
+            "fields": { "targetSceneObject": { "sceneObject": "notes" }, "conditionTag": "Enemey" } },
+          { "type": "Storyloom.Core.ConditionTag",
+            "fields": { "targetSceneObject": { "sceneObject": "notes" }, "conditionTag": "Enemy" } },
+          { "type": "Storyloom.Core.ConditionRigidbody" },
+          { "type": "Storyloom.Core.ConditionRigidbody", "fields": { "target": { "target": "Player" } } } ] } ] })";
     Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
     EXPECT_TRUE(loaded.Ok());
     const std::string at = scene + ": Script (Storyloom.Core.";
@@ -122,6 +117,9 @@ TEST(CatalogueScenario, LoadingWarnsAboutVariablesAndSettingsThatCanNeverWork) {
         at + "ActionVariablesToggleBool): variable: names no global variable; nothing is written",
         at + "ConditionPattern): pattern: empty; the condition is always false",
         at + "ConditionEnabledComponent): component: not set; the condition is always false",
+        at + "ConditionTag): conditionTag: no object in the scene has the tag \"Enemey\", nor is it given by "
+             "an ActionChangeTag; the condition is false until one has",
+        at + "ConditionRigidbody): target: no object set; the condition is always true",
     };
     EXPECT_EQ(loaded.warnings, expected);
 }

@@ -35,4 +35,65 @@ TEST(CatalogueScenario, EventsBoundInTheFileCallOtherComponents) {
     EXPECT_EQ(run.warnings, warnings);
 }
 
+// A house set in order by one list: the door shut and tagged, the window opened, the hall given one
+// light (a second unique one is not added) and dimmed, the chest copied to a spot; a bell rung by
+// message, a gong through a callback list, an alarm's trigger run and a named event heard by the
+// porter, each with the house as invoker where one is handed on. A condition clause confirms the
+// state; the original chest is destroyed and its copy, held by a variable, lives on.
+TEST(CatalogueScenario, ObjectsAndComponentsChangeAsTheListSays) {
+    const Testing::ScenarioRun run = RunCatalogueScenario("objects.scene.json", 3);
+    const std::vector<std::string> expected = {
+        R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"House (Storyloom.Core.IgniterStart)","invoker":"House"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"House (Storyloom.Core.Actions)","invoker":"House"})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Notes","scope":"local","name":"copy","value":"Chest"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Bell (Storyloom.Core.Actions)","invoker":""})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Bell","level":"info","message":"ding"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.finished","object":"Bell (Storyloom.Core.Actions)"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Gong (Storyloom.Core.Actions)","invoker":""})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Gong","level":"info","message":"bong"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.finished","object":"Gong (Storyloom.Core.Actions)"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Alarm (Storyloom.Core.Actions)","invoker":"House"})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Alarm","level":"info","message":"House"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.finished","object":"Alarm (Storyloom.Core.Actions)"})x",
+        R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"Porter (Storyloom.Core.IgniterEventReceive)","invoker":"House"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Porter (Storyloom.Core.Actions)","invoker":"House"})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Porter","level":"info","message":"the porter heard it"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.finished","object":"Porter (Storyloom.Core.Actions)"})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Check","level":"info","message":"the door is shut and locked, the window open, the chest copied"})x",
+        R"x({"frame":2,"time":0.04,"kind":"log","object":"House","level":"info","message":"Chest"})x",
+        R"x({"frame":2,"time":0.04,"kind":"list.finished","object":"House (Storyloom.Core.Actions)"})x",
+    };
+    EXPECT_EQ(run.trace, expected);
+    EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
+}
+
+// A button on a canvas, selected by the first frame's list, driven by scripted input: the
+// pointer moves over it, a right click does nothing, a left click runs the door's list with the
+// button as invoker, and Return submits the selected button to the same effect.
+TEST(CatalogueScenario, AButtonRunsItsListOnALeftClickAndOnSubmit) {
+    const Testing::ScenarioRun run =
+        RunCatalogueScenario("objects-button.scene.json", 12, "objects-button.input.json");
+    const std::vector<std::string> expected = {
+        R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"Setup (Storyloom.Core.IgniterStart)","invoker":"Setup"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Setup (Storyloom.Core.Actions)","invoker":"Setup"})x",
+        R"x({"frame":1,"time":0.02,"kind":"ui.select","object":"Canvas/Open"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.finished","object":"Setup (Storyloom.Core.Actions)"})x",
+        R"x({"frame":2,"time":0.04,"kind":"input.mouse_move","object":"","x":100,"y":100})x",
+        R"x({"frame":3,"time":0.06,"kind":"input.key_down","object":"","key":"Mouse1"})x",
+        R"x({"frame":4,"time":0.08,"kind":"input.key_up","object":"","key":"Mouse1"})x",
+        R"x({"frame":6,"time":0.12,"kind":"input.key_down","object":"","key":"Mouse0"})x",
+        R"x({"frame":7,"time":0.14,"kind":"input.key_up","object":"","key":"Mouse0"})x",
+        R"x({"frame":7,"time":0.14,"kind":"list.started","object":"Door (Storyloom.Core.Actions)","invoker":"Open"})x",
+        R"x({"frame":7,"time":0.14,"kind":"log","object":"Door","level":"info","message":"Open"})x",
+        R"x({"frame":7,"time":0.14,"kind":"list.finished","object":"Door (Storyloom.Core.Actions)"})x",
+        R"x({"frame":10,"time":0.19999999,"kind":"input.key_down","object":"","key":"Return"})x",
+        R"x({"frame":10,"time":0.19999999,"kind":"list.started","object":"Door (Storyloom.Core.Actions)","invoker":"Open"})x",
+        R"x({"frame":10,"time":0.19999999,"kind":"log","object":"Door","level":"info","message":"Open"})x",
+        R"x({"frame":10,"time":0.19999999,"kind":"list.finished","object":"Door (Storyloom.Core.Actions)"})x",
+        R"x({"frame":11,"time":0.22,"kind":"input.key_up","object":"","key":"Return"})x",
+    };
+    EXPECT_EQ(run.trace, expected);
+    EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
+}
+
 }  // namespace

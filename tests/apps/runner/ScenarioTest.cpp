@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "Runner.h"
-#include "SceneRun.h"
+#include "SceneTrace.h"
 
 namespace {
 
@@ -11,24 +8,9 @@ std::string Scenario(const char* file) {
     return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/" + file;
 }
 
-// Loads a scenario scene, feeds it an input file (if given), runs it at 0.02 s a frame and gives
-// back the trace lines.
+// A scenario scene's trace, run at 0.02 s a frame with the input file `input` (if given).
 std::vector<std::string> RunTrace(const std::string& scene, int frames, const std::string& input = "") {
-    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, false);
-    EXPECT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
-    std::string error;
-    if (!input.empty()) {
-        EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, input, error)) << error;
-    }
-    Runner::RunOptions options;
-    options.frames = frames;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
-    std::vector<std::string> lines;
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
+    return Testing::SceneTraceLines(scene, frames, input);
 }
 
 }  // namespace

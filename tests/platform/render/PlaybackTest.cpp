@@ -134,7 +134,7 @@ TEST_F(Playing, PlayersWithoutPlayOnAwakeWaitToBeToldAndAnswerMessages) {
     EXPECT_EQ(video->time(), 0.0);
 }
 
-TEST_F(Playing, AProbeRenderCompletesOneFrameLater) {
+TEST_F(Playing, AProbeRenderCompletesOneFrameLaterWhileTheProbeIsOn) {
     auto* a = Make("ProbeA")->AddComponent<ReflectionProbe>();
     auto* b = Make("ProbeB")->AddComponent<ReflectionProbe>();
     RunFrames(1);
@@ -152,6 +152,12 @@ TEST_F(Playing, AProbeRenderCompletesOneFrameLater) {
     EXPECT_EQ(third, 3);
     EXPECT_TRUE(a->IsFinishedRendering(first));
     EXPECT_FALSE(a->IsFinishedRendering(third));
+    // A probe switched off renders nothing until it is back.
+    a->SetEnabled(false);
+    RunFrames(2);
+    EXPECT_FALSE(a->IsFinishedRendering(third));
+    a->SetEnabled(true);
+    EXPECT_TRUE(a->IsFinishedRendering(third));
 }
 
 }  // namespace

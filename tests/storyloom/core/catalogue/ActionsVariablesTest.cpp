@@ -8,6 +8,7 @@
 #include "../TestActions.h"
 #include "storyloom/core/catalogue/ActionsVariables.h"
 #include "storyloom/core/hooks/IHook.h"
+#include "support/AllocationCounter.h"
 
 using namespace Storyloom::Core;
 using Engine::Value;
@@ -81,7 +82,8 @@ struct Case {
 
 TEST_F(ActionsVariables, EachAssignmentWritesItsValueFromWhereValueFromSays) {
     using F = ActionsVariables;
-    const auto sprite = std::make_shared<Engine::Asset>(), texture = std::make_shared<Engine::Asset>();
+    const auto sprite = std::make_shared<Engine::Sprite>();
+    const auto texture = std::make_shared<Engine::Texture2D>();
     const auto is = [](Value v) { return [v](F&) { return v; }; };
     const Case cases[] = {
         {"Bool: its constant", [](F& f) -> IAction& { return f.Assign<ActionVariablesAssignBool>("b"); }, "b",
@@ -206,6 +208,29 @@ TEST_F(ActionsVariables, ToggleNegatesABoolAndLeavesAnythingElseWithAWarning) {
         (std::vector<std::string>{
             "ActionVariablesToggleBool: variable \"motto\" holds a String, not a Bool; it is left unchanged",
             "ActionVariablesToggleBool: no variable \"nothing here\"; nothing is changed"}));
+}
+
+// Assignments run once a frame (a list on a loop) cost no heap allocation once warm.
+TEST_F(ActionsVariables, AListOfAssignmentsRunAgainAllocatesNothing) {
+    auto* actions = Testing::MakeActions(*world, "Loop");
+    const auto add = [&](IActionVariablesAssign& a) {
+        actions->GetList()->actions.push_back(Engine::Ref<IAction>(&a));
+    };
+    add(Assign<ActionVariablesAssignNumber>("n"));
+    add(Assign<ActionVariablesAssignBool>("b"));
+    add(Assign<ActionVariablesAssignColor>("c"));
+    add(Assign<ActionVariablesAssignVector3>("v3", From::Invoker));
+    add(Assign<ActionVariablesAssignSceneObject>("o", From::Player));
+    add(Assign<ActionVariablesAssignString>("s", From::LocalVariable));
+    actions->ExecuteWithTarget(invoker);  // warm up
+    for (int run = 0; run < 3; ++run) {
+        RunFrames(1);
+        Testing::AllocationScope scope;
+        actions->ExecuteWithTarget(invoker);
+        EXPECT_EQ(scope.Count(), 0u) << "run " << run;
+    }
+    EXPECT_EQ(VariablesManager::GetGlobal("v3"), Value(glm::vec3(-4, 5, 6)));
+    EXPECT_EQ(VariablesManager::GetGlobal("s"), Value("knock knock"));
 }
 
 }  // namespace

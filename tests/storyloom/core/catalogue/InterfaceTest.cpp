@@ -4,6 +4,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -292,6 +293,102 @@ TEST_F(InterfaceActions, CanvasRenderModeFollowsTheGeneralSettings) {
     world->Destroy(hookObject);
     RunFrames(1);
     EXPECT_EQ(Engine::Camera::main(*world), main);
+}
+
+}  // namespace
+
+namespace {
+
+// The image shows the sprite the property gives: its own constant, or one a variable holds that
+// the resources own; none clears it. A sprite known only to a variable, which nothing owns, is
+// not taken (the image would outlive it): the designer is told.
+TEST_F(InterfaceActions, ImageSpriteComesFromTheConstantOrAVariable) {
+    auto* icon = Make("Icon");
+    auto* image = icon->AddComponent<Engine::Image>();
+    auto brick = std::make_shared<Engine::Sprite>();
+    brick->name = "Brick";
+    Actions* list = List();
+    auto* set = AddAction<ActionImageSprite>(*list);
+    set->image = image;
+    set->sprite.value = brick;
+    list->Execute();
+    EXPECT_EQ(image->sprite, brick);
+
+    auto loose = std::make_shared<Engine::Sprite>();
+    loose->name = "Loose";
+    AddStore(icon, {Testing::Variable("picture", Testing::DT::Sprite, Engine::Value::Sprite(loose.get()))});
+    set->sprite.optionIndex = Storyloom::Variables::PropertyOption::UseLocalVariable;
+    set->sprite.local.targetType = Storyloom::Variables::HelperLocalVariable::Target::Invoker;
+    set->sprite.local.name = "picture";
+    list->Execute(icon, {});
+    EXPECT_EQ(image->sprite, brick);
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"ImageSprite: the sprite Loose is neither a resource nor "
+                                       "this action's own; the image keeps its sprite"});
+
+    set->sprite.local.name = "nothing";  // no such variable: no sprite
+    list->Execute(icon, {});
+    EXPECT_EQ(image->sprite, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The canvas comes before the camera in the scene, so the camera is not there when the canvas
+// wakes: it is found when the scene starts.
+TEST_F(InterfaceActions, CanvasRenderModeFindsACameraThatWokeAfterIt) {
+    DatabaseGeneral::Load()->generalRenderMode = DatabaseGeneral::GENERAL_SCREEN_SPACE::WorldSpaceCamera;
+    auto* ui = Make("Canvas");
+    auto* canvas = ui->AddComponent<Engine::Canvas>();
+    auto* follow = ui->AddComponent<CanvasRenderMode>();
+    EXPECT_EQ(canvas->renderMode, Engine::RenderMode::WorldSpace);
+    EXPECT_EQ(canvas->worldCamera.Get(), nullptr);
+    auto* eye = Make("Eye");
+    Engine::Camera* camera = eye->AddComponent<Engine::Camera>();
+    eye->AddComponent<HookCamera>();
+    RunFrames(1);
+    EXPECT_EQ(canvas->worldCamera.Get(), camera);
+    EXPECT_EQ(follow->camera(), camera);
+}
+
+}  // namespace
+
+namespace {
+
+// A list stopped half-way through a ten-second fade ends at once; the opacity and the colour stay
+// where the last frame put them, and the next run fades on from there.
+TEST_F(InterfaceActions, StoppedFadesStayHalfWayAndTheNextRunGoesOnFromThere) {
+    auto* panel = Make("Panel");
+    auto* group = panel->AddComponent<Engine::CanvasGroup>();
+    auto* image = panel->AddComponent<Engine::Image>();
+    group->alpha = 0.0f;
+    image->color = Color{0, 0, 0, 1};
+    Actions* fadeList = List("Fade");
+    auto* fade = AddAction<ActionCanvasGroup>(*fadeList);
+    fade->canvasGroup = group;
+    fade->duration = 10.0f;
+    fade->alpha.value = 1.0f;
+    Actions* tintList = List("Tint");
+    auto* tint = AddAction<ActionGraphicColor>(*tintList);
+    tint->graphic = image;
+    tint->duration = 10.0f;
+    fadeList->Execute();
+    tintList->Execute();
+    RunFrames(250);  // 5 s
+    fadeList->Stop();
+    tintList->Stop();
+    EXPECT_LE(RunUntilIdle(fadeList), 2);
+    EXPECT_LE(RunUntilIdle(tintList), 2);
+    EXPECT_NEAR(group->alpha, 0.5f, 1e-3f);
+    EXPECT_NEAR(image->color.r, 0.5f, 1e-3f);
+    const float stoppedAt = group->alpha;
+    RunFrames(10);
+    EXPECT_EQ(group->alpha, stoppedAt);
+
+    fadeList->Execute();  // from 0.5 to 1 over ten seconds
+    RunFrames(250);
+    EXPECT_NEAR(group->alpha, 0.75f, 1e-3f);
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "storyloom/presentation/localization/Language.h"
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Localization {
+
+namespace {
+constexpr const char* kNames[] = {"Afrikaans",
+                                  "Arabic",
+                                  "Basque",
+                                  "Belarusian",
+                                  "Bulgarian",
+                                  "Catalan",
+                                  "Chinese",
+                                  "Czech",
+                                  "Danish",
+                                  "Dutch",
+                                  "English",
+                                  "Estonian",
+                                  "Faroese",
+                                  "Finnish",
+                                  "French",
+                                  "German",
+                                  "Greek",
+                                  "Hebrew",
+                                  "Hungarian",
+                                  "Icelandic",
+                                  "Indonesian",
+                                  "Italian",
+                                  "Japanese",
+                                  "Korean",
+                                  "Latvian",
+                                  "Lithuanian",
+                                  "Norwegian",
+                                  "Polish",
+                                  "Portuguese",
+                                  "Romanian",
+                                  "Russian",
+                                  "SerboCroatian",
+                                  "Slovak",
+                                  "Slovenian",
+                                  "Spanish",
+                                  "Swedish",
+                                  "Thai",
+                                  "Turkish",
+                                  "Ukrainian",
+                                  "Vietnamese",
+                                  "ChineseSimplified",
+                                  "ChineseTraditional",
+                                  "Unknown"};
+constexpr int kCount = static_cast<int>(std::size(kNames));
+
+using L = SystemLanguage;
+const Engine::EnumRegistrar<SystemLanguage> kSystemLanguage("Storyloom.Localization.SystemLanguage",
+                                                            {{"Afrikaans", L::Afrikaans},
+                                                             {"Arabic", L::Arabic},
+                                                             {"Basque", L::Basque},
+                                                             {"Belarusian", L::Belarusian},
+                                                             {"Bulgarian", L::Bulgarian},
+                                                             {"Catalan", L::Catalan},
+                                                             {"Chinese", L::Chinese},
+                                                             {"Czech", L::Czech},
+                                                             {"Danish", L::Danish},
+                                                             {"Dutch", L::Dutch},
+                                                             {"English", L::English},
+                                                             {"Estonian", L::Estonian},
+                                                             {"Faroese", L::Faroese},
+                                                             {"Finnish", L::Finnish},
+                                                             {"French", L::French},
+                                                             {"German", L::German},
+                                                             {"Greek", L::Greek},
+                                                             {"Hebrew", L::Hebrew},
+                                                             {"Hungarian", L::Hungarian},
+                                                             {"Icelandic", L::Icelandic},
+                                                             {"Indonesian", L::Indonesian},
+                                                             {"Italian", L::Italian},
+                                                             {"Japanese", L::Japanese},
+                                                             {"Korean", L::Korean},
+                                                             {"Latvian", L::Latvian},
+                                                             {"Lithuanian", L::Lithuanian},
+                                                             {"Norwegian", L::Norwegian},
+                                                             {"Polish", L::Polish},
+                                                             {"Portuguese", L::Portuguese},
+                                                             {"Romanian", L::Romanian},
+                                                             {"Russian", L::Russian},
+                                                             {"SerboCroatian", L::SerboCroatian},
+                                                             {"Slovak", L::Slovak},
+                                                             {"Slovenian", L::Slovenian},
+                                                             {"Spanish", L::Spanish},
+                                                             {"Swedish", L::Swedish},
+                                                             {"Thai", L::Thai},
+                                                             {"Turkish", L::Turkish},
+                                                             {"Ukrainian", L::Ukrainian},
+                                                             {"Vietnamese", L::Vietnamese},
+                                                             {"ChineseSimplified", L::ChineseSimplified},
+                                                             {"ChineseTraditional", L::ChineseTraditional},
+                                                             {"Unknown", L::Unknown}});
+}  // namespace
+
+std::string LanguageName(SystemLanguage language) {
+    const int code = static_cast<int>(language);
+    return code >= 0 && code < kCount ? kNames[code] : std::to_string(code);
+}
+
+}  // namespace Storyloom::Localization

@@ -1,0 +1,14 @@
+#pragma once
+// Runs a scene file through the runner's library, as `storyloom run SCENE --dt 0.02 --trace -`
+// does, and gives back its trace lines.
+
+#include <string>
+#include <vector>
+
+namespace Testing {
+
+/// Loads `scene` (a load problem fails the test), feeds it the input file `input` when one is
+/// given, runs `frames` frames of 0.02 s and gives back the trace, one JSON line per event.
+std::vector<std::string> SceneTraceLines(const std::string& scene, int frames, const std::string& input = "");
+
+}  // namespace Testing
