@@ -127,7 +127,9 @@ void BM_RoomsFrame_Baseline(benchmark::State& state) {
     btCollisionObject floor;
     floor.setCollisionShape(&floorShape);
     floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, rooms * 0.75f)));
-    world.addCollisionObject(&floor);
+    world.addCollisionObject(
+        &floor, btBroadphaseProxy::StaticFilter,
+        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^ btBroadphaseProxy::KinematicFilter);
     // Each room: a kinematic body without a shape of its own and its trigger box riding on it.
     btBoxShape volumeShape(btVector3(1.0f, 1.5f, 1.0f));
     btEmptyShape empty;
@@ -161,7 +163,9 @@ void BM_RoomsFrame_Baseline(benchmark::State& state) {
     player.setActivationState(DISABLE_DEACTIVATION);
     btVector3 playerAt(0, 0.9f, -5.0f);
     player.setWorldTransform(btTransform(btQuaternion::getIdentity(), playerAt));
-    world.addCollisionObject(&player);
+    // It pairs with the volumes (whose narrow phase finds the player's visits), not with the
+    // floor, as the framework's mover does; the rest keep Bullet's default static filter.
+    world.addCollisionObject(&player, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
     // One routine per room, each waiting 6 to 66 frames (0.1 to 1.1 s) between counts.
     int count = 0;
     std::vector<Loop> loops;

@@ -1,97 +1,20 @@
 #include "Demo.h"
 
 #include "platform/input/Input.h"
-#include "platform/math/Rotation.h"
 #include "platform/math/Vector.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "storyloom/core/actions/IAction.h"
+#include "storyloom/core/actions/Actions.h"
+#include "storyloom/core/actions/ControlFlowActions.h"
+#include "storyloom/core/catalogue/ActionsDebug.h"
+#include "storyloom/core/catalogue/ActionsObjects.h"
+#include "storyloom/core/catalogue/ActionsTransform.h"
+#include "storyloom/core/triggers/Igniters.h"
+#include "storyloom/core/triggers/Trigger.h"
 #include "storyloom/persistence/SaveLoadManager.h"
 #include "storyloom/variables/VariableProperty.h"
 
 namespace Runner::Demo {
-
-using Engine::Routine;
-namespace Wait = Engine::Wait;
-
-// Swings open 90 degrees at `speed` degrees per second: `delay` seconds after it starts when
-// `openOnStart`, otherwise when told to Open.
-class Door : public Engine::Component {
-public:
-    float delay = 0.5f;
-    float speed = 90.0f;
-    bool openOnStart = true;
-
-    void Start() override {
-        if (openOnStart) StartRoutine(Swing());
-    }
-    void Open() {
-        if (opening_ || !GetSceneObject() || !GetSceneObject()->ActiveInHierarchy()) return;
-        delay = 0.0f;
-        StartRoutine(Swing());
-    }
-
-private:
-    bool opening_ = false;
-    Routine Swing() {
-        opening_ = true;
-        co_yield Wait::Seconds(delay);
-        GetWorld().GetTrace().Emit("door.opening", this);
-        const glm::quat open = Engine::Euler(0, 90, 0);
-        while (Engine::Angle(GetTransform().LocalRotation(), open) > 0.01f) {
-            float step = speed * GetWorld().GetTime().DeltaTime();
-            GetTransform().SetLocalRotation(
-                Engine::RotateTowards(GetTransform().LocalRotation(), open, step));
-            co_yield nullptr;
-        }
-        GetWorld().GetTrace().Emit("door.opened", this,
-                                   {{"yaw", Engine::EulerAngles(GetTransform().Rotation()).y}});
-    }
-};
-
-// Switches its first child on and off every `period` seconds, `times` times.
-class Lamp : public Engine::Component {
-public:
-    float period = 0.25f;
-    int times = 4;
-
-    void Start() override { StartRoutine(Blink()); }
-
-private:
-    Routine Blink() {
-        Engine::Transform* bulb = GetTransform().GetChild(0);
-        if (!bulb) co_return;
-        for (int i = 0; i < times; ++i) {
-            co_yield Wait::Seconds(period);
-            bool on = !bulb->GetSceneObject().ActiveSelf();
-            bulb->GetSceneObject().SetActive(on);
-            GetWorld().GetTrace().Emit(on ? "lamp.on" : "lamp.off", this);
-        }
-    }
-};
-
-// Walks towards a target object at `speed` m/s and reports arriving within `reach` metres.
-class Visitor : public Engine::Component {
-public:
-    Engine::Ref<Engine::SceneObject> target;
-    float speed = 2.0f;
-    float reach = 1.0f;
-
-    void Update() override {
-        if (arrived_ || !target) return;
-        glm::vec3 to = target->GetTransform().Position();
-        glm::vec3 next =
-            Engine::MoveTowards(GetTransform().Position(), to, speed * GetWorld().GetTime().DeltaTime());
-        GetTransform().SetPosition(next);
-        if (Engine::Distance(next, to) <= reach) {
-            arrived_ = true;
-            GetWorld().GetTrace().Emit("visitor.arrived", this, {{"position", next}});
-        }
-    }
-
-private:
-    bool arrived_ = false;
-};
 
 // Walks its character mover with the "Horizontal" and "Vertical" axes (arrows or WASD), under
 // gravity, at `speed` metres per second.
@@ -123,16 +46,6 @@ public:
     }
 };
 
-// Opens a door.
-class OpenDoor : public IAction {
-public:
-    Engine::Ref<Door> door;
-    bool InstantExecute(Engine::SceneObject*, const ActionArray&, int) override {
-        if (Door* d = door.Get()) d->Open();
-        return true;
-    }
-};
-
 // Saves the game into a profile.
 class SaveGame : public IAction {
 public:
@@ -147,50 +60,88 @@ public:
     }
 };
 
-const Engine::TypeRegistrar<Door, Engine::Component> kDoor("Demo.Door", [](auto& t) {
-    t.Field("delay", &Door::delay);
-    t.Field("speed", &Door::speed);
-    t.Field("openOnStart", &Door::openOnStart);
-    t.Message("Open", &Door::Open);
-});
 const Engine::TypeRegistrar<KeyboardWalker, Engine::Component> kWalker("Demo.KeyboardWalker", [](auto& t) {
+    t.Summary("Demo only: walks the object's character mover with the arrow keys or WASD.");
     t.Field("speed", &KeyboardWalker::speed);
 });
 const Engine::TypeRegistrar<CountVisit, IAction> kCount("Demo.CountVisit", [](auto& t) {
+    t.Summary("Demo only: adds one to a number variable and says \"Visit number N\".");
     t.Field("counter", &CountVisit::counter);
 });
-const Engine::TypeRegistrar<OpenDoor, IAction> kOpenDoor("Demo.OpenDoor",
-                                                         [](auto& t) { t.Field("door", &OpenDoor::door); });
 const Engine::TypeRegistrar<SaveGame, IAction> kSaveGame("Demo.SaveGame", [](auto& t) {
+    t.Summary("Demo only: saves the game into a profile and says so.");
     t.Field("profile", &SaveGame::profile);
 });
-const Engine::TypeRegistrar<Lamp, Engine::Component> kLamp("Demo.Lamp", [](auto& t) {
-    t.Field("period", &Lamp::period);
-    t.Field("times", &Lamp::times);
-});
-const Engine::TypeRegistrar<Visitor, Engine::Component> kVisitor("Demo.Visitor", [](auto& t) {
-    t.Field("target", &Visitor::target);
-    t.Field("speed", &Visitor::speed);
-    t.Field("reach", &Visitor::reach);
-});
-
 }  // namespace Runner::Demo
 
 namespace Runner {
 
+namespace {
+
+using namespace Storyloom::Core;
+
+/// Gives `object` a list that runs on its first frame, with the object as invoker (a trigger with
+/// an IgniterStart, as a scene file writes it), and returns the list to fill.
+IActionsList& RunOnStart(Engine::SceneObject& object) {
+    auto* trigger = object.AddComponent<Trigger>();
+    auto* start = object.AddComponent<IgniterStart>();
+    start->SetEnabled(false);  // the trigger enables it
+    trigger->igniters.Set(Trigger::ALL_PLATFORMS_KEY, start);
+    auto* actions = object.AddComponent<Actions>();
+    trigger->items.push_back({Trigger::ItemOpts::Actions, {}, actions});
+    return *actions->GetList();
+}
+
+template <class A>
+A& Add(Engine::SceneObject& object, IActionsList& list) {
+    A* action = object.AddComponent<A>();
+    list.actions.push_back(Engine::Ref<IAction>(action));
+    return *action;
+}
+
+void Say(Engine::SceneObject& object, IActionsList& list, const char* message) {
+    Add<ActionDebugMessage>(object, list).message = message;
+}
+
+}  // namespace
+
 void BuildDemo(Engine::World& world) {
-    using namespace Demo;
+    // The door waits half a second, then swings open 90 degrees in a second.
     auto* door = world.CreateObject("Door");
     door->GetTransform().SetPosition({0, 0, 5});
-    door->AddComponent<Door>();
+    IActionsList& swing = RunOnStart(*door);
+    Add<ActionWait>(*door, swing).waitTime = 0.5f;
+    Say(*door, swing, "The door swings open");
+    auto& turn = Add<ActionTransformRotate>(*door, swing);
+    turn.target = TargetSceneObject(TargetSceneObject::Target::Invoker);
+    turn.space = Engine::Space::World;
+    turn.rotation = {0, 90, 0};
+    turn.duration.value = 1.0f;
+    turn.easing = Easing::EaseType::Linear;
+    Say(*door, swing, "The door is open");
 
+    // The lamp switches its bulb on and off, a quarter of a second apart, for as long as it runs.
     auto* lamp = world.CreateObject("Lamp");
     lamp->GetTransform().SetPosition({2, 3, 5});
-    world.CreateObject("Bulb", &lamp->GetTransform())->SetActive(false);
-    lamp->AddComponent<Lamp>();
+    IActionsList& blink = RunOnStart(*lamp);
+    Add<ActionWait>(*lamp, blink).waitTime = 0.25f;
+    auto& toggle = Add<ActionToggleActive>(*lamp, blink);
+    Add<ActionRestartActions>(*lamp, blink);
+    auto* bulb = world.CreateObject("Bulb", &lamp->GetTransform());
+    bulb->SetActive(false);
+    toggle.target.sceneObject = bulb;
 
+    // The visitor walks to a metre before the door in two seconds.
     auto* visitor = world.CreateObject("Visitor");
-    visitor->AddComponent<Visitor>()->target = door;
+    IActionsList& walk = RunOnStart(*visitor);
+    auto& move = Add<ActionTransformMove>(*visitor, walk);
+    move.target = TargetSceneObject(TargetSceneObject::Target::Invoker);
+    move.moveTo = TargetPosition(TargetPosition::Target::Position);
+    move.moveTo.targetPosition = {0, 0, 4};
+    move.rotate = false;
+    move.duration.value = 2.0f;
+    move.easing = Easing::EaseType::Linear;
+    Say(*visitor, walk, "The visitor reaches the door");
 }
 
 }  // namespace Runner

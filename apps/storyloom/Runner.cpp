@@ -115,6 +115,7 @@ RunSummary Run(Engine::World& world, const RunOptions& options, std::ostream* tr
     if (writer) summary.events = writer->Lines();
     world.GetTrace().SetSink(nullptr);
     summary.frames = ran;
+    summary.quit = application.quitRequested();
     summary.gameTime = world.GetTime().GameTime();
     // Counted from the World's start: warnings logged while the scene loaded belong to the run.
     summary.warnings = world.GetLogger().Count(Engine::LogLevel::Warning);

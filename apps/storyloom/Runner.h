@@ -30,6 +30,8 @@ struct RunSummary {
     size_t events = 0;
     uint64_t warnings = 0;  ///< every warning the World logged, the scene's load included
     uint64_t errors = 0;
+    /// The game asked to quit: the run ended after that frame (the last one counted).
+    bool quit = false;
     /// `show` filters that matched no event and `watch` names that matched no object, with why.
     std::vector<std::string> unmatched;
 };

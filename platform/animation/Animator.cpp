@@ -161,10 +161,15 @@ void Animator::DetachGraph(PlayGraph* graph) {
 
 void Animator::EnsureBound() const {
     if (bound_ && boundAvatar_ == avatar.get()) return;
-    const_cast<Animator*>(this)->Rebind();
+    const_cast<Animator*>(this)->BindBones();
 }
 
 void Animator::Rebind() {
+    own_.Bind(controller);
+    BindBones();
+}
+
+void Animator::BindBones() {
     bones_.fill(Ref<SceneObject>());
     boundAvatar_ = avatar.get();
     bound_ = true;
@@ -334,11 +339,7 @@ void Animator::SolveGoals() {
 
 void Animator::RunIK() {
     const ControllerPlayback* p = Parameters();
-    const AnimatorController* c = p->Controller();
-    if (!c) return;
-    bool any = false;
-    for (const AnimatorControllerLayer& l : c->layers) any = any || l.iKPass;
-    if (!any) return;
+    if (!p->Controller() || !p->HasIKPass()) return;
     Ref<Animator> self(this);
     ikTouched_ = 0;
     ResetGoals();

@@ -103,7 +103,8 @@ public:
     bool isHuman() const;
     /// The bone's transform, or null (no avatar, an optional bone absent, a bone destroyed).
     Transform* GetBoneTransform(HumanBodyBones bone) const;
-    /// Binds the avatar's bone paths again (after the model's objects changed).
+    /// Binds the avatar's bone paths again (after the model's objects changed) and starts the
+    /// state machine afresh from its defaults (as enabling the animator does).
     void Rebind();
 
     // IK (meaningful during OnAnimatorIK; goals start each pass at the animated pose, weight 0).
@@ -138,6 +139,7 @@ private:
     void SetTrigger(int id, std::string_view name);
     void WarnMissing(const char* call, int id, std::string_view name, AnimatorControllerParameterType type);
     void EnsureBound() const;
+    void BindBones();
     void AttachGraph(PlayGraph* graph);
     void DetachGraph(PlayGraph* graph);
 

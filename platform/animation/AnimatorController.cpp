@@ -42,9 +42,7 @@ int AnimatorController::FindParameter(std::string_view parameterName) const {
     return -1;
 }
 
-namespace {
-
-bool ModeFits(AnimatorConditionMode mode, AnimatorControllerParameterType type) {
+bool ConditionFits(AnimatorConditionMode mode, AnimatorControllerParameterType type) {
     using M = AnimatorConditionMode;
     using T = AnimatorControllerParameterType;
     switch (mode) {
@@ -61,6 +59,8 @@ bool ModeFits(AnimatorConditionMode mode, AnimatorControllerParameterType type) 
     }
     return false;
 }
+
+namespace {
 
 const char* ModeName(AnimatorConditionMode mode) {
     switch (mode) {
@@ -86,10 +86,20 @@ void AnimatorController::Check(Problems& out) const {
     for (size_t p = 0; p < parameters.size(); ++p) {
         if (parameters[p].name.empty())
             out.push_back("parameters[" + std::to_string(p) + "]: a parameter without a name");
-        for (size_t q = 0; q < p; ++q)
-            if (!parameters[p].name.empty() && parameters[q].name == parameters[p].name)
+        for (size_t q = 0; q < p; ++q) {
+            if (parameters[p].name.empty()) break;
+            if (parameters[q].name == parameters[p].name) {
                 out.push_back("parameters[" + std::to_string(p) + "]: a second parameter named \"" +
                               parameters[p].name + "\"; only the first is used");
+                break;
+            }
+            if (ParameterId(parameters[q].name) == ParameterId(parameters[p].name)) {
+                out.push_back("parameters[" + std::to_string(p) + "]: \"" + parameters[p].name +
+                              "\" has the same id as \"" + parameters[q].name +
+                              "\"; only the first is used (rename one)");
+                break;
+            }
+        }
     }
     for (size_t l = 0; l < layers.size(); ++l) {
         const AnimatorControllerLayer& layer = layers[l];
@@ -98,6 +108,13 @@ void AnimatorController::Check(Problems& out) const {
             out.push_back(where + ".defaultState: no state named \"" + layer.defaultState +
                           "\" in the layer; the first state is used");
         for (const AnimatorState& state : layer.states) {
+            if (const AnimationClip* clip = state.motion.get()) {
+                for (size_t e = 0; e < clip->events.size(); ++e)
+                    if (clip->events[e].time > clip->length)
+                        out.push_back(where + ": state \"" + state.name + "\": motion " + clip->LogName() +
+                                      ": events[" + std::to_string(e) +
+                                      "].time: past the clip's length; the event never fires");
+            }
             for (size_t t = 0; t < state.transitions.size(); ++t) {
                 const AnimatorStateTransition& tr = state.transitions[t];
                 const std::string at =
@@ -114,7 +131,7 @@ void AnimatorController::Check(Problems& out) const {
                     if (index < 0) {
                         out.push_back(ct + ".parameter: no parameter named \"" + cond.parameter +
                                       "\"; the transition never fires");
-                    } else if (!ModeFits(cond.mode, parameters[index].type)) {
+                    } else if (!ConditionFits(cond.mode, parameters[index].type)) {
                         out.push_back(ct + ".mode: " + ModeName(cond.mode) + " does not test a " +
                                       ToString(parameters[index].type) + " parameter (\"" + cond.parameter +
                                       "\"); the transition never fires");

@@ -2,7 +2,9 @@
 /// The parameter state machine as a data asset: named parameters (float, int, bool, trigger),
 /// layers (weight, avatar mask, IK pass) and in each layer states that play a clip at a speed,
 /// with transitions that fire on parameter conditions and/or an exit time and cross-fade over a
-/// number of seconds. The running side is `ControllerPlayback`.
+/// number of seconds. The running side is `ControllerPlayback`, which reads the layers, states and
+/// transitions when it is bound: change them before an animator first plays the controller (or call
+/// the animator's `Rebind`), never while it plays.
 
 #include <memory>
 #include <string>
@@ -31,6 +33,9 @@ struct AnimatorControllerParameter {
 /// If / IfNot test a bool or a trigger (If only, for triggers); Greater / Less a float or an int;
 /// Equals / NotEqual an int.
 enum class AnimatorConditionMode { If = 1, IfNot = 2, Greater = 3, Less = 4, Equals = 6, NotEqual = 7 };
+
+/// Whether `mode` can test a parameter of `type` (as the list above says).
+bool ConditionFits(AnimatorConditionMode mode, AnimatorControllerParameterType type);
 
 struct AnimatorCondition {
     AnimatorConditionMode mode = AnimatorConditionMode::If;

@@ -24,6 +24,10 @@ glm::vec3 Flat(const glm::vec3& v) {
     return {v.x, 0.0f, v.z};
 }
 
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 }  // namespace
 
 NavMeshAgent::State::State() {
@@ -99,7 +103,7 @@ void NavMeshAgent::State::Step(NavMeshAgent& agent, float dt) {
     // A move of the transform by someone else is followed over the surface.
     if (agent.updatePosition) {
         const glm::vec3 p = t.Position();
-        if (p != written) {
+        if (p != written && Finite(p)) {
             corridor.movePosition(Ptr(p), m.query, &m.filter);
             position = Vec(corridor.getPos());
         }
@@ -248,6 +252,7 @@ bool NavMeshAgent::Warp(const glm::vec3& position) {
 void NavMeshAgent::Move(const glm::vec3& offset) {
     State& s = *state_;
     SL_CHECK(s.mesh, "Move: the agent is not on a navigation mesh", this);
+    SL_CHECK(Finite(offset), "Move: the offset is not a finite vector; the agent stays where it is", this);
     NavMesh::Impl& m = s.mesh->GetImpl();
     const glm::vec3 goal = s.position + offset;
     s.corridor.movePosition(Ptr(goal), m.query, &m.filter);

@@ -47,15 +47,36 @@ Result<NavMesh*> NavigationWorld::BakeScene(const Scene& scene, const Navigation
 }
 
 void NavigationWorld::DropMesh(size_t index) {
-    NavMesh* gone = meshes_[index].mesh.get();
-    for (NavMeshAgent* agent : agents_)
-        if (agent->GetState().mesh == gone) agent->GetState().Detach();
+    std::unique_ptr<NavMesh> gone = std::move(meshes_[index].mesh);
     meshes_.erase(meshes_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Agents on it step onto another mesh where they stand (a scene loaded in its place), or go off.
+    for (NavMeshAgent* agent : agents_) {
+        NavMeshAgent::State& s = agent->GetState();
+        if (s.mesh != gone.get()) continue;
+        const glm::vec3 at = s.position;
+        s.Detach();
+        s.Place(*agent, at);
+    }
 }
 
 void NavigationWorld::RemoveMeshOf(const Scene& scene) {
     for (size_t i = meshes_.size(); i-- > 0;)
         if (meshes_[i].sceneHandle == scene.Handle()) DropMesh(i);
+}
+
+const NavigationSettings* NavigationWorld::SettingsOf(const Scene& scene) const {
+    for (const auto& [handle, settings] : settings_)
+        if (handle == scene.Handle()) return &settings;
+    return nullptr;
+}
+
+void NavigationWorld::SetSettingsOf(const Scene& scene, const NavigationSettings& settings) {
+    for (auto& [handle, kept] : settings_)
+        if (handle == scene.Handle()) {
+            kept = settings;
+            return;
+        }
+    settings_.emplace_back(scene.Handle(), settings);
 }
 
 void NavigationWorld::Clear() {
@@ -142,6 +163,7 @@ void ApplySceneSettings(World& world, Scene& scene, const void* record, const st
     CheckNavigationSettings(settings, found);
     for (const std::string& f : found) problems.push_back(prefix + f);
     NavigationWorld& nav = NavigationWorld::Of(world);
+    nav.SetSettingsOf(scene, settings);
     if (!settings.bakedFile.empty()) {
         const std::filesystem::path file = std::filesystem::path(fileName).parent_path() / settings.bakedFile;
         auto loaded = NavMesh::LoadFile(file.string());

@@ -34,6 +34,13 @@ const TypeRegistrar<NavMeshAgent, Component> kAgent("Engine.NavMeshAgent", [](au
     t.Field("updatePosition", &NavMeshAgent::updatePosition);
     t.Field("updateRotation", &NavMeshAgent::updateRotation);
     t.Field("updateUpAxis", &NavMeshAgent::updateUpAxis);
+    t.Check([](const NavMeshAgent& a, Problems& out) {
+        if (a.speed > 0.0f && a.acceleration <= 0.0f)
+            out.push_back("acceleration: 0, so the agent never starts moving");
+        if (a.updateRotation && a.angularSpeed <= 0.0f)
+            out.push_back(
+                "angularSpeed: 0 with updateRotation on, so the agent never turns the way it walks");
+    });
 });
 
 }  // namespace

@@ -74,6 +74,22 @@ private:
     const PhysicsWorld::Impl& impl_;
 };
 
+// Bullet's world, with the bounds of static and kinematic objects left as they are on each step:
+// every change of such an object's pose or shape here updates its bounds at once (placing a
+// collider, moving a kinematic body or a mover, moving a body's child), so a step updates only
+// those of the dynamic bodies that Bullet moves. A scene of thousands of resting volumes on
+// kinematic bodies would otherwise pay for all their bounds on every step.
+class StepWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isStaticOrKinematicObject() && body->isActive()) updateSingleAabb(body);
+        }
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -99,13 +115,13 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
 }
 
 void PhysicsWorld::Impl::MakeBulletWorld(const btVector3& gravity) {
-    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    dispatcher = std::make_unique<VolumeDispatcher>(configuration.get());
     pairCache = std::make_unique<PairCache>();
     broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
     pairCache->SetBroadphase(broadphase.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
+    world =
+        std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
     world->setGravity(gravity);
     // Static colliders are few to move; those that move update their bounds themselves.
     world->setForceUpdateAllAabbs(false);
@@ -751,6 +767,9 @@ void PhysicsWorld::Impl::UpdateChildPoses() {
         }
         if (!moved) continue;
         b->compound->recalculateLocalAabb();
+        // Its shape changed under an unchanged pose: setting the pose again counts as a change,
+        // so that its volume pairs look again.
+        b->body->setWorldTransform(btTransform(b->body->getWorldTransform()));
         btScalar mass = 0.0f;
         btVector3 inertia;
         MassOf(*b, mass, inertia);
@@ -973,19 +992,49 @@ bool PhysicsWorld::Impl::Accepts(const btCollisionObject* object, uint32_t mask,
     return true;
 }
 
-void PhysicsWorld::Impl::ForgetVolumeContacts() {
-    // A pair's cached contact points are refreshed from the poses but only dropped once they drift
-    // sideways or separate along their normal. A point cached as something entered a volume moves
-    // deeper as it walks on along that normal and would hold the pair until the bounding boxes
-    // part, well after the shapes have. Volumes have no contact response to warm-start, so their
-    // points are found afresh on every step: an exit is seen on the step the shapes part.
-    const int manifolds = dispatcher->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        const ObjectInfo* i0 = InfoOf(m->getBody0());
-        const ObjectInfo* i1 = InfoOf(m->getBody1());
-        if ((i0 && i0->trigger) || (i1 && i1->trigger)) m->clearManifold();
+namespace {
+
+// What a pair of objects looked like when its contacts were last found: Bullet counts every
+// change made to an object through its setters (pose, shape), and only our code places static
+// and kinematic objects. Dynamic bodies are moved by Bullet itself, past that count.
+uintptr_t Revisions(const btCollisionObject& a, const btCollisionObject& b) {
+    return static_cast<uintptr_t>(static_cast<uint32_t>(a.getUpdateRevisionInternal())) |
+           (static_cast<uintptr_t>(static_cast<uint32_t>(b.getUpdateRevisionInternal())) << 32);
+}
+
+void VolumeNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                        const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Volumes are the objects without contact response that take part in pairs.
+    if (o0->hasContactResponse() && o1->hasContactResponse()) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
     }
+    const bool still = o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject();
+    const uintptr_t now = Revisions(*o0, *o1);
+    // The revisions are kept in the pair's spare word (null on a new pair), once it has contacts.
+    if (still && pair.m_algorithm && reinterpret_cast<uintptr_t>(pair.m_internalInfo1) == now &&
+        dispatcher.needsCollision(o0, o1))
+        return;
+    // Looked at again: its contacts are found afresh. A point cached as something entered a volume
+    // would move deeper as it walks on and hold the pair until the bounding boxes part, well
+    // after the shapes have; volumes have no contact response to warm-start.
+    if (pair.m_algorithm) {
+        auto& self = static_cast<VolumeDispatcher&>(dispatcher);
+        self.manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(self.manifolds);
+        for (int m = 0; m < self.manifolds.size(); ++m) self.manifolds[m]->clearManifold();
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    pair.m_internalInfo1 = reinterpret_cast<void*>(now);
+}
+
+}  // namespace
+
+VolumeDispatcher::VolumeDispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration) {
+    setNearCallback(VolumeNearCallback);
 }
 
 namespace {
@@ -1012,7 +1061,6 @@ void PhysicsWorld::Impl::Step(float dt) {
                                            b->body->getWorldTransform(), dt, lin, ang);
         b->preStepVelocity = ToGlm(lin);
     }
-    ForgetVolumeContacts();
     world->stepSimulation(dt, 0);
     // Bodies below another object are written again once every body is written: one whose parent
     // body was written after it would otherwise have been carried along by that parent.
@@ -1071,13 +1119,20 @@ void PhysicsWorld::Impl::CollectPairs() {
         const ObjectInfo* i1 = InfoOf(m->getBody1());
         if (!i0 || !i1) continue;
         const bool trigger = i0->trigger || i1->trigger;
+        // A volume keeps no points: one touch per pair of colliders is all it needs.
+        bool touched = false;
+        int lastIndex0 = 0, lastIndex1 = 0;
         for (int p = 0; p < m->getNumContacts(); ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             float distance = pt.getDistance();
             if (trigger ? distance > 0.0f : distance > kContactDistance) continue;
+            if (trigger && touched && pt.m_index0 == lastIndex0 && pt.m_index1 == lastIndex1) continue;
             Collider* c0 = ColliderOf(m->getBody0(), pt.m_index0);
             Collider* c1 = ColliderOf(m->getBody1(), pt.m_index1);
             if (!c0 || !c1 || !c0->IsActiveAndEnabled() || !c1->IsActiveAndEnabled()) continue;
+            touched = true;
+            lastIndex0 = pt.m_index0;
+            lastIndex1 = pt.m_index1;
             ContactPoint cp;
             cp.point = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
             cp.separation = distance;
@@ -1096,23 +1151,35 @@ void PhysicsWorld::Impl::CollectPairs() {
         }
     }
     // By key, ties in the order found (what a stable sort gives, without its heap buffer). Bullet
-    // keeps its manifolds in much the same order from step to step: often nothing is to be done.
-    auto byKey = [](const Touch& x, const Touch& y) {
-        return x.key != y.key ? x.key < y.key : x.order < y.order;
-    };
-    if (!std::is_sorted(touches.begin(), touches.end(), byKey))
-        std::sort(touches.begin(), touches.end(), byKey);
+    // keeps its manifolds in the same order from step to step while no pair comes or goes: the
+    // order found last time is then used again, without a sort.
+    bool sameAsBefore = touchKeys.size() == touches.size();
+    for (size_t i = 0; sameAsBefore && i < touches.size(); ++i) sameAsBefore = touchKeys[i] == touches[i].key;
+    if (!sameAsBefore) {
+        touchKeys.resize(touches.size());
+        touchOrder.resize(touches.size());
+        for (size_t i = 0; i < touches.size(); ++i) {
+            touchKeys[i] = touches[i].key;
+            touchOrder[i] = static_cast<uint32_t>(i);
+        }
+        auto byKey = [this](uint32_t x, uint32_t y) {
+            return touchKeys[x] != touchKeys[y] ? touchKeys[x] < touchKeys[y] : x < y;
+        };
+        if (!std::is_sorted(touchOrder.begin(), touchOrder.end(), byKey))
+            std::sort(touchOrder.begin(), touchOrder.end(), byKey);
+    }
 
-    for (size_t i = 0; i < touches.size();) {
+    for (size_t i = 0; i < touchOrder.size();) {
         size_t j = i;
+        const Touch& first = touches[touchOrder[i]];
         PairEvent e;
-        e.key = touches[i].key;
-        e.a = touches[i].a;
-        e.b = touches[i].b;
-        e.trigger = touches[i].trigger;
+        e.key = first.key;
+        e.a = first.a;
+        e.b = first.b;
+        e.trigger = first.trigger;
         e.data.first = static_cast<uint32_t>(contactPoints.size());
-        for (; j < touches.size() && touches[j].key == e.key; ++j)
-            if (!e.trigger) contactPoints.push_back(touches[j].point);
+        for (; j < touchOrder.size() && touches[touchOrder[j]].key == e.key; ++j)
+            if (!e.trigger) contactPoints.push_back(touches[touchOrder[j]].point);
         e.data.count = static_cast<uint32_t>(contactPoints.size()) - e.data.first;
         if (!e.trigger) {
             e.data.velocityA = PreStepVelocity(static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*e.a)));
@@ -1130,9 +1197,11 @@ void PhysicsWorld::Impl::CollectPairs() {
         i = j;
     }
     // Merge with what touched after the previous step.
+    bool samePairs = pairs.size() == touching.size();
     size_t a = 0, b = 0;
     while (a < pairs.size() || b < touching.size()) {
         if (a < pairs.size() && pairs[a].ended) {  // already left: its exit is queued
+            samePairs = false;
             ++a;
             continue;
         }
@@ -1144,10 +1213,12 @@ void PhysicsWorld::Impl::CollectPairs() {
             e.a = pairs[a].rawA;
             e.b = pairs[a].rawB;
             events.push_back(e);
+            samePairs = false;
             ++a;
         } else if (a >= pairs.size() || touching[b].key < pairs[a].key) {
             touching[b].kind = kEnter;
             events.push_back(touching[b]);
+            samePairs = false;
             ++b;
         } else {
             touching[b].kind = kStay;
@@ -1156,15 +1227,17 @@ void PhysicsWorld::Impl::CollectPairs() {
             ++b;
         }
     }
-    // Each collider's list of its pairs follows the new ones.
-    for (const Pair& p : pairs) {
+    pairs.swap(nextPairs);
+    // Each collider's list of its pairs follows the new ones; the same pairs in the same order
+    // leave every list as it is.
+    if (samePairs) return;
+    for (const Pair& p : nextPairs) {
         if (p.ended) continue;  // its colliders may be gone
         if (auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*p.rawA)))
             slot->pairIndices.clear();
         if (auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*p.rawB)))
             slot->pairIndices.clear();
     }
-    pairs.swap(nextPairs);
     for (uint32_t i = 0; i < pairs.size(); ++i) {
         static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*pairs[i].rawA))->pairIndices.push_back(i);
         static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*pairs[i].rawB))->pairIndices.push_back(i);
@@ -1216,11 +1289,22 @@ void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool
 
 void PhysicsWorld::Impl::DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
                                    const Collision& collision) {
+    // A stay goes on every step a pair touches, and most components do not answer it (their
+    // type leaves the base version, which says so once called): only those that do are called.
+    const Component::Callback stay = trigger ? Component::kTriggerStay : Component::kCollisionStay;
+    const bool staying = kind == kStay;
+    if (staying) {
+        bool answered = false;
+        for (size_t i = 0; !answered && i < o.ComponentCount(); ++i)
+            answered = o.ComponentAt(i)->UsesCallback(stay);
+        if (!answered) return;
+    }
     // Listeners may add, disable or destroy components: walk a snapshot and re-check each one.
     // The snapshot is a run at the end of the shared buffer, dropped again when done, so a
     // delivery a listener starts meanwhile takes the run after it.
     const size_t first = receivers.size();
-    for (size_t i = 0; i < o.ComponentCount(); ++i) receivers.push_back(o.ComponentAt(i));
+    for (size_t i = 0; i < o.ComponentCount(); ++i)
+        if (!staying || o.ComponentAt(i)->UsesCallback(stay)) receivers.push_back(o.ComponentAt(i));
     const size_t end = receivers.size();
     struct Drop {
         std::vector<Component*>& buffer;

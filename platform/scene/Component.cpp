@@ -110,5 +110,11 @@ void Component::Update() {
 void Component::LateUpdate() {
     callbacks_ &= ~kLateUpdate;
 }
+void Component::OnTriggerStay(Collider&) {
+    callbacks_ &= ~kTriggerStay;
+}
+void Component::OnCollisionStay(const Collision&) {
+    callbacks_ &= ~kCollisionStay;
+}
 
 }  // namespace Engine

@@ -9,8 +9,9 @@
 ///   OnDisable   each time it stops being active and enabled (also before OnDestroy)
 ///   OnDestroy   once, when destroyed (at the end of the frame it was destroyed in)
 ///
-/// Do not call the base Update, LateUpdate or FixedUpdate: the base versions tell the World that
-/// the component does not use that callback, and it stops calling it.
+/// Do not call the base Update, LateUpdate, FixedUpdate, OnTriggerStay or OnCollisionStay: the
+/// base versions tell the World (or the physics world) that the component does not use that
+/// callback, and it stops calling it.
 
 #include <memory>
 #include <string>
@@ -87,18 +88,27 @@ public:
 
     // Physics callbacks, sent to every component of the objects involved.
     virtual void OnTriggerEnter(Collider& other) {}
-    virtual void OnTriggerStay(Collider& other) {}
+    virtual void OnTriggerStay(Collider& other);
     virtual void OnTriggerExit(Collider& other) {}
     virtual void OnCollisionEnter(const Collision& collision) {}
-    virtual void OnCollisionStay(const Collision& collision) {}
+    virtual void OnCollisionStay(const Collision& collision);
     virtual void OnCollisionExit(const Collision& collision) {}
 
     // Application callbacks.
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationQuit() {}
 
-    /// Bits of the per-frame callbacks the World still calls.
-    enum Callback : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+    /// Bits of the per-frame callbacks the World still calls, and of the stay callbacks that the
+    /// physics world still calls on every step a pair touches.
+    enum Callback : uint8_t {
+        kUpdate = 1,
+        kLateUpdate = 2,
+        kFixedUpdate = 4,
+        kTriggerStay = 8,
+        kCollisionStay = 16
+    };
+    /// False once the base version of that callback has run: the type does not override it.
+    bool UsesCallback(Callback bit) const { return (callbacks_ & bit) != 0; }
 
 private:
     friend class SceneObject;
@@ -130,7 +140,7 @@ private:
     bool enabledCalled_ = false;  ///< OnEnable ran without a matching OnDisable
     bool destroying_ = false;
     bool startQueued_ = false;
-    uint8_t callbacks_ = kUpdate | kLateUpdate | kFixedUpdate;
+    uint8_t callbacks_ = kUpdate | kLateUpdate | kFixedUpdate | kTriggerStay | kCollisionStay;
     uint32_t keeps_ = 0;  ///< Keep<> shares of this component's memory
 };
 

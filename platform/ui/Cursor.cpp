@@ -1,6 +1,7 @@
 #include "platform/ui/Cursor.h"
 
 #include "platform/input/Input.h"
+#include "platform/render/Texture2D.h"
 #include "platform/world/World.h"
 
 namespace Engine {
@@ -11,7 +12,11 @@ Cursor& Cursor::Of(World& world) {
     return cursor;
 }
 
-void Cursor::SetCursor(Object* texture, glm::vec2 hotspot, CursorMode mode) {
+Texture2D* Cursor::texture() const {
+    return texture_.Get();
+}
+
+void Cursor::SetCursor(Texture2D* texture, glm::vec2 hotspot, CursorMode mode) {
     texture_ = texture;
     hotspot_ = hotspot;
     mode_ = mode;

@@ -10,12 +10,12 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputEvent.h"
 
 namespace Engine {
 
+class Texture2D;
 class World;
 
 enum class CursorMode { Auto, ForceSoftware };
@@ -27,9 +27,9 @@ public:
 
     /// Shows `texture` (null: the system's arrow) as the pointer, `hotspot` pixels from its
     /// top-left corner being the point that clicks.
-    void SetCursor(Object* texture, glm::vec2 hotspot, CursorMode mode = CursorMode::Auto);
+    void SetCursor(Texture2D* texture, glm::vec2 hotspot, CursorMode mode = CursorMode::Auto);
     /// The pointer image, or null for the system's arrow (also once the texture is gone).
-    Object* texture() const { return texture_.Get(); }
+    Texture2D* texture() const;
     glm::vec2 hotspot() const { return hotspot_; }
     CursorMode mode() const { return mode_; }
 
@@ -40,7 +40,7 @@ public:
 
 private:
     World* world_ = nullptr;
-    Ref<Object> texture_;
+    Ref<Texture2D> texture_;
     glm::vec2 hotspot_{0.0f};
     CursorMode mode_ = CursorMode::Auto;
 };

@@ -342,13 +342,13 @@ ClauseValue ApplyName(ClauseId id, const std::string& name, std::string_view cla
     };
     switch (id) {
         case ClauseId::Stat:
-            return d.origin ? ClauseValue::Of(d.origin->GetStat(name, d.target)) : missing("origin");
+            return d.origin ? ClauseValue::Of(d.origin->ReadStat(name, d.target)) : missing("origin");
         case ClauseId::Attr:
-            return d.origin ? ClauseValue::Of(d.origin->GetAttrValue(name)) : missing("origin");
+            return d.origin ? ClauseValue::Of(d.origin->ReadAttr(name)) : missing("origin");
         case ClauseId::StatOther:
-            return d.target ? ClauseValue::Of(d.target->GetStat(name, d.origin)) : missing("target");
+            return d.target ? ClauseValue::Of(d.target->ReadStat(name, d.origin)) : missing("target");
         case ClauseId::AttrOther:
-            return d.target ? ClauseValue::Of(d.target->GetAttrValue(name)) : missing("target");
+            return d.target ? ClauseValue::Of(d.target->ReadAttr(name)) : missing("target");
         case ClauseId::Local:
         case ClauseId::LocalOther: {
             IStatsReader* side = id == ClauseId::Local ? d.origin : d.target;

@@ -44,8 +44,9 @@ class IStatsReader {
 public:
     virtual ~IStatsReader() = default;
     /// Stat `name`, computed with `other` as its other side (may be null).
-    virtual float GetStat(const std::string& name, IStatsReader* other) = 0;
-    virtual float GetAttrValue(const std::string& name) = 0;
+    virtual float ReadStat(const std::string& name, IStatsReader* other) = 0;
+    /// The current value of attribute `name`.
+    virtual float ReadAttr(const std::string& name) = 0;
     /// The object that carries the stats: local[...] reads its variables.
     virtual Engine::SceneObject* StatsObject() const = 0;
 };

@@ -148,6 +148,18 @@ struct SweepHit {
     Collider* collider = nullptr;
 };
 
+/// Bullet's dispatcher with the narrow phase of volume pairs cut to what can change: a pair with
+/// a volume whose two objects are static or kinematic and have not been placed or changed since
+/// its contacts were last found keeps them (the same poses give the same contacts); one that is
+/// looked at again finds its contacts afresh (cached points of a volume would drift with the
+/// objects and outlive the overlap). Thousands of rooms standing on one floor then cost a look
+/// at two numbers per pair and step.
+class VolumeDispatcher final : public btCollisionDispatcher {
+public:
+    explicit VolumeDispatcher(btCollisionConfiguration* configuration);
+    btManifoldArray manifolds;  ///< reused by the near callback
+};
+
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
@@ -155,7 +167,7 @@ struct PhysicsWorld::Impl {
     PhysicsWorld& owner;
     uint64_t seenHierarchy = 0;  ///< the World's hierarchy version at the last sync
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<VolumeDispatcher> dispatcher;
     std::unique_ptr<PairCache> pairCache;  ///< goes after the broadphase that uses it
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
@@ -222,6 +234,10 @@ struct PhysicsWorld::Impl {
     std::vector<BodySlot*> bodiesBelow;
     std::vector<std::pair<int, size_t>> belowOrder;      ///< (depth, index in bodiesBelow)
     std::vector<std::pair<uint64_t, size_t>> exitOrder;  ///< (key, index in exitsToDeliver)
+    /// The keys of `touches` in the order found, and that order sorted, as of the last sort:
+    /// while the manifolds hold the same pairs in the same order, the sort is not done again.
+    std::vector<uint64_t> touchKeys;
+    std::vector<uint32_t> touchOrder;
     /// Snapshots of receivers, one run per delivery in progress (a listener may start another).
     std::vector<Component*> receivers;
     Collision collision;  ///< what the outermost delivery hands to listeners
@@ -287,8 +303,6 @@ struct PhysicsWorld::Impl {
         if (syncNeeded) Sync();
     }
     void Step(float dt);
-    /// Drops the cached contact points of pairs with a volume, so each step finds them afresh.
-    void ForgetVolumeContacts();
     /// Fills `events` with the enters, stays and exits of this step, in key order.
     void CollectPairs();
     /// Reports dynamic bodies and movers that fell below their scene's kill height (once a fall).

@@ -33,14 +33,16 @@ float Opacity(float value) {
 
 /// Blends from `from` to `to` over `seconds` (> 0) of real time: once a frame `apply(target,
 /// value)` with the linear blend, then, on the first frame past the duration, `to` exactly. Ends
-/// early when the target is destroyed. The routine holds only its own copies: it reads nothing
-/// of the action, which may be gone before the fade ends.
+/// early, leaving the last value, when the target is destroyed or `stopped` is raised. The
+/// routine holds only its own copies: it reads nothing of the action, which may be gone before
+/// the fade ends.
 template <class C, class T, class Apply>
-Engine::Routine FadeInRealTime(Engine::Ref<C> target, T from, T to, float seconds, Apply apply) {
+Engine::Routine FadeInRealTime(Engine::Ref<C> target, T from, T to, float seconds,
+                               std::shared_ptr<const bool> stopped, Apply apply) {
     const float start = RealNow();
     for (float t = 0.0f; t <= 1.0f; t = (RealNow() - start) / seconds) {
         C* c = target.Get();
-        if (!c) {
+        if (!c || *stopped) {
             co_yield 0;
             co_return;
         }
@@ -79,7 +81,7 @@ Engine::Routine ActionCanvasGroup::Execute(Engine::SceneObject* target, const Ac
     if (!group) return IAction::Execute(target, actions, index);
     group->interactable = interactible.GetValue(target);
     group->blocksRaycasts = blockRaycasts.GetValue(target);
-    return FadeInRealTime(canvasGroup, group->alpha, Opacity(alpha.GetValue(target)), duration,
+    return FadeInRealTime(canvasGroup, group->alpha, Opacity(alpha.GetValue(target)), duration, stop_.Fresh(),
                           [](Engine::CanvasGroup& g, float value) { g.alpha = value; });
 }
 
@@ -95,7 +97,7 @@ Engine::Routine ActionGraphicColor::Execute(Engine::SceneObject* target, const A
                                             int index) {
     const Engine::Graphic* g = graphic.Get();
     if (!g) return IAction::Execute(target, actions, index);
-    return FadeInRealTime(graphic, g->color, color.GetValue(target), duration,
+    return FadeInRealTime(graphic, g->color, color.GetValue(target), duration, stop_.Fresh(),
                           [](Engine::Graphic& x, const Engine::Color& c) { x.color = c; });
 }
 

@@ -5,6 +5,7 @@
 /// A missing element does nothing and the action finishes normally.
 
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string>
 
 #include "platform/core/Ref.h"
@@ -23,9 +24,27 @@ class Text;
 
 namespace Storyloom::Core {
 
+/// How a fade's routine is told to stop: it holds the flag of its own run, never the action
+/// (which may be destroyed before the fade ends).
+class FadeStop {
+public:
+    /// A new flag for a run starting now.
+    std::shared_ptr<const bool> Fresh() {
+        flag_ = std::make_shared<bool>(false);
+        return flag_;
+    }
+    void Raise() const {
+        if (flag_) *flag_ = true;
+    }
+
+private:
+    std::shared_ptr<bool> flag_;
+};
+
 /// Sets a canvas group's interactivity and pointer blocking, then its opacity: at once when
 /// `duration` ≤ 0, else as a linear fade from the current opacity over `duration` seconds of
 /// real time (the game's time scale does not slow it).
+/// Stop() leaves the opacity where the last frame put it.
 class ActionCanvasGroup : public IAction {
 public:
     Engine::Ref<Engine::CanvasGroup> canvasGroup;
@@ -36,10 +55,15 @@ public:
 
     bool InstantExecute(Engine::SceneObject* target, const ActionArray& actions, int index) override;
     Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& actions, int index) override;
+    void Stop() override { stop_.Raise(); }
+
+private:
+    FadeStop stop_;
 };
 
 /// Sets a graphic's colour: at once when `duration` ≤ 0, else as a linear blend from its
-/// current colour over `duration` seconds of real time.
+/// current colour over `duration` seconds of real time. Stop() leaves the colour where the last
+/// frame put it.
 class ActionGraphicColor : public IAction {
 public:
     Engine::Ref<Engine::Graphic> graphic;
@@ -48,6 +72,10 @@ public:
 
     bool InstantExecute(Engine::SceneObject* target, const ActionArray& actions, int index) override;
     Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& actions, int index) override;
+    void Stop() override { stop_.Raise(); }
+
+private:
+    FadeStop stop_;
 };
 
 /// Sets an image's sprite (none: a plain rectangle of colour).

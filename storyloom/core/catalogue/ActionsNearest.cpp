@@ -1,43 +1,21 @@
 #include "storyloom/core/catalogue/ActionsNearest.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/world/World.h"
+#include "storyloom/core/catalogue/ActionsObjects.h"
 #include "storyloom/variables/LocalVariables.h"
 #include "storyloom/variables/VariablesManager.h"
 
 namespace Storyloom::Core {
 
-const Engine::TypeInfo* FindComponentClass(std::string_view name) {
-    if (name.empty()) return nullptr;
-    const Engine::TypeInfo* exact = Engine::TypeRegistry::Find(name);
-    if (exact) return exact->Kind() == Engine::TypeKind::Component ? exact : nullptr;
-    if (name.find('.') != std::string_view::npos) return nullptr;
-    static constexpr std::array<std::string_view, 3> kOwners = {"Game.", "Engine.", "Storyloom."};
-    const Engine::TypeInfo* best = nullptr;
-    size_t bestRank = kOwners.size() + 1;
-    for (const Engine::TypeInfo* type : Engine::TypeRegistry::AllTypes()) {
-        const std::string& full = type->Name();
-        if (type->Kind() != Engine::TypeKind::Component || full.size() <= name.size() ||
-            full.compare(full.size() - name.size(), name.size(), name) != 0 ||
-            full[full.size() - name.size() - 1] != '.')
-            continue;
-        size_t rank = kOwners.size();
-        for (size_t i = 0; i < kOwners.size(); ++i)
-            if (full.starts_with(kOwners[i])) rank = i;
-        if (rank < bestRank) best = type, bestRank = rank;
-    }
-    return best;
-}
-
 bool ComponentClassFilter::Matches(const std::string& name, const Engine::SceneObject& object) {
     if (!resolved_ || name != name_) {
         name_ = name;
-        type_ = FindComponentClass(name);
+        type_ = ComponentTypeNamed(name);
         resolved_ = true;
     }
     if (!type_) return false;
@@ -59,6 +37,8 @@ void NearbyColliders::Collect(const glm::vec3& center, float radius, uint32_t la
         if (o) candidates_.push_back({o, glm::distance(center, o->GetTransform().Position())});
     }
 }
+
+IActionNearest::~IActionNearest() = default;
 
 Engine::SceneObject* IActionNearest::FindNearest(const Engine::SceneObject& originObject) {
     nearby_.Collect(originObject.GetTransform().Position(), radius, static_cast<uint32_t>(FilterLayerMask()));
@@ -126,20 +106,18 @@ namespace {
 
 using Engine::TypeRegistrar;
 
-// What `validate` can see in the file: a class name that names no component type, and a tag that
-// no object of the loaded scene carries. Both searches then find nothing.
+// What `validate` can see in the file: a class name that names no single component type, and a
+// tag that no object of the loaded scene carries or is given. Both searches then find nothing.
 void CheckClassName(const char* field, const std::string& name, Engine::Problems& out) {
-    if (!FindComponentClass(name))
-        out.push_back(std::string(field) + ": no component class is named \"" + name +
-                      "\", so nothing qualifies");
+    if (!ComponentTypeNamed(name))
+        out.push_back(std::string(field) + ": \"" + name +
+                      "\" names no single component class, so nothing qualifies");
 }
 void CheckTag(const Engine::Component& self, const char* field, const std::string& tag,
               Engine::Problems& out) {
-    if (!self.GetSceneObject()) return;
-    for (const Engine::SceneObject* o : self.GetWorld().AllObjects())
-        if (o->CompareTag(tag)) return;
+    if (!self.GetSceneObject() || TagInScene(self.GetWorld(), tag)) return;
     out.push_back(std::string(field) + ": no object in the scene is tagged \"" + tag +
-                  "\", so only objects tagged later can be found");
+                  "\", nor is it given by an ActionChangeTag, so only objects tagged later can be found");
 }
 
 template <class T>

@@ -26,12 +26,7 @@ class TypeInfo;
 
 namespace Storyloom::Core {
 
-/// The component type a designer names: a registered name as it is ("Engine.Light",
-/// "Storyloom.Variables.LocalVariables"), or a bare class name ("Light"), looked up first among the
-/// game's own types ("Game.Light"), then the engine's, then the framework's. Null when no
-/// component type has that name.
-const Engine::TypeInfo* FindComponentClass(std::string_view name);
-
+/// Whether objects have a component of a named class (`ComponentTypeNamed`, ActionsObjects.h).
 /// Remembers the type for the last name it was asked about, so that a search over many candidates
 /// resolves the name once.
 class ComponentClassFilter {
@@ -63,8 +58,10 @@ private:
     std::vector<Candidate> candidates_;
 };
 
+/// Abstract: its kinds say which objects qualify.
 class IActionNearest : public IAction {
 public:
+    ~IActionNearest() override = 0;
     Variables::VariableProperty storeInVariable;
     TargetSceneObject origin{TargetSceneObject::Target::Player};
     float radius = 10.0f;  ///< world units

@@ -110,6 +110,15 @@ bool ActionChangeTag::InstantExecute(Engine::SceneObject* invoker, const ActionA
     return true;
 }
 
+bool TagInScene(const Engine::World& world, const std::string& tag) {
+    for (const Engine::SceneObject* object : world.AllObjects()) {
+        if (object->CompareTag(tag)) return true;
+        for (const ActionChangeTag* change : object->GetComponents<ActionChangeTag>())
+            if (change->newTag == tag) return true;
+    }
+    return false;
+}
+
 bool ActionSendMessage::InstantExecute(Engine::SceneObject* invoker, const ActionArray&, int) {
     if (Engine::SceneObject* o = target.GetSceneObject(invoker)) Engine::SendMessage(*o, method);
     return true;

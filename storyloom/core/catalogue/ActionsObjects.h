@@ -17,7 +17,8 @@
 
 namespace Engine {
 class TypeInfo;
-}
+class World;
+}  // namespace Engine
 
 namespace Storyloom::Core {
 
@@ -85,6 +86,10 @@ public:
 
     bool InstantExecute(Engine::SceneObject* invoker, const ActionArray& actions, int index) override;
 };
+
+/// True when an object of `world` carries `tag`, or an ActionChangeTag in it gives that tag: what a
+/// loaded scene can show of the tags it uses (checks of actions and conditions that name a tag).
+bool TagInScene(const Engine::World& world, const std::string& tag);
 
 /// Sends the by-name message `method`, without argument, to every component of the object that
 /// answers it.

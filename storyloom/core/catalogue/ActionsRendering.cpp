@@ -37,14 +37,18 @@ Engine::SceneObject* FixedObject(const TargetSceneObject& target) {
     return target.target == TargetSceneObject::Target::SceneObject ? target.sceneObject.Get() : nullptr;
 }
 
-float GameTime() {
-    return Engine::World::Current()->GetTime().GameTime();
-}
-
 // Keeps the action in memory while its routine runs: a run goes on when its objects are destroyed.
 Engine::Keep<Engine::Component> KeepRunning(IAction* action) {
     Engine::SceneObject* object = action->GetSceneObject();
     return object ? object->KeepAlive(action) : nullptr;
+}
+
+// Plays (0), pauses (1) or stops (2) a player, as both players' actions number their choices.
+void Control(Engine::Playback* player, int choice) {
+    if (!player) return;
+    if (choice == 0) player->Play();
+    if (choice == 1) player->Pause();
+    if (choice == 2) player->Stop();
 }
 
 }  // namespace
@@ -102,9 +106,10 @@ Engine::Routine ActionMaterialTransitionValue::Execute(Engine::SceneObject* invo
     }
     const float targetNumber = number.GetValue(invoker);
     const Engine::Color targetColor = color.GetValue(invoker);
-    const float start = GameTime();
+    const Engine::Time& clock = GetWorld().GetTime();
+    const float start = clock.GameTime();
     while (!forceStop && !renderers.empty()) {
-        const float elapsed = GameTime() - start;
+        const float elapsed = clock.GameTime() - start;
         if (elapsed > duration) break;
         const float t = duration > 0.0f ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f;
         // Renderers destroyed since the last frame drop out; the transition ends when none is left.
@@ -154,36 +159,12 @@ Engine::Routine ActionReflectionProbes::Execute(Engine::SceneObject*, const Acti
 }
 
 bool ActionVideoPlay::InstantExecute(Engine::SceneObject*, const ActionArray&, int) {
-    Engine::VideoPlayer* player = videoPlayer.Get();
-    if (!player) return true;
-    switch (option) {
-        case Option::Play:
-            player->Play();
-            break;
-        case Option::Pause:
-            player->Pause();
-            break;
-        case Option::Stop:
-            player->Stop();
-            break;
-    }
+    Control(videoPlayer.Get(), static_cast<int>(option));
     return true;
 }
 
 bool ActionSequencer::InstantExecute(Engine::SceneObject*, const ActionArray&, int) {
-    Engine::Director* d = director.Get();
-    if (!d) return true;
-    switch (operation) {
-        case Operation::Play:
-            d->Play();
-            break;
-        case Operation::Pause:
-            d->Pause();
-            break;
-        case Operation::Stop:
-            d->Stop();
-            break;
-    }
+    Control(director.Get(), static_cast<int>(operation));
     return true;
 }
 

@@ -70,16 +70,13 @@ Engine::Routine TimedTransformAction::Execute(Engine::SceneObject* invoker, cons
     const Span span = Capture(object->GetTransform(), invoker);
     const float seconds = duration.GetValue(invoker);
     const float start = GameTime();
-    bool interrupted = false;
     for (float elapsed = 0.0f; elapsed < seconds; elapsed = GameTime() - start) {
-        if (forceStop || !object) {
-            interrupted = true;
-            break;
-        }
+        if (forceStop || !object) break;
         Blend(object->GetTransform(), span, Easing::GetEase(easing, 0.0f, 1.0f, elapsed / seconds));
         co_yield nullptr;
     }
-    if (!interrupted && !forceStop && object) Finish(object->GetTransform(), span);
+    // Stopped (now or during the last frame's wait) or gone: the last blended pose stays.
+    if (!forceStop && object) Finish(object->GetTransform(), span);
     co_yield 0;
 }
 

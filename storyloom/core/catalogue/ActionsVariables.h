@@ -13,7 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/assets/Asset.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
 #include "platform/core/Color.h"
 #include "storyloom/core/actions/IAction.h"
 #include "storyloom/variables/VariableProperty.h"
@@ -80,7 +81,7 @@ public:
 class ActionVariablesAssignSprite : public IActionVariablesAssign {
 public:
     Variables::VariableProperty variable;
-    std::shared_ptr<Engine::Asset> value;
+    std::shared_ptr<Engine::Sprite> value;
 
     void ExecuteAssignement(Engine::SceneObject* invoker) override;
     bool ReadsValueFrom() const override { return false; }
@@ -89,7 +90,7 @@ public:
 class ActionVariablesAssignTexture2D : public IActionVariablesAssign {
 public:
     Variables::VariableProperty variable;
-    std::shared_ptr<Engine::Asset> value;
+    std::shared_ptr<Engine::Texture2D> value;
 
     void ExecuteAssignement(Engine::SceneObject* invoker) override;
     bool ReadsValueFrom() const override { return false; }

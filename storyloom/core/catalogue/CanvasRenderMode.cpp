@@ -9,10 +9,19 @@
 namespace Storyloom::Core {
 
 void CanvasRenderMode::Awake() {
+    awaitsCamera_ = !Apply();
+}
+
+void CanvasRenderMode::Start() {
+    if (awaitsCamera_) Apply();
+    awaitsCamera_ = false;
+}
+
+bool CanvasRenderMode::Apply() {
     Engine::Canvas* canvas = GetSceneObject()->GetComponent<Engine::Canvas>();
-    if (!canvas) return;
+    if (!canvas) return true;
     std::shared_ptr<DatabaseGeneral> settings = DatabaseGeneral::Load();
-    if (!settings) return;
+    if (!settings) return true;
     Engine::Camera* cam = nullptr;
     if (HookCamera* hook = HookCamera::Instance()) cam = hook->Get<Engine::Camera>();
     // A camera hook on an object without a camera gives none: the main camera stands in.
@@ -21,16 +30,16 @@ void CanvasRenderMode::Awake() {
     switch (settings->generalRenderMode) {
         case DatabaseGeneral::GENERAL_SCREEN_SPACE::ScreenSpaceOverlay:
             canvas->renderMode = Engine::RenderMode::ScreenSpaceOverlay;
-            break;
+            return true;
         case DatabaseGeneral::GENERAL_SCREEN_SPACE::ScreenSpaceCamera:
             canvas->renderMode = Engine::RenderMode::ScreenSpaceCamera;
-            canvas->worldCamera = cam;
             break;
         case DatabaseGeneral::GENERAL_SCREEN_SPACE::WorldSpaceCamera:
             canvas->renderMode = Engine::RenderMode::WorldSpace;
-            canvas->worldCamera = cam;
             break;
     }
+    canvas->worldCamera = cam;
+    return cam != nullptr;
 }
 
 namespace {

@@ -92,12 +92,7 @@ void CheckFixedTarget(const char* field, const TargetSceneObject& target, const 
 /// A tag no object of the loaded scene carries, and no ActionChangeTag of it gives, is most
 /// likely misspelt.
 void CheckTagIsUsed(const ConditionTag& c, Engine::Problems& out) {
-    if (!c.GetSceneObject()) return;
-    for (const Engine::SceneObject* object : c.GetWorld().AllObjects()) {
-        if (object->CompareTag(c.conditionTag)) return;
-        for (const ActionChangeTag* change : object->GetComponents<ActionChangeTag>())
-            if (change->newTag == c.conditionTag) return;
-    }
+    if (!c.GetSceneObject() || TagInScene(c.GetWorld(), c.conditionTag)) return;
     out.push_back("conditionTag: no object in the scene has the tag \"" + c.conditionTag +
                   "\", nor is it given by an ActionChangeTag; the condition is false until one has");
 }

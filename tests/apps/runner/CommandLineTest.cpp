@@ -75,10 +75,10 @@ TEST(CommandLine, BadInputGetsAMessageAndTheDocumentedStatus) {
          2,
          "storyloom tree: --platform must be one of Editor, Mobile"},
         {{"diff", "nope-a.jsonl", "nope-b.jsonl"}, 2, "storyloom diff: nope-a.jsonl: no such trace file"},
-        {{"run", kFirst, "--frames", "30", "--show", "lamp.,nothing."},
+        {{"run", kFirst, "--frames", "30", "--show", "list.,nothing."},
          0,
          "warning: --show nothing.: no event kind starts with it"},
-        {{"run", kFirst, "--frames", "30", "--show", "lamp.,nothing."}, 0, "events, 1 warnings, 0 errors"},
+        {{"run", kFirst, "--frames", "30", "--show", "list.,nothing."}, 0, "events, 1 warnings, 0 errors"},
         {{"run", kFirst, "--frames", "3", "--watch", "Nobody"},
          0,
          "warning: --watch Nobody: no active object has that name or path"},
@@ -224,13 +224,14 @@ TEST(CommandLine, HelpAndTheRunnerDocNameTheSameFlags) {
     EXPECT_EQ(help, flags(doc));
 }
 
-// Two runs of the example whose door waits 0.5 s and 1 s: the traces agree until frame 31, where
+// Two runs of the example whose door waits 0.5 s and 1 s: the traces agree until frame 32, where
 // only the first has the door opening; diff names that frame and shows both sides.
 TEST(CommandLine, DiffNamesTheFrameWhereTwoTracesPart) {
     Testing::TempDir dir;
     std::string slow = ReadFile(kFirst);
-    ASSERT_NE(slow.find(R"("delay": 0.5)"), std::string::npos);
-    slow.replace(slow.find(R"("delay": 0.5)"), 12, R"("delay": 1.0)");
+    const std::string wait = R"("waitTime": 0.5)";
+    ASSERT_NE(slow.find(wait), std::string::npos);
+    slow.replace(slow.find(wait), wait.size(), R"("waitTime": 1.0)");
     WriteFile(dir.File("slow.scene.json"), slow);
     const std::string a = dir.File("a.jsonl"), b = dir.File("b.jsonl");
     ASSERT_EQ(RunStoryloom({"run", kFirst, "--frames", "60", "--trace", a}).status, 0);
@@ -238,26 +239,27 @@ TEST(CommandLine, DiffNamesTheFrameWhereTwoTracesPart) {
 
     ProgramRun same = RunStoryloom({"diff", a, a});
     EXPECT_EQ(same.status, 0);
-    EXPECT_EQ(same.out, "the traces are equal: 4 lines in 3 frames\n");
+    EXPECT_EQ(same.out, "the traces are equal: 21 lines in 8 frames\n");
 
     ProgramRun parted = RunStoryloom({"diff", a, b});
     EXPECT_EQ(parted.status, 1);
-    EXPECT_EQ(parted.OutLines(),
-              (std::vector<std::string>{
-                  "the traces part at frame 31",
-                  a + ", frame 31 (from line 2):",
-                  R"x(  {"frame":31,"time":0.5166667,"kind":"door.opening","object":"Door (Demo.Door)"})x",
-                  R"x(  {"frame":31,"time":0.5166667,"kind":"lamp.off","object":"Lamp (Demo.Lamp)"})x",
-                  b + ", frame 31 (from line 2):",
-                  R"x(  {"frame":31,"time":0.5166667,"kind":"lamp.off","object":"Lamp (Demo.Lamp)"})x",
-              }));
+    EXPECT_EQ(
+        parted.OutLines(),
+        (std::vector<std::string>{
+            "the traces part at frame 32",
+            a + ", frame 32 (from line 13):",
+            R"x(  {"frame":32,"time":0.53333336,"kind":"action.run","object":"Door (Storyloom.Core.ActionDebugMessage)","index":1})x",
+            R"x(  {"frame":32,"time":0.53333336,"kind":"log","object":"Door","level":"info","message":"The door swings open"})x",
+            R"x(  {"frame":32,"time":0.53333336,"kind":"action.run","object":"Door (Storyloom.Core.ActionTransformRotate)","index":2})x",
+            b + ", frame 32: no events",
+        }));
 
     // A trace cut short parts where the longer one goes on.
     ASSERT_EQ(RunStoryloom({"run", kFirst, "--frames", "20", "--trace", b}).status, 0);
     ProgramRun shorter = RunStoryloom({"diff", a, b});
     EXPECT_EQ(shorter.status, 1);
-    EXPECT_NE(shorter.out.find("the traces part at frame 31\n"), std::string::npos) << shorter.out;
-    EXPECT_NE(shorter.out.find(b + ", frame 31: no events\n"), std::string::npos) << shorter.out;
+    EXPECT_NE(shorter.out.find("the traces part at frame 32\n"), std::string::npos) << shorter.out;
+    EXPECT_NE(shorter.out.find(b + ", frame 32: no events\n"), std::string::npos) << shorter.out;
 
     WriteFile(b, "{\"frame\":1}\nnot json\n");
     ProgramRun broken = RunStoryloom({"diff", a, b});
@@ -265,8 +267,8 @@ TEST(CommandLine, DiffNamesTheFrameWhereTwoTracesPart) {
     EXPECT_NE(broken.err.find(b + ": line 2: not a trace line"), std::string::npos) << broken.err;
 }
 
-// --watch follows the visitor walking to the door at 2 m/s: every 30 frames at 0.02 s a frame
-// it has gone 1.2 m further along z (to float precision).
+// --watch follows the visitor walking to the door at 2 m/s from its first frame: every 30 frames
+// at 0.02 s a frame it has gone 1.2 m further along z (to float precision).
 TEST(CommandLine, WatchTracesAnObjectsPositionEveryNFrames) {
     ProgramRun run = RunStoryloom({"run", kFirst, "--frames", "60", "--dt", "0.02", "--watch", "Visitor",
                                    "--watch-every", "30", "--trace", "-"});
@@ -277,8 +279,8 @@ TEST(CommandLine, WatchTracesAnObjectsPositionEveryNFrames) {
     EXPECT_EQ(
         watched,
         (std::vector<std::string>{
-            R"({"frame":30,"time":0.59999996,"kind":"watch","object":"Visitor","position":[0.0,0.0,1.1999999],"rotation":[0.0,0.0,0.0]})",
-            R"({"frame":60,"time":1.1999999,"kind":"watch","object":"Visitor","position":[0.0,0.0,2.399999],"rotation":[0.0,0.0,0.0]})",
+            R"({"frame":30,"time":0.59999996,"kind":"watch","object":"Visitor","position":[0.0,0.0,1.16],"rotation":[0.0,0.0,0.0]})",
+            R"({"frame":60,"time":1.1999999,"kind":"watch","object":"Visitor","position":[0.0,0.0,2.36],"rotation":[0.0,0.0,0.0]})",
         }));
 }
 
@@ -287,23 +289,49 @@ TEST(CommandLine, WatchTracesAnObjectsPositionEveryNFrames) {
 TEST(CommandLine, TreeShowsObjectsAndNonDefaultFields) {
     ProgramRun loaded = RunStoryloom({"tree", kFirst});
     ASSERT_EQ(loaded.status, 0) << loaded.err;
-    EXPECT_EQ(loaded.OutLines(), (std::vector<std::string>{
-                                     "scene first",
-                                     "  Door #1  position=[0,0,5]",
-                                     "    + Demo.Door",
-                                     "  Lamp  position=[2,3,5]",
-                                     "    + Demo.Lamp",
-                                     "    Bulb  (inactive)",
-                                     "  Visitor",
-                                     "    + Demo.Visitor  target=\"1\"",
-                                 }));
+    EXPECT_EQ(
+        loaded.OutLines(),
+        (std::vector<std::string>{
+            "scene first",
+            "  Door  position=[0,0,5]",
+            "    + Storyloom.Core.Trigger #3  igniters={\"keys\":[-1],\"values\":[\"1\"]}  "
+            "items=[{\"option\":\"Actions\",\"conditions\":null,\"actions\":\"2\"}]",
+            "    + Storyloom.Core.IgniterStart #1  trigger=\"3\"",
+            "    + Storyloom.Core.Actions #2  actionsList=\"4\"",
+            "    + Storyloom.Core.IActionsList #4  actions=[\"5\",\"6\",\"7\",\"8\"]",
+            "    + Storyloom.Core.ActionWait #5  waitTime=0.5",
+            "    + Storyloom.Core.ActionDebugMessage #6  message=\"The door swings open\"",
+            "    + Storyloom.Core.ActionTransformRotate #7  target={\"target\":\"Invoker\"}  space=\"World\" "
+            " rotation=[0,90,0]  easing=\"Linear\"",
+            "    + Storyloom.Core.ActionDebugMessage #8  message=\"The door is open\"",
+            "  Lamp  position=[2,3,5]",
+            "    + Storyloom.Core.Trigger #11  igniters={\"keys\":[-1],\"values\":[\"9\"]}  "
+            "items=[{\"option\":\"Actions\",\"conditions\":null,\"actions\":\"10\"}]",
+            "    + Storyloom.Core.IgniterStart #9  trigger=\"11\"",
+            "    + Storyloom.Core.Actions #10  actionsList=\"12\"",
+            "    + Storyloom.Core.IActionsList #12  actions=[\"13\",\"14\",\"15\"]",
+            "    + Storyloom.Core.ActionWait #13  waitTime=0.25",
+            "    + Storyloom.Core.ActionToggleActive #14  target={\"sceneObject\":\"16\"}",
+            "    + Storyloom.Core.ActionRestartActions #15",
+            "    Bulb #16  (inactive)",
+            "  Visitor",
+            "    + Storyloom.Core.Trigger #19  igniters={\"keys\":[-1],\"values\":[\"17\"]}  "
+            "items=[{\"option\":\"Actions\",\"conditions\":null,\"actions\":\"18\"}]",
+            "    + Storyloom.Core.IgniterStart #17  trigger=\"19\"",
+            "    + Storyloom.Core.Actions #18  actionsList=\"20\"",
+            "    + Storyloom.Core.IActionsList #20  actions=[\"21\",\"22\"]",
+            "    + Storyloom.Core.ActionTransformMove #21  target={\"target\":\"Invoker\"}  "
+            "moveTo={\"targetPosition\":[0,0,4]}  rotate=false  duration={\"value\":2}  easing=\"Linear\"",
+            "    + Storyloom.Core.ActionDebugMessage #22  message=\"The visitor reaches the door\"",
+        }));
     ProgramRun later = RunStoryloom({"tree", kFirst, "--frames", "50", "--dt", "0.02"});
     ASSERT_EQ(later.status, 0) << later.err;
-    // One second in: the door has begun to swing, the bulb is lit, the visitor has walked 2 m.
-    EXPECT_NE(later.out.find("  Door #1  position=[0,0,5]  rotation=[0,45.000015,0]\n"), std::string::npos)
+    // One second in: the door has swung for 0.44 s (its half-second wait from frame 1 hands on at
+    // frame 28), the bulb is lit, the visitor has walked for 0.98 s (from frame 1).
+    EXPECT_NE(later.out.find("  Door  position=[0,0,5]  rotation=[0,39.600006,0]\n"), std::string::npos)
         << later.out;
-    EXPECT_NE(later.out.find("    Bulb\n"), std::string::npos) << later.out;
-    EXPECT_NE(later.out.find("  Visitor  position=[0,0,1.9999992]\n"), std::string::npos) << later.out;
+    EXPECT_NE(later.out.find("    Bulb #16\n"), std::string::npos) << later.out;
+    EXPECT_NE(later.out.find("  Visitor  position=[0,0,1.96]\n"), std::string::npos) << later.out;
     // Of a record field, only the members that differ from the record's defaults.
     ProgramRun porch = RunStoryloom({"tree", "examples/porch.scene.json"});
     EXPECT_NE(porch.out.find("\n    + Storyloom.Variables.MBVariable #1  "

@@ -5,6 +5,7 @@
 #include "Demo.h"
 #include "Runner.h"
 #include "SceneRun.h"
+#include "platform/math/Rotation.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ std::string TraceOfExample(int frames) {
 }  // namespace
 
 // The example scene tells its story, the same way every time, and the same as the world the
-// demo builds in code.
+// demo builds in code: the lamp's list switches its bulb every 0.3 s (a quarter-second wait, the
+// switch, the restart), the door's list waits half a second and swings it open in a second, the
+// visitor's list walks it to a metre before the door in two.
 TEST(DemoRun, ExampleSceneTraceIsDeterministicAndShowsTheStory) {
     std::string first = TraceOfExample(150);
     EXPECT_EQ(first, TraceOfExample(150));
@@ -35,14 +38,32 @@ TEST(DemoRun, ExampleSceneTraceIsDeterministicAndShowsTheStory) {
     Runner::BuildDemo(built);
     EXPECT_EQ(first, TraceOf(built, 150, 1.0f / 60.0f));
     std::istringstream lines(first);
-    std::vector<std::string> all;
-    for (std::string l; std::getline(lines, l);) all.push_back(l);
-    ASSERT_EQ(all.size(), 7u);
-    EXPECT_EQ(all[1], R"x({"frame":31,"time":0.5166667,"kind":"door.opening","object":"Door (Demo.Door)"})x");
-    EXPECT_EQ(
-        all[5],
-        R"x({"frame":91,"time":1.5166668,"kind":"door.opened","object":"Door (Demo.Door)","yaw":89.99998})x");
-    EXPECT_NE(all.back().find("\"kind\":\"visitor.arrived\""), std::string::npos);
+    std::vector<std::string> story;
+    for (std::string l; std::getline(lines, l);) {
+        const size_t frame = l.find("\"frame\":") + 8, message = l.find("\"message\":\"");
+        const std::string at = l.substr(frame, l.find(',', frame) - frame) + " ";
+        if (message != std::string::npos) {
+            story.push_back(at + l.substr(message + 11, l.rfind('"') - message - 11));
+        } else if (l.find("ActionToggleActive") != std::string::npos) {
+            story.push_back(at + "bulb switched");
+        }
+    }
+    EXPECT_EQ(story,
+              (std::vector<std::string>{
+                  "18 bulb switched", "32 The door swings open", "36 bulb switched", "53 bulb switched",
+                  "71 bulb switched", "89 bulb switched", "93 The door is open", "107 bulb switched",
+                  "122 The visitor reaches the door", "125 bulb switched", "143 bulb switched"}));
+    for (const Engine::SceneObject* o : built.AllObjects()) {
+        if (o->name == "Door") {
+            EXPECT_NEAR(Engine::EulerAngles(o->GetTransform().Rotation()).y, 90.0f, 1e-3f);
+        }
+        if (o->name == "Visitor") {
+            EXPECT_EQ(o->GetTransform().Position(), glm::vec3(0, 0, 4));
+        }
+        if (o->name == "Bulb") {
+            EXPECT_FALSE(o->ActiveSelf());  // switched eight times
+        }
+    }
 }
 
 TEST(DemoRun, FrameCountFromOptions) {

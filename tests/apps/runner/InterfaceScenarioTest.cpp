@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Runner.h"
+#include "RunnerProcess.h"
 #include "SceneRun.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
@@ -22,11 +23,20 @@ struct SceneRun {
     std::vector<std::string> actionRuns;
 };
 
-SceneRun RunScene(const std::string& file, int frames) {
+std::string Scenario(const std::string& file) {
+    return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/" + file;
+}
+
+SceneRun RunScene(const std::string& file, int frames, const std::string& resources = "",
+                  const std::string& input = "") {
     SceneRun run;
-    run.loaded = Runner::LoadSceneFile(
-        std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/" + file, "", 0, false);
+    run.loaded =
+        Runner::LoadSceneFile(Scenario(file), resources.empty() ? "" : Scenario(resources), 0, false);
     EXPECT_TRUE(run.loaded.Ok()) << (run.loaded.problems.empty() ? "" : run.loaded.problems[0]);
+    std::string error;
+    if (!input.empty()) {
+        EXPECT_TRUE(Runner::AttachInputFile(*run.loaded.world, Scenario(input), error)) << error;
+    }
     Runner::RunOptions options;
     options.frames = frames;
     options.dt = 0.02f;
@@ -86,6 +96,7 @@ TEST(InterfaceScenario, MenuFadesInWhileTheGameIsPausedAndIsFilledIn) {
     EXPECT_EQ(world.GetTime().TimeScale(), 1.0f);
     EXPECT_EQ(run.summary.warnings, 0u);
     EXPECT_EQ(run.loaded.warnings, std::vector<std::string>{});
+    EXPECT_FALSE(run.summary.quit);
 }
 
 // The list slows the game, waits, opens the manual, is refused a file address, and quits: the
@@ -101,6 +112,7 @@ TEST(InterfaceScenario, ApplicationOpensOnlyWebAddressesAndQuitEndsTheRun) {
     };
     EXPECT_EQ(run.trace, expected);
     EXPECT_EQ(run.summary.frames, 8);
+    EXPECT_TRUE(run.summary.quit);
     // validate (and the load before a run) sees the file address already.
     ASSERT_EQ(run.loaded.warnings.size(), 1u);
     EXPECT_TRUE(
@@ -113,4 +125,41 @@ TEST(InterfaceScenario, ApplicationOpensOnlyWebAddressesAndQuitEndsTheRun) {
     EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"https://example.com/manual"});
     EXPECT_EQ(app.quitFrame(), 8u);
     EXPECT_EQ(run.loaded.world->GetTime().TimeScale(), 0.5f);
+}
+
+// A sign in the world 3 m to the right, 10 m in front of the camera, with a canvas that follows
+// the project's render mode. The sign comes before the camera in the file. With the general
+// settings of ui-canvas-resources (WorldSpaceCamera) the pointer finds the sign where the camera
+// sees it; with the default settings it is an overlay over the middle of the screen.
+TEST(InterfaceScenario, CanvasFollowsTheProjectRenderMode) {
+    struct Case {
+        const char* resources;
+        const char* line;  ///< the one igniter line
+    };
+    const Case cases[] = {
+        {"ui-canvas-resources",
+         R"x({"frame":4,"time":0.08,"kind":"igniter.fired","object":"Sign/Board (Storyloom.Core.IgniterOnMouseEnterUI)","invoker":"Board"})x"},
+        {"",
+         R"x({"frame":2,"time":0.04,"kind":"igniter.fired","object":"Sign/Board (Storyloom.Core.IgniterOnMouseEnterUI)","invoker":"Board"})x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resources);
+        SceneRun run = RunScene("ui-canvas.scene.json", 8, c.resources, "ui-canvas.input.json");
+        std::vector<std::string> fired;
+        for (const std::string& l : run.trace)
+            if (l.find(R"("kind":"igniter.fired")") != std::string::npos) fired.push_back(l);
+        EXPECT_EQ(fired, std::vector<std::string>{c.line});
+        EXPECT_EQ(run.summary.warnings, 0u);
+    }
+}
+
+// The program says why a run ended before its frames: the game quit.
+TEST(InterfaceScenario, TheProgramSaysTheGameQuit) {
+    Testing::ProgramRun ran = Testing::RunStoryloom(
+        {"run", Scenario("ui-application.scene.json"), "--frames", "100", "--dt", "0.02"});
+    EXPECT_EQ(ran.status, 0);
+    const std::vector<std::string> lines = ran.OutLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "the game asked to quit in frame 8: the run ends there");
+    EXPECT_TRUE(lines.back().starts_with("ran 8 frames")) << lines.back();
 }

@@ -137,7 +137,8 @@ TEST(MotionScenario, NearestAndGatheredObjects) {
 }
 
 // Names that match nothing the file can show: a component class no type has, a tag no object
-// carries. Loading warns, naming the field; a tag taken from a variable is not judged.
+// carries and no ActionChangeTag gives. Loading warns, naming the field; a tag taken from a
+// variable is not judged.
 TEST(MotionScenario, ValidateWarnsAboutClassNamesAndTagsThatMatchNothing) {
     const std::string scene =
         std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/motion-bad-names.scene.json";
@@ -145,17 +146,17 @@ TEST(MotionScenario, ValidateWarnsAboutClassNamesAndTagsThatMatchNothing) {
     EXPECT_TRUE(loaded.Ok());
     const std::vector<std::string> expected = {
         scene +
-            ": Seeker (Storyloom.Core.ActionNearestComponent): componentName: no component class is named "
-            "\"Lantern\", so nothing qualifies",
+            ": Seeker (Storyloom.Core.ActionNearestComponent): componentName: \"Lantern\" names no single "
+            "component class, so nothing qualifies",
         scene +
             ": Seeker (Storyloom.Core.ActionNearestTag): tagName: no object in the scene is tagged "
-            "\"Enemmy\", so only objects tagged later can be found",
+            "\"Enemmy\", nor is it given by an ActionChangeTag, so only objects tagged later can be found",
         scene +
-            ": Seeker (Storyloom.Core.ActionGatherComponentsByDistance): component: no component class is "
-            "named \"Character\", so nothing qualifies",
+            ": Seeker (Storyloom.Core.ActionGatherComponentsByDistance): component: \"Character\" names no "
+            "single component class, so nothing qualifies",
         scene +
             ": Seeker (Storyloom.Core.ActionGatherTagsByDistance): withTag: no object in the scene is tagged "
-            "\"Boss\", so only objects tagged later can be found",
+            "\"Boss\", nor is it given by an ActionChangeTag, so only objects tagged later can be found",
     };
     EXPECT_EQ(loaded.warnings, expected);
 }

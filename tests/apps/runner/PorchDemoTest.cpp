@@ -60,7 +60,7 @@ TEST(PorchDemo, VisitsAreCountedSavedAndLoadedBack) {
         R"x("kind":"log","object":"Porch/Open","level":"info","message":"E pressed on the porch: the door opens")x"));
     EXPECT_TRUE(Has(first, R"("text":"Visit number 2")"));
     EXPECT_FALSE(Has(first, R"("text":"Visit number 3")"));
-    EXPECT_TRUE(Has(first, R"("kind":"door.opened")"));
+    EXPECT_TRUE(Has(first, R"x("kind":"log","object":"Porch/Open","level":"info","message":"The door is open")x"));
     EXPECT_TRUE(Has(
         first,
         R"x("kind":"save","object":"SaveLoadManager(singleton) (Storyloom.Core.SaveLoadManager)","profile":1)x"));

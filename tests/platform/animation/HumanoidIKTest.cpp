@@ -227,3 +227,70 @@ TEST_F(HumanoidIKTest, MissingBonesAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Goals the leg cannot reach: too far stretches it straight towards the goal, too near folds it
+// as far as its bones allow; the bones keep their lengths and nothing turns to NaN.
+TEST_F(HumanoidIKTest, GoalsOutOfReachStretchOrFoldTheLegAsFarAsItGoes) {
+    struct Case {
+        const char* what;
+        glm::vec3 goal;
+        float hipToFoot;  // expected distance from hip to foot
+    };
+    const Case cases[] = {
+        {"far below and ahead", {-0.1f, -1.0f, 0.5f}, 0.9f},
+        {"at the hip itself", {-0.1f, 1.0f, 0.0f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animator* a = Figure();
+        planter->footGoal = c.goal;
+        planter->positionWeight = 1.0f;
+        RunFrames(1);
+        const glm::vec3 hip = Where(a, B::LeftUpperLeg), knee = Where(a, B::LeftLowerLeg),
+                        foot = Where(a, B::LeftFoot);
+        EXPECT_NEAR(glm::distance(hip, foot), c.hipToFoot, 1e-3f);
+        EXPECT_NEAR(glm::distance(hip, knee), 0.45f, 1e-4f);
+        EXPECT_NEAR(glm::distance(knee, foot), 0.45f, 1e-4f);
+        if (c.hipToFoot > 0.0f) {
+            EXPECT_LT(glm::length(glm::normalize(foot - hip) - glm::normalize(c.goal - hip)), 1e-3f)
+                << "towards the goal";
+        }
+        world->Destroy(model);
+        RunFrames(1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Reaches for a cup with the right hand, in a handler of its own: the hand gets there, the
+// elbow of the straight arm bends back (away from the model's forward), the left arm stays.
+class CupReacher : public Component, public IAnimatorIKHandler {
+public:
+    glm::vec3 cup{0.0f};
+    void OnAnimatorIK(int) override {
+        Animator* a = GetSceneObject()->GetComponent<Animator>();
+        a->SetIKPosition(AvatarIKGoal::RightHand, cup);
+        a->SetIKPositionWeight(AvatarIKGoal::RightHand, 1.0f);
+    }
+};
+
+TEST_F(HumanoidIKTest, AHandGoalIsReachedWithTheElbowBendingBack) {
+    Animator* a = Figure();
+    auto* reacher = model->AddComponent<CupReacher>();
+    reacher->cup = {0.45f, 1.4f, 0.3f};
+    const glm::vec3 leftHand = Where(a, B::LeftHand);
+    RunFrames(1);
+    const glm::vec3 shoulder = Where(a, B::RightUpperArm), elbow = Where(a, B::RightLowerArm),
+                    hand = Where(a, B::RightHand);
+    EXPECT_LT(glm::distance(hand, reacher->cup), 1e-3f);
+    const glm::vec3 line = glm::normalize(hand - shoulder);
+    const glm::vec3 off = (elbow - shoulder) - line * glm::dot(elbow - shoulder, line);
+    EXPECT_LT(off.z, -0.01f);
+    EXPECT_LT(glm::distance(Where(a, B::LeftHand), leftHand), 1e-5f);
+}
+
+}  // namespace

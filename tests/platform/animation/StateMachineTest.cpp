@@ -4,11 +4,13 @@
 // and frames that repeat exactly and allocate nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
 #include "AnimationFixture.h"
 #include "platform/animation/AnimationSystem.h"
+#include "platform/animation/Avatar.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "support/AllocationCounter.h"
@@ -246,7 +248,7 @@ const TypeRegistrar<StepListener, Component> kStepListener("Test.StepListener", 
 
 TEST_F(StateMachineTest, EventsReachTheModelsComponentsWithTheWeightOfTheirClip) {
     auto walk = Clip("walk", 1);
-    walk->events = {{0.5f, "OnStep", 3.0f, 0, "left"}};
+    walk->events = {{0.5f, "OnStep", 3.0f, 0, "left"}, {1.5f, "OnStep", 9.0f, 0, "past the end: never"}};
     auto limp = Clip("limp", 1);
     limp->events = {{0.5f, "OnStep", 4.0f, 0, "right"}, {0.75f, "OnNothing", 0, 0, ""}};
     auto c = std::make_shared<AnimatorController>();
@@ -336,6 +338,114 @@ TEST_F(StateMachineTest, ASteadyFrameAllocatesNothing) {
         RunFrames(1);
     }
     EXPECT_EQ(scope.Count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What `storyloom validate` tells about an animator's state machine and bone map; the
+// transitions it names never fire at run time.
+TEST_F(StateMachineTest, ValidateNamesWhatAStateMachineOrBoneMapCanNeverDo) {
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "Broken";
+    c->parameters = {Param("speed", Type::Float), Param("speed", Type::Bool), Param("", Type::Int)};
+    AnimatorCondition onBool{Mode::If, "speed", 0};
+    AnimatorCondition onNothing{Mode::Greater, "sped", 0};
+    c->layers = {Layer("Base", 1,
+                       {State("Idle", Clip("idle", 1),
+                              {To("Jump", 0, {{Mode::Greater, "speed", -1}}), To("Idle", 0),
+                               To("Run", 0, {onBool}), To("Run", 0, {onNothing})}),
+                        State("Run", Clip("run", 1))})};
+    c->layers[0].defaultState = "Rest";
+    c->layers[0].states[0].motion->events = {{0.5f, "OnStep", 0, 0, ""}, {2.0f, "OnStep", 0, 0, ""}};
+    auto avatar = std::make_shared<Avatar>();
+    avatar->bones = {{HumanBodyBones::Hips, "Hips"}, {HumanBodyBones::Chest, "Hips/Chest"}};
+    Animator* a = Animated("Hero", c);
+    a->avatar = avatar;
+    Make("Hips", &a->GetTransform());
+    const std::string at = "Hero (Engine.Animator): controller: Broken: ";
+    const std::string idle = at + "layers[0] (Base): state \"Idle\": ";
+    const Problems expected = {
+        at + "parameters[1]: a second parameter named \"speed\"; only the first is used",
+        at + "parameters[2]: a parameter without a name",
+        at + "layers[0] (Base).defaultState: no state named \"Rest\" in the layer; the first state is used",
+        at + "layers[0] (Base): state \"Idle\": motion idle: events[1].time: past the clip's length; the "
+             "event never fires",
+        idle +
+            "transitions[0].destinationState: no state named \"Jump\" in the layer; the transition never "
+            "fires",
+        idle + "transitions[1]: neither an exit time nor a condition; the transition never fires",
+        idle +
+            "transitions[2].conditions[0].mode: If does not test a float parameter (\"speed\"); the "
+            "transition never fires",
+        idle +
+            "transitions[3].conditions[0].parameter: no parameter named \"sped\"; the transition never fires",
+    };
+    Problems found = CheckComponents({a->GetSceneObject()});
+    ASSERT_GT(found.size(), expected.size());
+    EXPECT_EQ(Problems(found.begin(), found.begin() + expected.size()), expected);
+    // Then the bones, in bone order: each required one not named, the optional one not found,
+    // and the verdict.
+    const Problems bones(found.begin() + expected.size(), found.end());
+    for (const char* line : {"bone LeftUpperLeg: not named (a required bone)",
+                             "bone Chest: no object at \"Hips/Chest\" below the model (optional; skipped)",
+                             "bone RightHand: not named (a required bone)"})
+        EXPECT_NE(
+            std::find(bones.begin(), bones.end(), std::string("Hero (Engine.Animator): avatar: ") + line),
+            bones.end())
+            << line;
+    EXPECT_EQ(std::count_if(bones.begin(), bones.end(),
+                            [](const std::string& l) { return l.find("(optional") != std::string::npos; }),
+              1);
+    EXPECT_EQ(
+        bones.back(),
+        "Hero (Engine.Animator): avatar: required bones are missing; the model is not humanoid (no IK)");
+    EXPECT_FALSE(a->isHuman());
+    RunFrames(10);
+    EXPECT_EQ(a->CurrentStateName(0), "Idle");
+    EXPECT_FALSE(a->IsInTransition(0));
+}
+
+}  // namespace
+
+namespace {
+
+// A state's speed and the animator's speed both scale how fast its clip plays (and so when its
+// exit time comes); Play and CrossFade jump or fade to a state by name from code.
+TEST_F(StateMachineTest, SpeedsScaleTheClipsTimeAndCodeCanPlayOrFadeToAState) {
+    struct Case {
+        float stateSpeed, animatorSpeed;
+        int framesToLand;  // of 1/8 s, to reach the exit time 1 of a 1 s clip
+    };
+    const Case cases[] = {{1.0f, 1.0f, 8}, {2.0f, 1.0f, 4}, {1.0f, 0.5f, 16}, {2.0f, 2.0f, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stateSpeed << " x " << c.animatorSpeed);
+        auto controller = std::make_shared<AnimatorController>();
+        auto land = To("Land", 0.0f);
+        land.hasExitTime = true;
+        controller->layers = {Layer(
+            "Base", 1, {State("Jump", Clip("jump", 1, false), {land}), State("Land", Clip("land", 1))})};
+        controller->layers[0].states[0].speed = c.stateSpeed;
+        Animator* a = Animated("Hero", controller);
+        a->speed = c.animatorSpeed;
+        RunFrames(c.framesToLand - 1);
+        EXPECT_EQ(a->CurrentStateName(0), "Jump");
+        RunFrames(1);
+        EXPECT_EQ(a->CurrentStateName(0), "Land");
+        world->Destroy(a->GetSceneObject());
+        RunFrames(1);
+    }
+
+    Animator* a = Animated("Hero", IdleToRun(Type::Bool, {Mode::If, "", 0}));
+    a->Play("Run", 0, 0.5f);
+    EXPECT_EQ(a->CurrentStateName(0), "Run");
+    EXPECT_FLOAT_EQ(a->Parameters()->NormalizedTime(0), 0.5f);
+    a->CrossFade("Idle", 0.25f);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(a->ClipWeight("idle"), 0.5f);
+    a->Play("Fly");
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Play: no state \"Fly\" in layer 0"});
 }
 
 }  // namespace

@@ -293,6 +293,10 @@ TEST_F(NavigationTest, WarpMoveAndTheTransform) {
     EXPECT_LT(glm::distance(agent->GetTransform().Position(), vec3(0, 0, -2)), kSurface);
     agent->Move({0, 0, 5});
     EXPECT_NEAR(agent->GetTransform().Position().z, -1.0f, 0.1f);  // the wall's side, one radius off
+    const vec3 atWall = agent->GetTransform().Position();
+    agent->Move({std::nanf(""), 0, 0});
+    EXPECT_TRUE(log.Contains("Move: the offset is not a finite vector; the agent stays where it is"));
+    EXPECT_EQ(agent->GetTransform().Position(), atWall);
     // A move of the transform by someone else is followed over the surface.
     agent->GetTransform().SetPosition({2, 0, -3});
     RunFrames(1);
@@ -344,18 +348,31 @@ TEST_F(NavigationTest, AgentsOffTheMeshSayWhoTheyAre) {
     EXPECT_TRUE(agent->IsOnNavMesh());
 }
 
-TEST_F(NavigationTest, UnloadingTheSceneTakesItsMeshAndAgentsGoOffIt) {
-    Engine::Scene& second = world->CreateScene("second");
+TEST_F(NavigationTest, UnloadingASceneTakesItsMeshAndAgentsStepOntoTheNextOrGoOff) {
+    Engine::Scene& first = *world->ActiveScene();
     Engine::SceneObject* o = world->CreateObjectInScene("Keeper", world->PersistentScene());
     o->GetTransform().SetPosition({0, 0, -4});
     auto* agent = o->AddComponent<Engine::NavMeshAgent>();
     ASSERT_TRUE(agent->IsOnNavMesh());
-    world->GetSceneManager().UnloadScene(*world->ActiveScene());
+    ASSERT_TRUE(agent->SetDestination({0, 0, 4}));
+    // The level again, as a new scene: the agent is kept across the unload of the first.
+    Engine::Scene& second = world->CreateScene("second");
+    world->SetActiveScene(&second);
+    LoadLevel(kLevel);
+    ASSERT_EQ(Nav().MeshCount(), 2u);
+    RunFrames(10);
+    const vec3 at = agent->NextPosition();
+    world->GetSceneManager().UnloadScene(first);
+    EXPECT_EQ(Nav().MeshCount(), 1u);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_FALSE(agent->HasPath());
+    EXPECT_EQ(agent->NextPosition(), at);
+    world->GetSceneManager().UnloadScene(second);
     EXPECT_EQ(Nav().MeshCount(), 0u);
     EXPECT_FALSE(agent->IsOnNavMesh());
     EXPECT_FALSE(Engine::Navigation::SamplePosition({0, 0, -4}, 1.0f).hit);
     RunFrames(2);
-    (void)second;
+    EXPECT_EQ(agent->GetTransform().Position(), at);
 }
 
 // The same script in two Worlds gives the same positions, frame by frame, bit for bit.
@@ -422,6 +439,48 @@ TEST(NavigationBake, MeshCollidersOfEitherWindingAreWalked) {
         ASSERT_TRUE((*mesh)->CalculatePath({0, 0, -3}, {0, 1, 9}, path));
         EXPECT_EQ(path.Status(), NavMeshPathStatus::Complete);
         EXPECT_NEAR(path.Corners().back().y, 1.0f, 0.15f);
+    }
+}
+
+// Steps up to agentClimb and slopes up to agentSlope are walked onto; higher and steeper ones not.
+TEST(NavigationBake, ClimbAndSlopeDecideWhatIsReached) {
+    struct Case {
+        const char* name;
+        float step;   ///< height of a 4 × 4 m block beside the ground (0: none)
+        float slope;  ///< degrees of a 4 m wide ramp up to a 1 m high block (0: none)
+        NavMeshPathStatus status;
+    } cases[] = {
+        {"a 0.3 m step", 0.3f, 0, NavMeshPathStatus::Complete},
+        {"a 0.6 m step", 0.6f, 0, NavMeshPathStatus::Partial},
+        {"a 30° ramp", 0, 30, NavMeshPathStatus::Complete},
+        {"a 60° ramp", 0, 60, NavMeshPathStatus::Partial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::World world;
+        world.GetLogger().echoToStderr = false;
+        auto box = [&](vec3 at, vec3 size) {
+            Engine::SceneObject* o = world.CreateObject("Box");
+            o->GetTransform().SetPosition(at);
+            o->AddComponent<Engine::BoxCollider>()->size = size;
+        };
+        box({0, -0.5f, 0}, {8, 1, 8});  // the ground: z from -4 to 4, top at 0
+        const float top = c.step > 0 ? c.step : 1.0f;
+        box({0, top - 1.0f, 6}, {4, 2, 4});  // the block: z from 4 to 8
+        if (c.slope > 0) {
+            const float run = top / std::tan(glm::radians(c.slope));
+            Engine::SceneObject* ramp = world.CreateObject("Ramp");
+            ramp->SetActive(false);
+            ASSERT_TRUE(ramp->AddComponent<Engine::MeshCollider>()->SetMesh(
+                {{-2, 0, 4 - run}, {2, 0, 4 - run}, {-2, top, 4}, {2, top, 4}}, {0, 2, 1, 1, 2, 3}));
+            ramp->SetActive(true);
+        }
+        Engine::NavigationSettings settings;  // climb 0.4 m, slope 45°
+        auto mesh = Engine::NavigationWorld::Of(world).BakeScene(*world.ActiveScene(), settings);
+        ASSERT_TRUE(mesh.Ok()) << mesh.Error();
+        Engine::NavMeshPath path;
+        ASSERT_TRUE((*mesh)->CalculatePath({0, 0, -3}, {0, top, 6}, path));
+        EXPECT_EQ(path.Status(), c.status);
     }
 }
 

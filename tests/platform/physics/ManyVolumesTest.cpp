@@ -59,3 +59,67 @@ TEST_F(ManyVolumes, EnterLeaveAndGoAwayInBulk) {
     EXPECT_GT(logs[299]->triggerStay, before);
     EXPECT_EQ(logs[299]->triggerExit, 0);
 }
+
+namespace {
+
+// A volume and a solid collider that have touched, unmoved, for many steps; then one change
+// parts them. Resting pairs are not looked at again until something about them changes.
+struct PartingCase {
+    const char* name;
+    void (*part)(SceneObject& volume, SceneObject& solid, SceneObject& solidChild);
+};
+
+const PartingCase kPartingCases[] = {
+    {"the solid collider is moved",
+     [](SceneObject&, SceneObject& solid, SceneObject&) {
+         solid.GetTransform().SetPosition({0, 50, 0});
+     }},
+    {"the volume's body is moved",
+     [](SceneObject& volume, SceneObject&, SceneObject&) {
+         volume.GetTransform().SetPosition({0, -50, 0});
+     }},
+    {"the solid's child collider moves within its body",
+     [](SceneObject&, SceneObject&, SceneObject& child) {
+         child.GetTransform().SetLocalPosition({0, 30, 0});
+     }},
+    {"the solid collider shrinks",
+     [](SceneObject&, SceneObject& solid, SceneObject&) {
+         solid.GetComponent<BoxCollider>()->size = {0.1f, 0.1f, 0.1f};
+     }},
+    {"the volume turns away",
+     [](SceneObject& volume, SceneObject&, SceneObject&) {
+         volume.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+     }},
+};
+
+class RestingVolumes : public Testing::PhysicsTest, public ::testing::WithParamInterface<PartingCase> {};
+
+}  // namespace
+
+TEST_P(RestingVolumes, ExitOnTheStepTheyPart) {
+    // A long thin volume on a kinematic body, lying across the solid box and its child.
+    SceneObject* volume = Box("Volume", {0, 0, 0}, {12, 1, 1}, true);
+    volume->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* volumeLog = volume->AddComponent<PhysicsRecorder>();
+    SceneObject* solid = Box("Solid", {4, 0.9f, 0}, {1, 1, 1});  // 0.1 into the volume's top
+    solid->AddComponent<Rigidbody>()->isKinematic = true;
+    SceneObject* child = Box("Child", {-4, 0.9f, 0}, {1, 1, 1});
+    child->GetTransform().SetParent(&solid->GetTransform());
+    RunFrames(20);
+    ASSERT_EQ(volumeLog->triggerEnter, 2) << GetParam().name;
+    const int stays = volumeLog->triggerStay;
+    RunFrames(10);
+    EXPECT_EQ(volumeLog->triggerStay, stays + 20) << GetParam().name;  // both pairs, every step
+    EXPECT_EQ(volumeLog->triggerExit, 0) << GetParam().name;
+
+    GetParam().part(*volume, *solid, *child);
+    RunFrames(1);
+    EXPECT_GE(volumeLog->triggerExit, 1) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RestingVolumes, ::testing::ValuesIn(kPartingCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});

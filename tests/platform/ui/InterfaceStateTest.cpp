@@ -4,6 +4,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/EventHandlers.h"
@@ -93,19 +94,19 @@ TEST_F(InterfaceState, SelectingFromASelectHandlerIsRefused) {
 TEST_F(InterfaceState, CursorKeepsItsImageAndForwardsLockAndVisibility) {
     Cursor& cursor = Cursor::Of(*world);
     EXPECT_EQ(cursor.texture(), nullptr);
-    auto* picture = Make("Hand");  // any engine object stands for a texture here
-    cursor.SetCursor(picture, {4, 2});
+    auto picture = std::make_shared<Texture2D>();
+    picture->name = "Hand";
+    cursor.SetCursor(picture.get(), {4, 2});
     cursor.SetLockState(CursorLockMode::Locked);
     cursor.SetVisible(false);
-    EXPECT_EQ(cursor.texture(), picture);
+    EXPECT_EQ(cursor.texture(), picture.get());
     EXPECT_EQ(cursor.hotspot(), glm::vec2(4, 2));
     EXPECT_EQ(Input::Of(*world).cursorLockState(), CursorLockMode::Locked);
     EXPECT_FALSE(Input::Of(*world).cursorVisible());
     EXPECT_EQ(&Cursor::Of(*world), &cursor);
     EXPECT_EQ(trace, (V{"ui.cursor [] texture=Hand hotspot=(4, 2)", "input.cursor_lock [] mode=Locked",
                         "input.cursor_visible [] visible=false"}));
-    world->Destroy(picture);
-    RunFrames(1);
+    picture.reset();
     EXPECT_EQ(cursor.texture(), nullptr);  // a weak handle: the arrow again
 }
 

@@ -25,13 +25,11 @@ public:
     std::map<std::string, float> stats, attributes;
     Engine::SceneObject* object = nullptr;
 
-    float GetStat(const std::string& name, IStatsReader* other) override {
+    float ReadStat(const std::string& name, IStatsReader* other) override {
         float armour = other ? static_cast<Sheet*>(other)->attributes["armour"] : 0;
         return stats.count(name) ? stats[name] + armour : 0;
     }
-    float GetAttrValue(const std::string& name) override {
-        return attributes.count(name) ? attributes[name] : 0;
-    }
+    float ReadAttr(const std::string& name) override { return attributes.count(name) ? attributes[name] : 0; }
     Engine::SceneObject* StatsObject() const override { return object; }
 };
 
@@ -170,14 +168,56 @@ TEST_F(Formulas, TheCompiledFormGivesExactlyWhatTheTextGives) {
     hero.stats["third"] = 1.0f / 3;
     hero.stats["huge"] = 123456789;
     const char* formulas[] = {
-        "", "this[value]", "this[value]*-1", "(1+2) * (3+4)", "((2))", "-3 * 2", "2 * (-3)", "2*-3", "2--3",
-        "2**3", "stat[a]", "stat:other[a]", "attr[hp] + attr:other[armour]", "stat[a]xyz", "stat[max_hp]",
-        "stat[local[weapon]]", "local[bonus]*2", "local:other[bonus]", "global[n]*2", "global[expr]+1",
-        "3*global[expr]", "global[missing]", "dice[0,6]", "dice[3,1]", "dice[2,6]+dice[1,20]*rand[0,100]",
-        "min[2,7]", "max[stat[level],2]", "min[2.5,7]", "max[1,2,3]", "rand[5,5]", "round[2.5]", "round[-2.5]",
-        "floor[-1.5]", "ceil[1.2]", "chance[0.5]+chance[0.5]", "table[49]", "table:rise[100]", "foo+3", "3+foo",
-        "3+", "(1", "stat[big]+1", "1-stat[big]", "stat[third]*3", "stat[huge]", "max[stat[huge],1]",
-        "round[this[value]/3]*7", "floor[stat[a]/(attr[hp]-25)]", "(stat[a]+1)*(attr[hp]-2)/3", "1.5.2+stat[a]",
+        "",
+        "this[value]",
+        "this[value]*-1",
+        "(1+2) * (3+4)",
+        "((2))",
+        "-3 * 2",
+        "2 * (-3)",
+        "2*-3",
+        "2--3",
+        "2**3",
+        "stat[a]",
+        "stat:other[a]",
+        "attr[hp] + attr:other[armour]",
+        "stat[a]xyz",
+        "stat[max_hp]",
+        "stat[local[weapon]]",
+        "local[bonus]*2",
+        "local:other[bonus]",
+        "global[n]*2",
+        "global[expr]+1",
+        "3*global[expr]",
+        "global[missing]",
+        "dice[0,6]",
+        "dice[3,1]",
+        "dice[2,6]+dice[1,20]*rand[0,100]",
+        "min[2,7]",
+        "max[stat[level],2]",
+        "min[2.5,7]",
+        "max[1,2,3]",
+        "rand[5,5]",
+        "round[2.5]",
+        "round[-2.5]",
+        "floor[-1.5]",
+        "ceil[1.2]",
+        "chance[0.5]+chance[0.5]",
+        "table[49]",
+        "table:rise[100]",
+        "foo+3",
+        "3+foo",
+        "3+",
+        "(1",
+        "stat[big]+1",
+        "1-stat[big]",
+        "stat[third]*3",
+        "stat[huge]",
+        "max[stat[huge],1]",
+        "round[this[value]/3]*7",
+        "floor[stat[a]/(attr[hp]-25)]",
+        "(stat[a]+1)*(attr[hp]-2)/3",
+        "1.5.2+stat[a]",
         "this[value]+0.1+0.2",
     };
     for (const char* text : formulas) {
@@ -201,7 +241,8 @@ TEST_F(Formulas, TheCompiledFormGivesExactlyWhatTheTextGives) {
                 EXPECT_EQ(compiled.Error(), byText.Error()) << text;
                 EXPECT_EQ(world->Random()(), nextAfterText) << text;
                 ASSERT_EQ(log.Entries().size(), textLog.size()) << text;
-                for (size_t i = 0; i < textLog.size(); ++i) EXPECT_EQ(log.Entries()[i].message, textLog[i].message);
+                for (size_t i = 0; i < textLog.size(); ++i)
+                    EXPECT_EQ(log.Entries()[i].message, textLog[i].message);
             }
         }
     }

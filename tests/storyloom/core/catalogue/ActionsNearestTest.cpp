@@ -9,6 +9,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "storyloom/core/catalogue/ActionsNearest.h"
 #include "storyloom/core/hooks/IHook.h"
+#include "support/AllocationCounter.h"
 
 using namespace Storyloom::Core;
 using DT = Storyloom::Variables::Variable::DataType;
@@ -154,12 +155,12 @@ TEST_F(Nearest, GatheringSortsByDistanceOncePerCollider) {
     EXPECT_EQ(Gathered(*byComponent), (std::vector<std::string>{}));
 }
 
-TEST(ComponentClassNames, BareNamesPreferTheGamesThenTheEnginesTypes) {
-    EXPECT_EQ(FindComponentClass("Rigidbody"), Engine::TypeRegistry::Find("Engine.Rigidbody"));
-    EXPECT_EQ(FindComponentClass("Actions"), Engine::TypeRegistry::Find("Storyloom.Core.Actions"));
-    EXPECT_EQ(FindComponentClass("Storyloom.Core.Actions"),
-              Engine::TypeRegistry::Find("Storyloom.Core.Actions"));
-    EXPECT_EQ(FindComponentClass("TargetPosition"), nullptr);  // a record, not a component
-    EXPECT_EQ(FindComponentClass("Core.Actions"), nullptr);    // partly qualified
-    EXPECT_EQ(FindComponentClass(""), nullptr);
+// A search repeated every frame reuses its buffers: once warmed up it allocates nothing.
+TEST_F(Nearest, ARepeatedSearchAllocatesNothing) {
+    auto* a = Make("action")->AddComponent<ActionNearestTag>();
+    a->tagName = "Enemy";
+    EXPECT_EQ(Stored(*a), "Orc");
+    Testing::AllocationScope scope;
+    EXPECT_EQ(a->FindNearest(*player)->name, "Orc");
+    EXPECT_EQ(scope.Count(), 0u);
 }

@@ -82,7 +82,8 @@ struct Case {
 
 TEST_F(ActionsVariables, EachAssignmentWritesItsValueFromWhereValueFromSays) {
     using F = ActionsVariables;
-    const auto sprite = std::make_shared<Engine::Asset>(), texture = std::make_shared<Engine::Asset>();
+    const auto sprite = std::make_shared<Engine::Sprite>();
+    const auto texture = std::make_shared<Engine::Texture2D>();
     const auto is = [](Value v) { return [v](F&) { return v; }; };
     const Case cases[] = {
         {"Bool: its constant", [](F& f) -> IAction& { return f.Assign<ActionVariablesAssignBool>("b"); }, "b",

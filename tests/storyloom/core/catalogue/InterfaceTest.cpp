@@ -332,3 +332,63 @@ TEST_F(InterfaceActions, ImageSpriteComesFromTheConstantOrAVariable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The canvas comes before the camera in the scene, so the camera is not there when the canvas
+// wakes: it is found when the scene starts.
+TEST_F(InterfaceActions, CanvasRenderModeFindsACameraThatWokeAfterIt) {
+    DatabaseGeneral::Load()->generalRenderMode = DatabaseGeneral::GENERAL_SCREEN_SPACE::WorldSpaceCamera;
+    auto* ui = Make("Canvas");
+    auto* canvas = ui->AddComponent<Engine::Canvas>();
+    auto* follow = ui->AddComponent<CanvasRenderMode>();
+    EXPECT_EQ(canvas->renderMode, Engine::RenderMode::WorldSpace);
+    EXPECT_EQ(canvas->worldCamera.Get(), nullptr);
+    auto* eye = Make("Eye");
+    Engine::Camera* camera = eye->AddComponent<Engine::Camera>();
+    eye->AddComponent<HookCamera>();
+    RunFrames(1);
+    EXPECT_EQ(canvas->worldCamera.Get(), camera);
+    EXPECT_EQ(follow->camera(), camera);
+}
+
+}  // namespace
+
+namespace {
+
+// A list stopped half-way through a ten-second fade ends at once; the opacity and the colour stay
+// where the last frame put them, and the next run fades on from there.
+TEST_F(InterfaceActions, StoppedFadesStayHalfWayAndTheNextRunGoesOnFromThere) {
+    auto* panel = Make("Panel");
+    auto* group = panel->AddComponent<Engine::CanvasGroup>();
+    auto* image = panel->AddComponent<Engine::Image>();
+    group->alpha = 0.0f;
+    image->color = Color{0, 0, 0, 1};
+    Actions* fadeList = List("Fade");
+    auto* fade = AddAction<ActionCanvasGroup>(*fadeList);
+    fade->canvasGroup = group;
+    fade->duration = 10.0f;
+    fade->alpha.value = 1.0f;
+    Actions* tintList = List("Tint");
+    auto* tint = AddAction<ActionGraphicColor>(*tintList);
+    tint->graphic = image;
+    tint->duration = 10.0f;
+    fadeList->Execute();
+    tintList->Execute();
+    RunFrames(250);  // 5 s
+    fadeList->Stop();
+    tintList->Stop();
+    EXPECT_LE(RunUntilIdle(fadeList), 2);
+    EXPECT_LE(RunUntilIdle(tintList), 2);
+    EXPECT_NEAR(group->alpha, 0.5f, 1e-3f);
+    EXPECT_NEAR(image->color.r, 0.5f, 1e-3f);
+    const float stoppedAt = group->alpha;
+    RunFrames(10);
+    EXPECT_EQ(group->alpha, stoppedAt);
+
+    fadeList->Execute();  // from 0.5 to 1 over ten seconds
+    RunFrames(250);
+    EXPECT_NEAR(group->alpha, 0.75f, 1e-3f);
+}
+
+}  // namespace
