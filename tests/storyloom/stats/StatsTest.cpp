@@ -258,3 +258,45 @@ TEST_F(StatsTest, ASavedCharacterComesBackWithItsBaseValuesAttributesAndEffectsT
 }
 
 }  // namespace
+
+#include "storyloom/stats/StatsConditions.h"
+
+namespace {
+
+TEST_F(StatsTest, ConditionsOnStatsAttributesAndEffects) {
+    Stats* hero = Hero();
+    hero->SetAttrValue("health", 50);
+    hero->AddStatusEffect(Effect("Stats/Poison"));
+    auto* object = hero->GetSceneObject();
+    using Target = Storyloom::Core::TargetSceneObject::Target;
+    auto aim = [object](auto* condition) {
+        condition->target.target = Target::Invoker;
+        return condition;
+    };
+    ConditionAttr half;
+    aim(&half)->attribute = resources->Load<AttrAsset>("Stats/Health");
+    half.compare = ConditionAttr::Comparison::PercentIsLessOrEqual;
+    EXPECT_TRUE(half.Check(object));  // 50 of 100
+    half.compare = ConditionAttr::Comparison::ValueIsGreaterOrEqual;
+    half.value = Storyloom::Variables::NumberProperty(51);
+    EXPECT_FALSE(half.Check(object));
+
+    ConditionStatusEffect notTwice;
+    aim(&notTwice)->statusEffect = Effect("Stats/Poison");
+    notTwice.condition = ConditionStatusEffect::Operation::DoesNotHave;
+    notTwice.minAmount = 2;
+    EXPECT_TRUE(notTwice.Check(object));  // one instance is active
+    notTwice.minAmount = 1;
+    EXPECT_FALSE(notTwice.Check(object));
+
+    ConditionStat level;
+    aim(&level)->stat = StatNamed("Stats/Level");
+    level.compare = ConditionStat::Comparison::Equal;
+    level.value = Storyloom::Variables::NumberProperty(3);
+    EXPECT_TRUE(level.Check(object));
+    log.Clear();
+    EXPECT_FALSE(level.Check(nullptr));  // the invoker is the target: none here
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Condition Stat: No target defined"});
+}
+
+}  // namespace
