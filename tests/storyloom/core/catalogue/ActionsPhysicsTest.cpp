@@ -129,6 +129,30 @@ TEST_F(PhysicsActions, RigidbodyChangesOnlyWhatIsFlagged) {
     }
 }
 
+// A body held still as kinematic and let go falls from the next step; made kinematic again it
+// stops where it is.
+TEST_F(PhysicsActions, RigidbodyLetGoFallsAndHeldAgainStops) {
+    Rigidbody* body = Ball("Ball", {0, 10, 0});
+    body->useGravity = true;
+    body->isKinematic = true;
+    RunFrames(50);  // long enough to fall asleep, were it dynamic
+    ExpectNear(body->GetSceneObject()->GetTransform().Position(), {0, 10, 0});
+    auto hold = [&](bool kinematic) {
+        Run<ActionRigidbody>([&](ActionRigidbody& a) {
+            a.target = Fixed(body->GetSceneObject());
+            a.changeIsKinematic = true;
+            a.isKinematic = Storyloom::Variables::BoolProperty(kinematic);
+        });
+    };
+    hold(false);
+    RunFrames(10);
+    const float fallen = body->GetSceneObject()->GetTransform().Position().y;
+    EXPECT_LT(fallen, 9.9f);
+    hold(true);
+    RunFrames(10);
+    EXPECT_NEAR(body->GetSceneObject()->GetTransform().Position().y, fallen, 0.05f);
+}
+
 // Targets that resolve to nothing, or objects without a body: nothing happens, the list finishes.
 TEST_F(PhysicsActions, NoBodyNoChange) {
     auto* plain = Make("Plain");
