@@ -442,6 +442,48 @@ TEST(NavigationBake, MeshCollidersOfEitherWindingAreWalked) {
     }
 }
 
+// Steps up to agentClimb and slopes up to agentSlope are walked onto; higher and steeper ones not.
+TEST(NavigationBake, ClimbAndSlopeDecideWhatIsReached) {
+    struct Case {
+        const char* name;
+        float step;   ///< height of a 4 × 4 m block beside the ground (0: none)
+        float slope;  ///< degrees of a 4 m wide ramp up to a 1 m high block (0: none)
+        NavMeshPathStatus status;
+    } cases[] = {
+        {"a 0.3 m step", 0.3f, 0, NavMeshPathStatus::Complete},
+        {"a 0.6 m step", 0.6f, 0, NavMeshPathStatus::Partial},
+        {"a 30° ramp", 0, 30, NavMeshPathStatus::Complete},
+        {"a 60° ramp", 0, 60, NavMeshPathStatus::Partial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::World world;
+        world.GetLogger().echoToStderr = false;
+        auto box = [&](vec3 at, vec3 size) {
+            Engine::SceneObject* o = world.CreateObject("Box");
+            o->GetTransform().SetPosition(at);
+            o->AddComponent<Engine::BoxCollider>()->size = size;
+        };
+        box({0, -0.5f, 0}, {8, 1, 8});  // the ground: z from -4 to 4, top at 0
+        const float top = c.step > 0 ? c.step : 1.0f;
+        box({0, top - 1.0f, 6}, {4, 2, 4});  // the block: z from 4 to 8
+        if (c.slope > 0) {
+            const float run = top / std::tan(glm::radians(c.slope));
+            Engine::SceneObject* ramp = world.CreateObject("Ramp");
+            ramp->SetActive(false);
+            ASSERT_TRUE(ramp->AddComponent<Engine::MeshCollider>()->SetMesh(
+                {{-2, 0, 4 - run}, {2, 0, 4 - run}, {-2, top, 4}, {2, top, 4}}, {0, 2, 1, 1, 2, 3}));
+            ramp->SetActive(true);
+        }
+        Engine::NavigationSettings settings;  // climb 0.4 m, slope 45°
+        auto mesh = Engine::NavigationWorld::Of(world).BakeScene(*world.ActiveScene(), settings);
+        ASSERT_TRUE(mesh.Ok()) << mesh.Error();
+        Engine::NavMeshPath path;
+        ASSERT_TRUE((*mesh)->CalculatePath({0, 0, -3}, {0, top, 6}, path));
+        EXPECT_EQ(path.Status(), c.status);
+    }
+}
+
 TEST(NavigationBake, ProblemsSayWhatIsWrong) {
     Engine::NavigationSettings settings;
     Engine::World world;
