@@ -27,6 +27,7 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<Graphic, Component> kGraphic("Engine.Graphic", [](auto& t) {
+    t.Summary("A drawn interface element with a colour, which the pointer may hit.");
     t.Field("color", &Graphic::color);
     t.Field("raycastTarget", &Graphic::raycastTarget);
 });
