@@ -441,6 +441,12 @@ TEST_F(NavigationTest, WalkingAgentsAllocateNothingPerFrame) {
     RunFrames(5);
     Testing::AllocationScope scope;
     RunFrames(30);
+    // A follower sets a new destination every frame: no allocation either.
+    for (int frame = 0; frame < 10; ++frame) {
+        for (size_t i = 0; i < agents.size(); ++i)
+            agents[i]->SetDestination({9.0f - i * 0.9f, 0, 8.0f - frame * 0.1f});
+        RunFrames(1);
+    }
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_TRUE(agents[0]->HasPath());
 }
