@@ -40,6 +40,8 @@ public:
     float LayerWeight(int layer) const;
     void SetLayerWeight(int layer, float weight);
     int LayerIndex(std::string_view name) const;
+    /// Some layer has an IK pass.
+    bool HasIKPass() const { return hasIKPass_; }
 
     // States.
     int CurrentState(int layer) const;
@@ -115,6 +117,7 @@ private:
     std::vector<Transition> transitions_;
     std::vector<Condition> conditions_;
     std::vector<float> curveSums_;
+    bool hasIKPass_ = false;
 };
 
 }  // namespace Engine

@@ -1,9 +1,9 @@
 #include "platform/routines/RoutineScheduler.h"
 
 #include <algorithm>
-#include <utility>
 #include <cassert>
 #include <cstdint>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/routines/RoutineState.h"
@@ -109,7 +109,7 @@ void RoutineScheduler::Suspended(RoutineState* s) {
         s->nestedChild = child;
         child->AddRef();
         s->waitingOn = child;
-        child->waiters.push_back(s);
+        child->AddWaiter(s);
         Advance(child);  // ending at once resumes this routine from Finish
         return;
     }
@@ -121,7 +121,7 @@ void RoutineScheduler::Suspended(RoutineState* s) {
         if (other && !other->done && other != s && other->scheduler == this) {
             other->AddRef();
             s->waitingOn = other;
-            other->waiters.push_back(s);
+            other->AddWaiter(s);
             return;
         }
         // Waiting for nothing, for a routine that has ended or for one of another World: costs
@@ -230,10 +230,11 @@ void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
         child->Release();
     }
     // Resume those who waited for this one, in the order they started waiting.
-    std::vector<RoutineState*> waiters;
-    waiters.swap(s->waiters);
-    for (RoutineState* w : waiters) {
-        if (w->done || w->waitingOn != s) continue;
+    RoutineState* first = std::exchange(s->firstWaiter, nullptr);
+    std::vector<RoutineState*> more;
+    more.swap(s->moreWaiters);
+    auto resume = [this, s](RoutineState* w) {
+        if (w->done || w->waitingOn != s) return;
         w->waitingOn = nullptr;
         s->Release();
         if (w->nestedChild == s) {
@@ -241,7 +242,9 @@ void RoutineScheduler::Finish(RoutineState* s, bool stopped) {
             s->Release();
         }
         Advance(w);
-    }
+    };
+    if (first) resume(first);
+    for (RoutineState* w : more) resume(w);
 }
 
 void RoutineScheduler::StopState(RoutineState* s) {
@@ -276,7 +279,8 @@ void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
         if (!s->done && s->hasOwner && s->owner.Get() == owner) StopState(s);
     }
     // Routines asked to stop while running end when they suspend; until then the entry stays.
-    if (auto it = ownedCounts_.find(owner); it != ownedCounts_.end() && it->second == 0) ownedCounts_.erase(it);
+    if (auto it = ownedCounts_.find(owner); it != ownedCounts_.end() && it->second == 0)
+        ownedCounts_.erase(it);
 }
 
 void RoutineScheduler::StopAll() {

@@ -35,9 +35,9 @@ public:
     // routine starts, ends, changes lists, waits on time or on another routine, or has an owner.
     Routine::Handle coroutine;
     RoutineScheduler* scheduler = nullptr;  ///< the one that runs it (live while it is not done)
-    double resumeAt = 0.0;  ///< for timed waits: the time at which it may resume
-    uint32_t slot = 0;      ///< index of its live entry in the list named by `queue`
-    uint8_t queue = 0;      ///< which scheduler list holds its live entry (0: none)
+    double resumeAt = 0.0;                  ///< for timed waits: the time at which it may resume
+    uint32_t slot = 0;                      ///< index of its live entry in the list named by `queue`
+    uint8_t queue = 0;                      ///< which scheduler list holds its live entry (0: none)
     bool hasOwner = false;
     bool done = false;
     bool stopped = false;
@@ -52,11 +52,22 @@ private:
 
 public:
     Step last;
-    RoutineState* waitingOn = nullptr;     ///< holds a reference while waiting
-    RoutineState* nestedChild = nullptr;   ///< a nested routine that stops with this one (reference held)
-    std::vector<RoutineState*> waiters;    ///< routines to resume when this one ends
-    Routine::Handle child;                 ///< a nested routine yielded or awaited, not yet started
-    RoutineHandle childResult;             ///< the awaited nested routine, read back by `co_await`
+    RoutineState* waitingOn = nullptr;    ///< holds a reference while waiting
+    RoutineState* nestedChild = nullptr;  ///< a nested routine that stops with this one (reference held)
+    /// Routines to resume when this one ends, in the order they began to wait: the first is held
+    /// here (most routines have one waiter, and a list's action routines are made and waited on
+    /// all the time), the others in `moreWaiters`.
+    RoutineState* firstWaiter = nullptr;
+    std::vector<RoutineState*> moreWaiters;
+    void AddWaiter(RoutineState* waiter) {
+        if (!firstWaiter) {
+            firstWaiter = waiter;
+        } else {
+            moreWaiters.push_back(waiter);
+        }
+    }
+    Routine::Handle child;      ///< a nested routine yielded or awaited, not yet started
+    RoutineHandle childResult;  ///< the awaited nested routine, read back by `co_await`
 };
 
 }  // namespace Engine

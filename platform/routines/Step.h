@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Value.h"
 
 namespace Engine {
@@ -87,13 +88,15 @@ public:
     /// Makes this a one-frame step that produces null. Same as assigning `Step()`, but without
     /// building and destroying a temporary: `co_yield nullptr` runs on every frame of a routine.
     void SetNull() noexcept {
-        if (payload_) [[unlikely]] payload_.reset();
+        if (payload_) [[unlikely]]
+            payload_.reset();
         kind_ = Kind::Null;
         bits_ = 0;
     }
     /// Makes this a one-frame step that produces `value` (same as assigning `Step(value)`).
     void SetInteger(int32_t value) noexcept {
-        if (payload_) [[unlikely]] payload_.reset();
+        if (payload_) [[unlikely]]
+            payload_.reset();
         kind_ = Kind::Integer;
         bits_ = static_cast<uint32_t>(value);
     }
@@ -115,6 +118,10 @@ public:
 private:
     explicit Step(Kind k) : kind_(k) {}
     struct Payload {
+        // From the block pool: routines wait for predicates and other routines all the time, and
+        // a payload freed is taken again by the next one.
+        static void* operator new(size_t size) { return BlockPool::Allocate(size); }
+        static void operator delete(void* p, size_t size) noexcept { BlockPool::Free(p, size); }
         Engine::Value value;
         std::function<bool()> predicate;
         RoutineHandle routine;
@@ -129,14 +136,30 @@ private:
 };
 
 namespace Wait {
-inline Step NextFrame() { return Step(); }
-inline Step Seconds(float s) { return Step::GameSeconds(s); }
-inline Step RealSeconds(float s) { return Step::RealSeconds(s); }
-inline Step Until(std::function<bool()> p) { return Step::Until(std::move(p)); }
-inline Step While(std::function<bool()> p) { return Step::While(std::move(p)); }
-inline Step For(RoutineHandle h) { return Step::For(std::move(h)); }
-inline Step EndOfFrame() { return Step::EndOfFrame(); }
-inline Step FixedStep() { return Step::FixedStep(); }
+inline Step NextFrame() {
+    return Step();
+}
+inline Step Seconds(float s) {
+    return Step::GameSeconds(s);
+}
+inline Step RealSeconds(float s) {
+    return Step::RealSeconds(s);
+}
+inline Step Until(std::function<bool()> p) {
+    return Step::Until(std::move(p));
+}
+inline Step While(std::function<bool()> p) {
+    return Step::While(std::move(p));
+}
+inline Step For(RoutineHandle h) {
+    return Step::For(std::move(h));
+}
+inline Step EndOfFrame() {
+    return Step::EndOfFrame();
+}
+inline Step FixedStep() {
+    return Step::FixedStep();
+}
 }  // namespace Wait
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "storyloom/core/services/EventDispatchManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Storyloom::Core {
 
@@ -43,6 +44,7 @@ bool EventDispatchManager::IsNormal(std::string_view name) {
 void EventDispatchManager::OnCreate() {
     byName_.clear();
     events_.clear();
+    std::fill(std::begin(recent_), std::end(recent_), nullptr);
 }
 
 uint32_t EventDispatchManager::Find(std::string_view name) const {
@@ -50,27 +52,28 @@ uint32_t EventDispatchManager::Find(std::string_view name) const {
     return it == byName_.end() ? UINT32_MAX : it->second;
 }
 
-EventDispatchManager::EventId EventDispatchManager::Resolve(std::string_view name) {
+EventDispatchManager::EventId EventDispatchManager::ResolveNew(std::string_view name) {
     std::string_view key = name;
     if (!IsNormal(name)) {
         NormaliseInto(name, scratch_);
         key = scratch_;
     }
-    if (uint32_t index = Find(key); index != UINT32_MAX) return {index};
-    auto named = std::make_unique<Named>();
-    named->name = key;
-    const auto index = static_cast<uint32_t>(events_.size());
-    byName_.emplace(named->name, index);
-    events_.push_back(std::move(named));
+    uint32_t index = Find(key);
+    if (index == UINT32_MAX) {
+        auto named = std::make_unique<Named>();
+        named->name = key;
+        index = static_cast<uint32_t>(events_.size());
+        named->index = index;
+        byName_.emplace(named->name, index);
+        events_.push_back(std::move(named));
+    }
+    // Only a name in normal form can be found again as it is.
+    if (key.data() == name.data()) recent_[RecentSlot(name)] = events_[index].get();
     return {index};
 }
 
 EventDispatchManager::Dispatcher& EventDispatchManager::Get(std::string_view name) {
     return events_[Resolve(name).index]->dispatcher;
-}
-
-void EventDispatchManager::Dispatch(std::string_view name, Engine::SceneObject* invoker) {
-    Dispatch(Resolve(name), invoker);
 }
 
 EventDispatchManager::Token EventDispatchManager::Subscribe(std::string_view name,

@@ -58,9 +58,11 @@ TEST(SteadyFrames, AllocateNothing) {
         // The porch story, then the player standing on past its end.
         {"porch example", Example("porch.scene.json"), Example("porch.input.json"), 420},
         // 60 rooms, each volume touching the floor; the player has walked through one room in
-        // ten and walks on along the floor. The rooms' looping lists are left out: a list run
-        // still allocates in the action runtime.
+        // ten and walks on along the floor.
         {"rooms scene", Write(dir, "rooms.scene.json", Testing::RoomsSceneJson(60, false)), walk, 300},
+        // The same with each room's looping list (wait, count, restart) going round meanwhile.
+        {"rooms scene with looping lists", Write(dir, "loops.scene.json", Testing::RoomsSceneJson(60)), walk,
+         300},
     };
     for (const SteadyCase& c : cases) {
         std::vector<size_t> counts = AllocationsPerFrame(c);

@@ -96,3 +96,25 @@ TEST_F(EventDispatch, DispatchingAllocatesNothing) {
     EXPECT_EQ(scope.Count(), 0u) << "by id";
     EXPECT_EQ(count, 4 * 101 + 100);
 }
+
+// Many names dispatched in turn, some alike but for a letter, some written in other forms: each
+// dispatch reaches the listeners of its own name only, however the names share the bus's notes
+// of recent names.
+TEST_F(EventDispatch, AlikeNamesDispatchedInTurnReachOnlyTheirOwnListeners) {
+    auto* bus = EventDispatchManager::Instance();
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("door-" + std::to_string(i) + "-x");
+    names.push_back("door-a-x");
+    names.push_back("door-b-x");
+    names.push_back("dxxr-a-x");
+    std::vector<int> heard(names.size(), 0);
+    for (size_t i = 0; i < names.size(); ++i)
+        bus->Subscribe(names[i], [&heard, i](Engine::SceneObject*) { ++heard[i]; });
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < names.size(); ++i) bus->Dispatch(names[i], nullptr);
+        for (size_t i = names.size(); i-- > 0;) bus->Dispatch(names[i], nullptr);
+        bus->Dispatch("DOOR-A-X", nullptr);  // normalised to a name already noted
+    }
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(heard[i], names[i] == "door-a-x" ? 9 : 6) << names[i];
+    EXPECT_EQ(bus->Resolve("door-b-x").index, bus->Resolve("Door-B-X").index);
+}

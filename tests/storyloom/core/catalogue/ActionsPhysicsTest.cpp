@@ -157,6 +157,23 @@ TEST_F(PhysicsActions, ExplosionPushesEachBodyOnceAndIgnoresVolumes) {
     ExpectNear(far->GetVelocity(), {0, 0, 0});
 }
 
+// Without `useActionPosition` the centre is `position` for the invoker: here 1 m past the far
+// ball, which flies off towards -x at 7.5 m/s; the near ball is out of reach.
+TEST_F(PhysicsActions, ExplosionAtAGivenPoint) {
+    Rigidbody* near = Ball("Near", {2, 0, 0});
+    Rigidbody* far = Ball("Far", {8, 0, 0});
+    RunFrames(1);
+    Run<ActionExplosion>([](ActionExplosion& a) {
+        a.useActionPosition = false;
+        a.position.target = TargetPosition::Target::Position;
+        a.position.targetPosition = {9, 0, 0};
+        a.radius = Storyloom::Variables::NumberProperty(4.0f);
+        a.force = Storyloom::Variables::NumberProperty(10.0f);
+    });
+    ExpectNear(far->GetVelocity(), {-7.5f, 0, 0});  // 10 × (1 − 1/4)
+    ExpectNear(near->GetVelocity(), {0, 0, 0});
+}
+
 // New gravity pulls the bodies that use gravity, and only those.
 TEST_F(PhysicsActions, GravitySetsTheWorldsGravityForBodiesThatUseIt) {
     Rigidbody* falling = Ball("Falling", {0, 0, 0});
