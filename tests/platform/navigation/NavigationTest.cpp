@@ -263,6 +263,38 @@ TEST_F(NavigationTest, AnAgentAcceleratesTurnsAndStopsOnRequest) {
     EXPECT_GT(agent->GetTransform().Position().x, stoppedAt.x);
 }
 
+// Turning towards where it walks: upright with updateUpAxis, keeping its tilt without; not at all
+// without updateRotation.
+TEST_F(NavigationTest, TurningKeepsOrDropsTheTilt) {
+    struct Case {
+        const char* name;
+        bool updateRotation, updateUpAxis;
+        bool facesEast, upright;
+    } cases[] = {
+        {"updateUpAxis: upright", true, true, true, true},
+        {"no updateUpAxis: the tilt stays", true, false, true, false},
+        {"no updateRotation: as it was", false, true, false, false},
+    };
+    const glm::quat tilt = glm::angleAxis(glm::radians(20.0f), vec3(0, 0, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::NavMeshAgent* agent = MakeAgent({-8, 0, -4});
+        agent->GetTransform().SetRotation(tilt);
+        agent->updateRotation = c.updateRotation;
+        agent->updateUpAxis = c.updateUpAxis;
+        ASSERT_TRUE(agent->SetDestination({8, 0, -4}));
+        RunFrames(100);
+        const Engine::Transform& t = agent->GetTransform();
+        EXPECT_EQ(glm::dot(glm::normalize(vec3(t.Forward().x, 0, t.Forward().z)), vec3(1, 0, 0)) > 0.99f,
+                  c.facesEast);
+        EXPECT_EQ(t.Up().y > 0.9999f, c.upright);
+        if (!c.upright) {
+            EXPECT_NEAR(t.Up().y, std::cos(glm::radians(20.0f)), 1e-3f);
+        }
+        world->DestroyImmediate(agent->GetSceneObject());
+    }
+}
+
 TEST_F(NavigationTest, WarpMoveAndTheTransform) {
     Engine::NavMeshAgent* agent = MakeAgent({-8, 0, -8});
     RunFrames(1);
@@ -409,6 +441,12 @@ TEST_F(NavigationTest, WalkingAgentsAllocateNothingPerFrame) {
     RunFrames(5);
     Testing::AllocationScope scope;
     RunFrames(30);
+    // A follower sets a new destination every frame: no allocation either.
+    for (int frame = 0; frame < 10; ++frame) {
+        for (size_t i = 0; i < agents.size(); ++i)
+            agents[i]->SetDestination({9.0f - i * 0.9f, 0, 8.0f - frame * 0.1f});
+        RunFrames(1);
+    }
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_TRUE(agents[0]->HasPath());
 }
