@@ -258,6 +258,16 @@ void ControllerPlayback::CheckTransitions(int layer) {
     }
 }
 
+void ControllerPlayback::SetStateTimes(float seconds) {
+    if (!controller_ || !std::isfinite(seconds)) return;
+    for (int l = 0; l < LayerCount(); ++l) {
+        Playing& p = layers_[l].current;
+        if (p.state < 0) continue;
+        p.time = p.previous = seconds * StateData(l, p.state).speed;
+        p.fresh = true;
+    }
+}
+
 void ControllerPlayback::Advance(float dt) {
     if (!controller_) return;
     for (int l = 0; l < LayerCount(); ++l) {

@@ -59,6 +59,9 @@ public:
     /// Cross-fades to `state` over `duration` seconds.
     bool CrossFade(int layer, int state, float duration, float normalizedOffset = 0.0f);
 
+    /// Puts the current state of every layer at `seconds` of play (times its speed), as if it had
+    /// played that long; a cross-fade in progress goes on.
+    void SetStateTimes(float seconds);
     /// Advances every layer by `dt` seconds: state times, cross-fades, then the transitions of each
     /// layer's current state (at most one per layer and frame; triggers that fire one are reset).
     void Advance(float dt);
