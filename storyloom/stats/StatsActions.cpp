@@ -11,10 +11,6 @@ Stats* StatsOf(const Core::TargetSceneObject& target, Engine::SceneObject* invok
     return object ? object->GetComponentInChildren<Stats>(true) : nullptr;
 }
 
-namespace {
-
-// The Stats of `target`, or null after the action's message: "<who>: No target defined" when the
-// target resolves to nothing, "<who>: Could not get Stats component in target" without Stats.
 Stats* StatsOrSay(const char* who, const Core::TargetSceneObject& target, Engine::SceneObject* invoker,
                   const Engine::Object* self) {
     Engine::SceneObject* object = target.GetSceneObject(invoker);
@@ -26,6 +22,8 @@ Stats* StatsOrSay(const char* who, const Core::TargetSceneObject& target, Engine
     if (!stats) Engine::Log::Error(std::string(who) + ": Could not get Stats component in target", self);
     return stats;
 }
+
+namespace {
 
 // The amount of a change action: the number, or the formula calculated with no base value.
 bool Amount(ActionChangeStat::ValueType type, const Variables::NumberProperty& amount,

@@ -14,6 +14,11 @@ namespace Storyloom::Stats {
 
 /// The Stats on the object `target` resolves to for `invoker`, or on its children (inactive ones too).
 Stats* StatsOf(const Core::TargetSceneObject& target, Engine::SceneObject* invoker);
+/// The same, or null after an error naming `who` (logged on `self`): "<who>: No target defined"
+/// when the target resolves to nothing, "<who>: Could not get Stats component in target" without
+/// Stats.
+Stats* StatsOrSay(const char* who, const Core::TargetSceneObject& target, Engine::SceneObject* invoker,
+                  const Engine::Object* self);
 
 class ActionChangeStat : public Core::IAction {
 public:

@@ -30,20 +30,6 @@ bool Compare(float a, ConditionStat::Comparison compare, float b) {
     return false;
 }
 
-namespace {
-Stats* StatsOrSay(const char* who, const Core::TargetSceneObject& target, Engine::SceneObject* invoker,
-                  const Engine::Object* self) {
-    Engine::SceneObject* object = target.GetSceneObject(invoker);
-    if (!object) {
-        Engine::Log::Error(std::string(who) + ": No target defined", self);
-        return nullptr;
-    }
-    Stats* stats = object->GetComponentInChildren<Stats>(true);
-    if (!stats) Engine::Log::Error(std::string(who) + ": Could not get Stats component in target", self);
-    return stats;
-}
-}  // namespace
-
 bool ConditionStat::Check(Engine::SceneObject* invoker) {
     Stats* stats = StatsOrSay("Condition Stat", target, invoker, this);
     if (!stats || !stat) return false;

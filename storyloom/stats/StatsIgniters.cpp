@@ -5,21 +5,14 @@
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
+#include "storyloom/stats/StatsActions.h"
 #include "storyloom/stats/StatsConditions.h"
 
 namespace Storyloom::Stats {
 
 void StatsIgniter::Start() {
-    Engine::SceneObject* object = target.GetSceneObject(GetSceneObject());
-    if (!object) {
-        Engine::Log::Error(std::string(Who()) + ": No target defined", this);
-        return;
-    }
-    Stats* stats = object->GetComponentInChildren<Stats>(true);
-    if (!stats) {
-        Engine::Log::Error(std::string(Who()) + ": Could not get Stats component in target", this);
-        return;
-    }
+    Stats* stats = StatsOrSay(Who(), target, GetSceneObject(), this);
+    if (!stats) return;
     component = Engine::Ref<Stats>(stats);
     Begin(*stats);
     token_ = ListenTo(*stats).Subscribe([this](const Stats::EventArgs& args) {
