@@ -34,6 +34,7 @@ const TypeRegistrar<Graphic, Component> kGraphic("Engine.Graphic", [](auto& t) {
 const TypeRegistrar<Image, Graphic> kImage("Engine.Image", [](auto& t) {
     t.Summary("An interface image: a rectangle of colour, or a sprite tinted by it.");
     t.Field("sprite", &Image::sprite);
+    t.Field("fillAmount", &Image::fillAmount).Range(0, 1);
 });
 
 }  // namespace
