@@ -373,6 +373,7 @@ int Runner::Main(int argc, char** argv) {
     eval->add_option("--file", evalArgs.file, "read the text from this file instead");
     eval->add_option("--value", evalArgs.value, "what this[value] stands for (default 0)");
     eval->add_flag("--expression", evalArgs.expression, "hand the text to the bare arithmetic evaluator");
+    eval->add_option("--stats", evalArgs.stats, "a JSON file of the stats and attributes the formula reads");
     eval->add_option("--seed", evalArgs.seed,
                      "seed of the random numbers dice, rand and chance draw (default 0)");
 
