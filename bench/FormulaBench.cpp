@@ -10,6 +10,7 @@
 
 #include "platform/world/World.h"
 #include "storyloom/stats/Formula.h"
+#include "storyloom/stats/Stats.h"
 
 namespace {
 
@@ -67,5 +68,48 @@ BENCHMARK(BM_FormulaFirstCall)->DenseRange(1, 3);
 BENCHMARK(BM_FormulaFirstCall_Baseline)->DenseRange(1, 3);
 BENCHMARK(BM_FormulaByText)->DenseRange(1, 3);
 BENCHMARK(BM_FormulaByText_Baseline)->DenseRange(1, 3);
+
+}  // namespace
+
+namespace {
+
+// GetStat of "power", whose formula reads three other stats, against the same arithmetic written
+// out on plain floats.
+void BM_GetStat(benchmark::State& state) {
+    Engine::World world;
+    auto database = Storyloom::Stats::DatabaseStats::Load();
+    database->statsAsset = std::make_shared<Storyloom::Stats::StatsAsset>();
+    const char* names[] = {"strength", "agility", "level"};
+    float base = 3;
+    for (const char* name : names) {
+        auto asset = std::make_shared<Storyloom::Stats::StatAsset>();
+        asset->uniqueID = std::string("id-") + name;
+        asset->stat.uniqueName = name;
+        asset->stat.baseValue = base++;
+        database->statsAsset->stats.push_back(asset);
+    }
+    auto power = std::make_shared<Storyloom::Stats::StatAsset>();
+    power->uniqueID = "id-power";
+    power->stat.uniqueName = "power";
+    power->stat.baseValue = 10;
+    power->stat.formula = std::make_shared<Storyloom::Stats::FormulaAsset>();
+    power->stat.formula->formula.formula = "this[value] + stat[strength] * 2 + stat[agility] / 4 - stat[level]";
+    database->statsAsset->stats.push_back(power);
+    auto* stats = world.CreateObject("Hero")->AddComponent<Storyloom::Stats::Stats>();
+    for (auto _ : state) benchmark::DoNotOptimize(stats->GetStat("power"));
+}
+
+void BM_GetStat_Baseline(benchmark::State& state) {
+    struct Sheet {
+        float power = 10, strength = 3, agility = 4, level = 5;
+    } sheet;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sheet);
+        benchmark::DoNotOptimize(sheet.power + sheet.strength * 2 + sheet.agility / 4 - sheet.level);
+    }
+}
+
+BENCHMARK(BM_GetStat);
+BENCHMARK(BM_GetStat_Baseline);
 
 }  // namespace

@@ -21,7 +21,9 @@ namespace {
 constexpr float kStep = 0.02f;
 
 // A 64 × 64 m floor with 150 crates on it; agents walk between the west and the east side.
-void BuildLevel(Engine::World& world) {
+// Baked at a 0.2 m voxel; null (the benchmark skipped) when the bake fails.
+Engine::NavMesh* BuildLevel(Engine::World& world, benchmark::State& state) {
+    world.GetLogger().echoToStderr = false;
     auto* floor = world.CreateObject("Floor");
     floor->GetTransform().SetPosition({0, -0.5f, 0});
     floor->AddComponent<Engine::BoxCollider>()->size = {64, 1, 64};
@@ -32,6 +34,14 @@ void BuildLevel(Engine::World& world) {
         crate->GetTransform().SetPosition({at(rng), 0.5f, at(rng)});
         crate->AddComponent<Engine::BoxCollider>()->size = {1.5f, 1, 1.5f};
     }
+    Engine::NavigationSettings settings;
+    settings.voxelSize = 0.2f;
+    auto baked = Engine::NavigationWorld::Of(world).BakeScene(*world.ActiveScene(), settings);
+    if (!baked) {
+        state.SkipWithError(baked.Error().c_str());
+        return nullptr;
+    }
+    return *baked;
 }
 
 glm::vec3 Start(int i) {
@@ -43,14 +53,7 @@ glm::vec3 Goal(int i, bool east) {
 
 void BM_NavigationAgents(benchmark::State& state) {
     Engine::World world;
-    world.GetLogger().echoToStderr = false;
-    BuildLevel(world);
-    Engine::NavigationSettings settings;
-    settings.voxelSize = 0.2f;
-    if (!Engine::NavigationWorld::Of(world).BakeScene(*world.ActiveScene(), settings)) {
-        state.SkipWithError("bake failed");
-        return;
-    }
+    if (!BuildLevel(world, state)) return;
     const int n = static_cast<int>(state.range(0));
     std::vector<Engine::NavMeshAgent*> agents;
     std::vector<bool> east(static_cast<size_t>(n), true);
@@ -119,16 +122,9 @@ void RawSetDestination(RawAgent& a, dtNavMeshQuery* query, const dtQueryFilter& 
 
 void BM_NavigationAgents_Baseline(benchmark::State& state) {
     Engine::World world;
-    world.GetLogger().echoToStderr = false;
-    BuildLevel(world);
-    Engine::NavigationSettings settings;
-    settings.voxelSize = 0.2f;
-    auto baked = Engine::NavigationWorld::Of(world).BakeScene(*world.ActiveScene(), settings);
-    if (!baked) {
-        state.SkipWithError("bake failed");
-        return;
-    }
-    Engine::NavMesh::Impl& m = (*baked)->GetImpl();
+    Engine::NavMesh* baked = BuildLevel(world, state);
+    if (!baked) return;
+    Engine::NavMesh::Impl& m = baked->GetImpl();
     dtNavMeshQuery* query = m.query;
     const dtQueryFilter& filter = m.filter;
     const int n = static_cast<int>(state.range(0));

@@ -7,6 +7,7 @@
 #include "storyloom/core/actions/Actions.h"
 #include "storyloom/core/actions/ControlFlowActions.h"
 #include "storyloom/core/catalogue/ActionsDebug.h"
+#include "storyloom/core/catalogue/ActionsObjects.h"
 #include "storyloom/core/catalogue/ActionsTransform.h"
 #include "storyloom/core/triggers/Igniters.h"
 #include "storyloom/core/triggers/Trigger.h"
@@ -14,30 +15,6 @@
 #include "storyloom/variables/VariableProperty.h"
 
 namespace Runner::Demo {
-
-using Engine::Routine;
-namespace Wait = Engine::Wait;
-
-// Switches its first child on and off every `period` seconds, `times` times.
-class Lamp : public Engine::Component {
-public:
-    float period = 0.25f;
-    int times = 4;
-
-    void Start() override { StartRoutine(Blink()); }
-
-private:
-    Routine Blink() {
-        Engine::Transform* bulb = GetTransform().GetChild(0);
-        if (!bulb) co_return;
-        for (int i = 0; i < times; ++i) {
-            co_yield Wait::Seconds(period);
-            bool on = !bulb->GetSceneObject().ActiveSelf();
-            bulb->GetSceneObject().SetActive(on);
-            GetWorld().GetTrace().Emit(on ? "lamp.on" : "lamp.off", this);
-        }
-    }
-};
 
 // Walks its character mover with the "Horizontal" and "Vertical" axes (arrows or WASD), under
 // gravity, at `speed` metres per second.
@@ -95,11 +72,6 @@ const Engine::TypeRegistrar<SaveGame, IAction> kSaveGame("Demo.SaveGame", [](aut
     t.Summary("Demo only: saves the game into a profile and says so.");
     t.Field("profile", &SaveGame::profile);
 });
-const Engine::TypeRegistrar<Lamp, Engine::Component> kLamp("Demo.Lamp", [](auto& t) {
-    t.Summary("Demo only: switches its first child on and off every period seconds, times times.");
-    t.Field("period", &Lamp::period);
-    t.Field("times", &Lamp::times);
-});
 }  // namespace Runner::Demo
 
 namespace Runner {
@@ -148,10 +120,16 @@ void BuildDemo(Engine::World& world) {
     turn.easing = Easing::EaseType::Linear;
     Say(*door, swing, "The door is open");
 
+    // The lamp switches its bulb on and off, a quarter of a second apart, for as long as it runs.
     auto* lamp = world.CreateObject("Lamp");
     lamp->GetTransform().SetPosition({2, 3, 5});
-    lamp->AddComponent<Demo::Lamp>();
-    world.CreateObject("Bulb", &lamp->GetTransform())->SetActive(false);
+    IActionsList& blink = RunOnStart(*lamp);
+    Add<ActionWait>(*lamp, blink).waitTime = 0.25f;
+    auto& toggle = Add<ActionToggleActive>(*lamp, blink);
+    Add<ActionRestartActions>(*lamp, blink);
+    auto* bulb = world.CreateObject("Bulb", &lamp->GetTransform());
+    bulb->SetActive(false);
+    toggle.target.sceneObject = bulb;
 
     // The visitor walks to a metre before the door in two seconds.
     auto* visitor = world.CreateObject("Visitor");

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in demo world: a visitor walks up to a door that opens on a timer while a lamp
-// blinks; the same scene as examples/first.scene.json, built in code. The door and the visitor are
-// framework action lists; the lamp is a runner-only component. It exercises the frame loop,
+// blinks; the same scene as examples/first.scene.json, built in code. The door, the lamp and the
+// visitor each run a framework action list. It exercises the frame loop,
 // components, routines, triggers, action lists and the trace end to end.
 
 #include "platform/world/World.h"

@@ -13,6 +13,9 @@ struct EvalArgs {
     float value = 0;          ///< what this[value] stands for
     bool expression = false;  ///< hand the text to the bare arithmetic evaluator
     uint32_t seed = 0;        ///< of the random numbers dice, rand and chance draw
+    /// A JSON file of the two sides' numbers the stat clauses read:
+    /// {"origin": {"stats": {"strength": 12}, "attributes": {"health": 30}}, "target": {...}}
+    std::string stats;
 };
 
 /// Writes the result alone on the first line (the shortest text that reads back to the same

@@ -18,6 +18,7 @@
 #include "SceneRun.h"
 #include "SceneTree.h"
 #include "TraceDiff.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "storyloom/core/hooks/GlobalID.h"
 #include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/IGameSave.h"
@@ -186,6 +187,27 @@ std::vector<std::string> SaveKeyClashes(Engine::World& world) {
     return out;
 }
 
+// Bakes the navigation mesh of a scene from its colliders and "navigation" settings (whatever its
+// `bakedFile` holds) and writes it where `bakedFile` can load it.
+int BakeNavigation(const std::string& scene, const std::string& out, const std::string& resources) {
+    if (auto file = Runner::CheckSceneFile(scene); !file) return Refuse("bake", file.Error());
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, resources, 0, /*echoLog=*/false);
+    for (auto& p : loaded.problems) std::cout << Runner::Printable(p) << '\n';
+    if (!loaded.objects) return 2;
+    Engine::Scene& level = *loaded.world->ActiveScene();
+    auto& nav = Engine::NavigationWorld::Of(*loaded.world);
+    const Engine::NavigationSettings* settings = nav.SettingsOf(level);
+    if (!settings)
+        return Refuse(
+            "bake",
+            scene + ": the scene has no \"navigation\" settings (\"settings\": {\"navigation\": {}})");
+    auto baked = nav.BakeScene(level, *settings);
+    if (!baked) return Refuse("bake", scene + ": " + baked.Error());
+    if (auto saved = (*baked)->SaveFile(out); !saved) return Refuse("bake", saved.Error());
+    std::cout << Runner::Printable(out) << ": " << (*baked)->PolygonCount() << " polygons\n";
+    return 0;
+}
+
 int Validate(const std::string& scene, const std::string& resources, const std::string& platformName) {
     if (auto file = Runner::CheckSceneFile(scene); !file) return Refuse("validate", file.Error());
     auto platform = ParsePlatform("validate", platformName);
@@ -306,6 +328,13 @@ int Runner::Main(int argc, char** argv) {
     validate->add_option("--resources", validateResources, "the resources folder");
     validate->add_option("--platform", platform, platformHelp);
 
+    std::string bakeScene, bakeOut, bakeResources;
+    auto* bake =
+        app.add_subcommand("bake", "bake a scene's navigation mesh into a file its \"bakedFile\" can load");
+    bake->add_option("scene", bakeScene, "the scene file (JSON)")->required();
+    bake->add_option("out", bakeOut, "the navigation mesh file to write")->required();
+    bake->add_option("--resources", bakeResources, "the resources folder");
+
     auto* types = app.add_subcommand("types", "list every registered type with its fields and defaults");
 
     TreeArgs treeArgs;
@@ -344,6 +373,7 @@ int Runner::Main(int argc, char** argv) {
     eval->add_option("--file", evalArgs.file, "read the text from this file instead");
     eval->add_option("--value", evalArgs.value, "what this[value] stands for (default 0)");
     eval->add_flag("--expression", evalArgs.expression, "hand the text to the bare arithmetic evaluator");
+    eval->add_option("--stats", evalArgs.stats, "a JSON file of the stats and attributes the formula reads");
     eval->add_option("--seed", evalArgs.seed,
                      "seed of the random numbers dice, rand and chance draw (default 0)");
 
@@ -358,6 +388,7 @@ int Runner::Main(int argc, char** argv) {
     if (loadOpt->count()) saveOptions.load = loadArg;
     if (*run) return RunScene(scene, resources, seed, runArgs, saveOptions, platform);
     if (*validate) return Validate(validateScene, validateResources, platform);
+    if (*bake) return BakeNavigation(bakeScene, bakeOut, bakeResources);
     if (*types) {
         Runner::WriteCatalogue(std::cout);
         return 0;

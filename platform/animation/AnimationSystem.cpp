@@ -41,20 +41,22 @@ void AnimationSystem::QueueEvents(const ClipSample& s, SceneObject& target) {
     float t0 = s.time0, t1 = s.time1;
     if (t1 < t0) std::swap(t0, t1);  // played backwards: the same span
     const auto passes = [&](float te) { return (s.fresh ? t0 <= te : t0 < te) && te <= t1; };
+    const auto within = [&](size_t i) { return clip.events[i].time <= clip.length; };
     const auto queue = [&](size_t i) { events_.push_back({Ref<SceneObject>(&target), s.clip, i, weight}); };
     if (!clip.loop || !(clip.length > 0.0f)) {
         for (size_t i = 0; i < clip.events.size(); ++i)
-            if (passes(clip.events[i].time)) queue(i);
+            if (within(i) && passes(clip.events[i].time)) queue(i);
         return;
     }
     if (t1 - t0 >= clip.length) {  // a frame longer than the clip: each event once
-        for (size_t i = 0; i < clip.events.size(); ++i) queue(i);
+        for (size_t i = 0; i < clip.events.size(); ++i)
+            if (within(i)) queue(i);
         return;
     }
     const float base = std::floor(t0 / clip.length) * clip.length;
     for (int k = 0; k < 2; ++k)
         for (size_t i = 0; i < clip.events.size(); ++i)
-            if (passes(base + k * clip.length + clip.events[i].time)) queue(i);
+            if (within(i) && passes(base + k * clip.length + clip.events[i].time)) queue(i);
 }
 
 void AnimationSystem::Evaluate(World& world, float dt) {

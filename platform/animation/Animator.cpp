@@ -339,11 +339,7 @@ void Animator::SolveGoals() {
 
 void Animator::RunIK() {
     const ControllerPlayback* p = Parameters();
-    const AnimatorController* c = p->Controller();
-    if (!c) return;
-    bool any = false;
-    for (const AnimatorControllerLayer& l : c->layers) any = any || l.iKPass;
-    if (!any) return;
+    if (!p->Controller() || !p->HasIKPass()) return;
     Ref<Animator> self(this);
     ikTouched_ = 0;
     ResetGoals();

@@ -108,6 +108,13 @@ void AnimatorController::Check(Problems& out) const {
             out.push_back(where + ".defaultState: no state named \"" + layer.defaultState +
                           "\" in the layer; the first state is used");
         for (const AnimatorState& state : layer.states) {
+            if (const AnimationClip* clip = state.motion.get()) {
+                for (size_t e = 0; e < clip->events.size(); ++e)
+                    if (clip->events[e].time > clip->length)
+                        out.push_back(where + ": state \"" + state.name + "\": motion " + clip->LogName() +
+                                      ": events[" + std::to_string(e) +
+                                      "].time: past the clip's length; the event never fires");
+            }
             for (size_t t = 0; t < state.transitions.size(); ++t) {
                 const AnimatorStateTransition& tr = state.transitions[t];
                 const std::string at =

@@ -25,6 +25,7 @@ void ControllerPlayback::Bind(std::shared_ptr<AnimatorController> controller) {
     transitions_.clear();
     conditions_.clear();
     curveSums_.clear();
+    hasIKPass_ = false;
     if (!controller_) return;
     const AnimatorController& c = *controller_;
     for (const AnimatorControllerParameter& p : c.parameters) {
@@ -39,6 +40,7 @@ void ControllerPlayback::Bind(std::shared_ptr<AnimatorController> controller) {
         layer.stateBegin = static_cast<int>(states_.size());
         layer.weight = l == 0 ? 1.0f : Clamp01(data.defaultWeight);
         layer.mask = MaskWeights(data.avatarMask.get());
+        hasIKPass_ = hasIKPass_ || data.iKPass;
         for (const AnimatorState& s : data.states) {
             StateSlot slot{static_cast<int>(transitions_.size()), 0};
             for (const AnimatorStateTransition& t : s.transitions) {
@@ -256,6 +258,16 @@ void ControllerPlayback::CheckTransitions(int layer) {
     }
 }
 
+void ControllerPlayback::SetStateTimes(float seconds) {
+    if (!controller_ || !std::isfinite(seconds)) return;
+    for (int l = 0; l < LayerCount(); ++l) {
+        Playing& p = layers_[l].current;
+        if (p.state < 0) continue;
+        p.time = p.previous = seconds * StateData(l, p.state).speed;
+        p.fresh = true;
+    }
+}
+
 void ControllerPlayback::Advance(float dt) {
     if (!controller_) return;
     for (int l = 0; l < LayerCount(); ++l) {
@@ -311,12 +323,16 @@ void ControllerPlayback::Collect(const BodyWeights& scale, std::vector<ClipSampl
 
 void ControllerPlayback::ApplyCurves(const std::vector<ClipSample>& samples) {
     if (params_.empty()) return;
+    bool curves = false;
+    for (const ClipSample& s : samples) curves = curves || !s.clip->curves.empty();
+    if (!curves) return;
     std::fill(curveSums_.begin(), curveSums_.end(), 0.0f);
     float total = 0.0f;
     bool any = false;
     for (const ClipSample& s : samples) {
         const float w = s.Weight();
         total += w;
+        if (s.clip->curves.empty()) continue;
         const float t = s.clip->LocalTime(s.time1);
         for (const AnimationCurve& curve : s.clip->curves) {
             const int i = ParameterIndex(ParameterId(curve.name));

@@ -40,6 +40,8 @@ public:
     float LayerWeight(int layer) const;
     void SetLayerWeight(int layer, float weight);
     int LayerIndex(std::string_view name) const;
+    /// Some layer has an IK pass.
+    bool HasIKPass() const { return hasIKPass_; }
 
     // States.
     int CurrentState(int layer) const;
@@ -57,6 +59,9 @@ public:
     /// Cross-fades to `state` over `duration` seconds.
     bool CrossFade(int layer, int state, float duration, float normalizedOffset = 0.0f);
 
+    /// Puts the current state of every layer at `seconds` of play (times its speed), as if it had
+    /// played that long; a cross-fade in progress goes on.
+    void SetStateTimes(float seconds);
     /// Advances every layer by `dt` seconds: state times, cross-fades, then the transitions of each
     /// layer's current state (at most one per layer and frame; triggers that fire one are reset).
     void Advance(float dt);
@@ -115,6 +120,7 @@ private:
     std::vector<Transition> transitions_;
     std::vector<Condition> conditions_;
     std::vector<float> curveSums_;
+    bool hasIKPass_ = false;
 };
 
 }  // namespace Engine

@@ -178,6 +178,8 @@ void PlayGraph::SetTime(PlayNode node, double seconds) {
     if (!n || !IsPlayer(n->kind) || !std::isfinite(seconds)) return;
     n->time = n->previous = seconds;
     n->fresh = true;
+    // A controller player's states move with it, so a new one can start in step with another.
+    if (n->controller) n->controller->SetStateTimes(static_cast<float>(seconds));
 }
 double PlayGraph::Time(PlayNode node) const {
     const Node* n = Get(node);

@@ -76,7 +76,8 @@ public:
     /// Layer mixers: the mask of one input (null: the whole body).
     void SetLayerMask(PlayNode node, int input, std::shared_ptr<AvatarMask> mask);
 
-    // Players (clip and controller players; on mixers these do nothing and read 0).
+    // Players (clip and controller players; on mixers these do nothing and read 0). Setting a
+    // controller player's time puts the current state of each of its layers at that time.
     void SetTime(PlayNode node, double seconds);
     double Time(PlayNode node) const;
     void SetDuration(PlayNode node, double seconds);

@@ -64,6 +64,21 @@ void NavigationWorld::RemoveMeshOf(const Scene& scene) {
         if (meshes_[i].sceneHandle == scene.Handle()) DropMesh(i);
 }
 
+const NavigationSettings* NavigationWorld::SettingsOf(const Scene& scene) const {
+    for (const auto& [handle, settings] : settings_)
+        if (handle == scene.Handle()) return &settings;
+    return nullptr;
+}
+
+void NavigationWorld::SetSettingsOf(const Scene& scene, const NavigationSettings& settings) {
+    for (auto& [handle, kept] : settings_)
+        if (handle == scene.Handle()) {
+            kept = settings;
+            return;
+        }
+    settings_.emplace_back(scene.Handle(), settings);
+}
+
 void NavigationWorld::Clear() {
     while (!meshes_.empty()) DropMesh(meshes_.size() - 1);
 }
@@ -148,6 +163,7 @@ void ApplySceneSettings(World& world, Scene& scene, const void* record, const st
     CheckNavigationSettings(settings, found);
     for (const std::string& f : found) problems.push_back(prefix + f);
     NavigationWorld& nav = NavigationWorld::Of(world);
+    nav.SetSettingsOf(scene, settings);
     if (!settings.bakedFile.empty()) {
         const std::filesystem::path file = std::filesystem::path(fileName).parent_path() / settings.bakedFile;
         auto loaded = NavMesh::LoadFile(file.string());

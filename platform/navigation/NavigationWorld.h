@@ -34,6 +34,10 @@ public:
     /// Bakes the scene's static colliders with `settings` and makes it the scene's mesh.
     Result<NavMesh*> BakeScene(const Scene& scene, const NavigationSettings& settings);
     void RemoveMeshOf(const Scene& scene);
+    /// The "navigation" settings the scene's file gave, or null (none, or the scene is gone).
+    const NavigationSettings* SettingsOf(const Scene& scene) const;
+    /// Remembers a scene file's settings (done by its load).
+    void SetSettingsOf(const Scene& scene, const NavigationSettings& settings);
     void Clear();
     /// The meshes in the order they came.
     size_t MeshCount() const { return meshes_.size(); }
@@ -62,6 +66,7 @@ private:
     void DropMesh(size_t index);
     World& world_;
     std::vector<Entry> meshes_;
+    std::vector<std::pair<int, NavigationSettings>> settings_;  ///< by scene handle
     std::vector<NavMeshAgent*> agents_;
     Event<Scene&>::Token unloadToken_ = 0;
 };

@@ -12,14 +12,23 @@ namespace Engine {
 namespace {
 
 // `only`, when given, limits delivery to components of that type or of a type derived from it.
-int Deliver(SceneObject& object, std::string_view message, const Value& argument, const TypeInfo* only = nullptr) {
-    // A receiver may add, remove or destroy components: work on a snapshot of weak handles.
-    std::vector<Ref<Component>> receivers;
-    receivers.reserve(object.ComponentCount());
-    for (size_t i = 0; i < object.ComponentCount(); ++i) receivers.emplace_back(object.ComponentAt(i));
+int Deliver(SceneObject& object, std::string_view message, const Value& argument,
+            const TypeInfo* only = nullptr) {
+    // A receiver may add, remove or destroy components: work on a snapshot of weak handles, kept
+    // on the stack for the usual handful of components so that a message allocates nothing.
+    constexpr size_t kOnStack = 16;
+    Ref<Component> onStack[kOnStack];
+    std::vector<Ref<Component>> onHeap;
+    const size_t n = object.ComponentCount();
+    Ref<Component>* receivers = onStack;
+    if (n > kOnStack) {
+        onHeap.resize(n);
+        receivers = onHeap.data();
+    }
+    for (size_t i = 0; i < n; ++i) receivers[i] = Ref<Component>(object.ComponentAt(i));
     int count = 0;
-    for (const Ref<Component>& ref : receivers) {
-        Component* c = ref.Get();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = receivers[i].Get();
         if (!c || c->IsDestroying()) continue;
         const TypeInfo* type = TypeRegistry::TypeOf(*c);
         if (type && only && !TypeRegistry::IsA(*type, *only)) continue;
@@ -49,13 +58,15 @@ void ReportUnanswered(SceneObject& object, std::string_view message, int count, 
 
 }  // namespace
 
-int SendMessage(SceneObject& object, std::string_view message, const Value& argument, MessageOptions options) {
+int SendMessage(SceneObject& object, std::string_view message, const Value& argument,
+                MessageOptions options) {
     int count = Deliver(object, message, argument);
     ReportUnanswered(object, message, count, options);
     return count;
 }
 
-int SendMessage(SceneObject& object, const TypeInfo& receivers, std::string_view message, const Value& argument) {
+int SendMessage(SceneObject& object, const TypeInfo& receivers, std::string_view message,
+                const Value& argument) {
     return Deliver(object, message, argument, &receivers);
 }
 

@@ -104,6 +104,7 @@ const EnumRegistrar<RenderMode> kRenderMode("Engine.RenderMode",
                                              {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
                                              {"WorldSpace", RenderMode::WorldSpace}});
 const TypeRegistrar<Canvas, Component> kCanvas("Engine.Canvas", [](auto& t) {
+    t.Summary("The root of an interface tree: over the screen, in front of a camera or in the world.");
     t.Field("renderMode", &Canvas::renderMode);
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("scaleFactor", &Canvas::scaleFactor);

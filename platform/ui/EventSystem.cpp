@@ -121,6 +121,7 @@ namespace Engine {
 namespace {
 
 const TypeRegistrar<EventSystem, Component> kEventSystem("Engine.EventSystem", [](auto& t) {
+    t.Summary("Sends pointer events to interface elements and colliders, and keeps the selected element.");
     t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold).Unit("pixels").Min(0);
 });
 

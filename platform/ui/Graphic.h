@@ -35,6 +35,8 @@ class Image : public Graphic {
 public:
     /// The picture shown (none: a plain rectangle of colour).
     std::shared_ptr<Sprite> sprite;
+    /// How much of it is shown, 0..1 (bars and gauges).
+    float fillAmount = 1;
 };
 
 }  // namespace Engine

@@ -554,6 +554,7 @@ struct Formula::Compiled {
     struct Slot {
         const Clause* clause = nullptr;  ///< null: only a warning to log
         std::string matched;             ///< the clause as written, for messages
+        std::string name;                ///< what a name clause names
         std::string warning;
         bool badInputs = false;  ///< a two-input clause without exactly two inputs
         std::vector<std::unique_ptr<Compiled>> inputs;
@@ -601,7 +602,10 @@ bool Formula::Compiled::Build(std::string_view text, int& entries) {
             slot.clause = clause;
             slot.matched = t.term.substr(0, length);
             const std::string_view inner = InnerText(*clause, slot.matched);
-            if (clause->inputs == Inputs::Name && !IsVariableName(inner)) return false;
+            if (clause->inputs == Inputs::Name) {
+                if (!IsVariableName(inner)) return false;
+                slot.name = std::string(inner);
+            }
             if (clause->inputs == Inputs::One) {
                 slot.inputs.emplace_back();
                 if (!CompileSub(inner, entries, slot.inputs.back())) return false;
@@ -649,7 +653,7 @@ bool Formula::Compiled::Run(Evaluation& ev, float& out) const {
                 value = ClauseValue::Of(ev.data.baseValue);
                 break;
             case Inputs::Name:
-                value = ApplyName(id, std::string(InnerText(*slot.clause, slot.matched)), slot.matched, ev);
+                value = ApplyName(id, slot.name, slot.matched, ev);
                 break;
             case Inputs::One: {
                 float x = 0;

@@ -92,6 +92,8 @@ void Stats::RequireInit(bool forceInit) {
     runtimeStatsData_ = {};
     runtimeAttrsData_ = {};
     runtimeStefsData_ = {};
+    statsByName_.clear();
+    attrsByName_.clear();
     NameTables& tables = Tables();
     const auto& stats = tables.database->GetStatAssets();
     for (size_t i = 0; i < stats.size(); ++i) {
@@ -102,6 +104,9 @@ void Stats::RequireInit(bool forceInit) {
         data.formula = stats[i]->stat.formula;
         data.statAsset = stats[i];
     }
+    // Names resolved once, so that a read is one lookup.
+    for (const auto& [name, id] : tables.stats)
+        if (RuntimeStatData* data = runtimeStatsData_.Find(id)) statsByName_.emplace(name, data);
     for (const OverrideStatData& o : statsOverrides) {
         RuntimeStatData* data = runtimeStatsData_.Find(o.statUniqueID);
         if (!data) continue;
@@ -123,6 +128,7 @@ void Stats::RequireInit(bool forceInit) {
         data.value = a.minValue + (max - a.minValue) * t;
         data.statAsset = a.stat;
         data.attrAsset = attrs[i];
+        attrsByName_.emplace(a.uniqueName, &data);
         if (RuntimeStatData* stat = runtimeStatsData_.Find(a.stat->uniqueID)) {
             RuntimeAttrData* attr = &data;
             stat->onChange.Subscribe([this, attr] { ClampAttr(*attr); });
@@ -132,6 +138,7 @@ void Stats::RequireInit(bool forceInit) {
 
 Stats::RuntimeStatData* Stats::Stat(const std::string& name) {
     RequireInit(false);
+    if (auto found = statsByName_.find(name); found != statsByName_.end()) return found->second;
     NameTables& tables = Tables();
     auto id = tables.stats.find(name);
     if (id == tables.stats.end()) {
@@ -145,6 +152,7 @@ Stats::RuntimeStatData* Stats::Stat(const std::string& name) {
 
 Stats::RuntimeAttrData* Stats::Attr(const std::string& name) {
     RequireInit(false);
+    if (auto found = attrsByName_.find(name); found != attrsByName_.end()) return found->second;
     NameTables& tables = Tables();
     auto id = tables.attributes.find(name);
     if (id == tables.attributes.end()) {

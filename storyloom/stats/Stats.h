@@ -165,6 +165,8 @@ private:
     Keyed<RuntimeStatData> runtimeStatsData_;
     Keyed<RuntimeAttrData> runtimeAttrsData_;
     Keyed<RuntimeStefData> runtimeStefsData_;
+    std::unordered_map<std::string, RuntimeStatData*> statsByName_;
+    std::unordered_map<std::string, RuntimeAttrData*> attrsByName_;
 };
 
 }  // namespace Storyloom::Stats

@@ -56,10 +56,14 @@ Engine::Component* FirstComponentOf(const Engine::SceneObject& object, const Typ
     return nullptr;
 }
 
-// Rigid bodies have no enabled flag in the engine's model: enabling one is not a thing.
+// Rigid bodies and rectangle transforms have no enabled flag in the engine's model: switching
+// one off would stop nothing a designer could see, so they are left alone.
 bool HasEnabledFlag(const TypeInfo& type) {
-    const TypeInfo* rigidbody = TypeRegistry::Find("Engine.Rigidbody");
-    return !rigidbody || !TypeRegistry::IsA(type, *rigidbody);
+    for (const char* name : {"Engine.Rigidbody", "Engine.RectTransform"}) {
+        const TypeInfo* without = TypeRegistry::Find(name);
+        if (without && TypeRegistry::IsA(type, *without)) return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ public:
 };
 
 /// Enables or disables the object's first component of the class `componentName` names. A rigid
-/// body has no enabled flag and is left alone, as is everything when the name is empty.
+/// body and a rectangle transform have no enabled flag and are left alone, as is everything when
+/// the name is empty.
 class ActionEnableComponent : public IAction {
 public:
     TargetSceneObject target;

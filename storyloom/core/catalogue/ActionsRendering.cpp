@@ -37,10 +37,6 @@ Engine::SceneObject* FixedObject(const TargetSceneObject& target) {
     return target.target == TargetSceneObject::Target::SceneObject ? target.sceneObject.Get() : nullptr;
 }
 
-float GameTime() {
-    return Engine::World::Current()->GetTime().GameTime();
-}
-
 // Keeps the action in memory while its routine runs: a run goes on when its objects are destroyed.
 Engine::Keep<Engine::Component> KeepRunning(IAction* action) {
     Engine::SceneObject* object = action->GetSceneObject();
@@ -110,9 +106,10 @@ Engine::Routine ActionMaterialTransitionValue::Execute(Engine::SceneObject* invo
     }
     const float targetNumber = number.GetValue(invoker);
     const Engine::Color targetColor = color.GetValue(invoker);
-    const float start = GameTime();
+    const Engine::Time& clock = GetWorld().GetTime();
+    const float start = clock.GameTime();
     while (!forceStop && !renderers.empty()) {
-        const float elapsed = GameTime() - start;
+        const float elapsed = clock.GameTime() - start;
         if (elapsed > duration) break;
         const float t = duration > 0.0f ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f;
         // Renderers destroyed since the last frame drop out; the transition ends when none is left.

@@ -75,10 +75,10 @@ TEST(CommandLine, BadInputGetsAMessageAndTheDocumentedStatus) {
          2,
          "storyloom tree: --platform must be one of Editor, Mobile"},
         {{"diff", "nope-a.jsonl", "nope-b.jsonl"}, 2, "storyloom diff: nope-a.jsonl: no such trace file"},
-        {{"run", kFirst, "--frames", "30", "--show", "lamp.,nothing."},
+        {{"run", kFirst, "--frames", "30", "--show", "list.,nothing."},
          0,
          "warning: --show nothing.: no event kind starts with it"},
-        {{"run", kFirst, "--frames", "30", "--show", "lamp.,nothing."}, 0, "events, 1 warnings, 0 errors"},
+        {{"run", kFirst, "--frames", "30", "--show", "list.,nothing."}, 0, "events, 1 warnings, 0 errors"},
         {{"run", kFirst, "--frames", "3", "--watch", "Nobody"},
          0,
          "warning: --watch Nobody: no active object has that name or path"},
@@ -239,7 +239,7 @@ TEST(CommandLine, DiffNamesTheFrameWhereTwoTracesPart) {
 
     ProgramRun same = RunStoryloom({"diff", a, a});
     EXPECT_EQ(same.status, 0);
-    EXPECT_EQ(same.out, "the traces are equal: 12 lines in 5 frames\n");
+    EXPECT_EQ(same.out, "the traces are equal: 21 lines in 8 frames\n");
 
     ProgramRun parted = RunStoryloom({"diff", a, b});
     EXPECT_EQ(parted.status, 1);
@@ -247,7 +247,7 @@ TEST(CommandLine, DiffNamesTheFrameWhereTwoTracesPart) {
         parted.OutLines(),
         (std::vector<std::string>{
             "the traces part at frame 32",
-            a + ", frame 32 (from line 9):",
+            a + ", frame 32 (from line 13):",
             R"x(  {"frame":32,"time":0.53333336,"kind":"action.run","object":"Door (Storyloom.Core.ActionDebugMessage)","index":1})x",
             R"x(  {"frame":32,"time":0.53333336,"kind":"log","object":"Door","level":"info","message":"The door swings open"})x",
             R"x(  {"frame":32,"time":0.53333336,"kind":"action.run","object":"Door (Storyloom.Core.ActionTransformRotate)","index":2})x",
@@ -258,8 +258,8 @@ TEST(CommandLine, DiffNamesTheFrameWhereTwoTracesPart) {
     ASSERT_EQ(RunStoryloom({"run", kFirst, "--frames", "20", "--trace", b}).status, 0);
     ProgramRun shorter = RunStoryloom({"diff", a, b});
     EXPECT_EQ(shorter.status, 1);
-    EXPECT_NE(shorter.out.find("the traces part at frame 31\n"), std::string::npos) << shorter.out;
-    EXPECT_NE(shorter.out.find(b + ", frame 31: no events\n"), std::string::npos) << shorter.out;
+    EXPECT_NE(shorter.out.find("the traces part at frame 32\n"), std::string::npos) << shorter.out;
+    EXPECT_NE(shorter.out.find(b + ", frame 32: no events\n"), std::string::npos) << shorter.out;
 
     WriteFile(b, "{\"frame\":1}\nnot json\n");
     ProgramRun broken = RunStoryloom({"diff", a, b});
@@ -289,41 +289,48 @@ TEST(CommandLine, WatchTracesAnObjectsPositionEveryNFrames) {
 TEST(CommandLine, TreeShowsObjectsAndNonDefaultFields) {
     ProgramRun loaded = RunStoryloom({"tree", kFirst});
     ASSERT_EQ(loaded.status, 0) << loaded.err;
-    EXPECT_EQ(loaded.OutLines(),
-              (std::vector<std::string>{
-                  "scene first",
-                  "  Door  position=[0,0,5]",
-                  "    + Storyloom.Core.Trigger #3  igniters={\"keys\":[-1],\"values\":[\"1\"]}  "
-                  "items=[{\"option\":\"Actions\",\"conditions\":null,\"actions\":\"2\"}]",
-                  "    + Storyloom.Core.IgniterStart #1  trigger=\"3\"",
-                  "    + Storyloom.Core.Actions #2  actionsList=\"4\"",
-                  "    + Storyloom.Core.IActionsList #4  actions=[\"5\",\"6\",\"7\",\"8\"]",
-                  "    + Storyloom.Core.ActionWait #5  waitTime=0.5",
-                  "    + Storyloom.Core.ActionDebugMessage #6  message=\"The door swings open\"",
-                  "    + Storyloom.Core.ActionTransformRotate #7  target={\"target\":\"Invoker\"}  "
-                  "space=\"World\"  rotation=[0,90,0]  easing=\"Linear\"",
-                  "    + Storyloom.Core.ActionDebugMessage #8  message=\"The door is open\"",
-                  "  Lamp  position=[2,3,5]",
-                  "    + Demo.Lamp",
-                  "    Bulb  (inactive)",
-                  "  Visitor",
-                  "    + Storyloom.Core.Trigger #11  igniters={\"keys\":[-1],\"values\":[\"9\"]}  "
-                  "items=[{\"option\":\"Actions\",\"conditions\":null,\"actions\":\"10\"}]",
-                  "    + Storyloom.Core.IgniterStart #9  trigger=\"11\"",
-                  "    + Storyloom.Core.Actions #10  actionsList=\"12\"",
-                  "    + Storyloom.Core.IActionsList #12  actions=[\"13\",\"14\"]",
-                  "    + Storyloom.Core.ActionTransformMove #13  target={\"target\":\"Invoker\"}  "
-                  "moveTo={\"targetPosition\":[0,0,4]}  rotate=false  duration={\"value\":2}  "
-                  "easing=\"Linear\"",
-                  "    + Storyloom.Core.ActionDebugMessage #14  message=\"The visitor reaches the door\"",
-              }));
+    EXPECT_EQ(
+        loaded.OutLines(),
+        (std::vector<std::string>{
+            "scene first",
+            "  Door  position=[0,0,5]",
+            "    + Storyloom.Core.Trigger #3  igniters={\"keys\":[-1],\"values\":[\"1\"]}  "
+            "items=[{\"option\":\"Actions\",\"conditions\":null,\"actions\":\"2\"}]",
+            "    + Storyloom.Core.IgniterStart #1  trigger=\"3\"",
+            "    + Storyloom.Core.Actions #2  actionsList=\"4\"",
+            "    + Storyloom.Core.IActionsList #4  actions=[\"5\",\"6\",\"7\",\"8\"]",
+            "    + Storyloom.Core.ActionWait #5  waitTime=0.5",
+            "    + Storyloom.Core.ActionDebugMessage #6  message=\"The door swings open\"",
+            "    + Storyloom.Core.ActionTransformRotate #7  target={\"target\":\"Invoker\"}  space=\"World\" "
+            " rotation=[0,90,0]  easing=\"Linear\"",
+            "    + Storyloom.Core.ActionDebugMessage #8  message=\"The door is open\"",
+            "  Lamp  position=[2,3,5]",
+            "    + Storyloom.Core.Trigger #11  igniters={\"keys\":[-1],\"values\":[\"9\"]}  "
+            "items=[{\"option\":\"Actions\",\"conditions\":null,\"actions\":\"10\"}]",
+            "    + Storyloom.Core.IgniterStart #9  trigger=\"11\"",
+            "    + Storyloom.Core.Actions #10  actionsList=\"12\"",
+            "    + Storyloom.Core.IActionsList #12  actions=[\"13\",\"14\",\"15\"]",
+            "    + Storyloom.Core.ActionWait #13  waitTime=0.25",
+            "    + Storyloom.Core.ActionToggleActive #14  target={\"sceneObject\":\"16\"}",
+            "    + Storyloom.Core.ActionRestartActions #15",
+            "    Bulb #16  (inactive)",
+            "  Visitor",
+            "    + Storyloom.Core.Trigger #19  igniters={\"keys\":[-1],\"values\":[\"17\"]}  "
+            "items=[{\"option\":\"Actions\",\"conditions\":null,\"actions\":\"18\"}]",
+            "    + Storyloom.Core.IgniterStart #17  trigger=\"19\"",
+            "    + Storyloom.Core.Actions #18  actionsList=\"20\"",
+            "    + Storyloom.Core.IActionsList #20  actions=[\"21\",\"22\"]",
+            "    + Storyloom.Core.ActionTransformMove #21  target={\"target\":\"Invoker\"}  "
+            "moveTo={\"targetPosition\":[0,0,4]}  rotate=false  duration={\"value\":2}  easing=\"Linear\"",
+            "    + Storyloom.Core.ActionDebugMessage #22  message=\"The visitor reaches the door\"",
+        }));
     ProgramRun later = RunStoryloom({"tree", kFirst, "--frames", "50", "--dt", "0.02"});
     ASSERT_EQ(later.status, 0) << later.err;
     // One second in: the door has swung for 0.44 s (its half-second wait from frame 1 hands on at
     // frame 28), the bulb is lit, the visitor has walked for 0.98 s (from frame 1).
     EXPECT_NE(later.out.find("  Door  position=[0,0,5]  rotation=[0,39.600006,0]\n"), std::string::npos)
         << later.out;
-    EXPECT_NE(later.out.find("    Bulb\n"), std::string::npos) << later.out;
+    EXPECT_NE(later.out.find("    Bulb #16\n"), std::string::npos) << later.out;
     EXPECT_NE(later.out.find("  Visitor  position=[0,0,1.96]\n"), std::string::npos) << later.out;
     // Of a record field, only the members that differ from the record's defaults.
     ProgramRun porch = RunStoryloom({"tree", "examples/porch.scene.json"});

@@ -28,8 +28,9 @@ std::string TraceOfExample(int frames) {
 }  // namespace
 
 // The example scene tells its story, the same way every time, and the same as the world the
-// demo builds in code: the lamp blinks, the door's list waits half a second and swings it open in
-// a second, the visitor's list walks it to a metre before the door in two.
+// demo builds in code: the lamp's list switches its bulb every 0.3 s (a quarter-second wait, the
+// switch, the restart), the door's list waits half a second and swings it open in a second, the
+// visitor's list walks it to a metre before the door in two.
 TEST(DemoRun, ExampleSceneTraceIsDeterministicAndShowsTheStory) {
     std::string first = TraceOfExample(150);
     EXPECT_EQ(first, TraceOfExample(150));
@@ -43,19 +44,24 @@ TEST(DemoRun, ExampleSceneTraceIsDeterministicAndShowsTheStory) {
         const std::string at = l.substr(frame, l.find(',', frame) - frame) + " ";
         if (message != std::string::npos) {
             story.push_back(at + l.substr(message + 11, l.rfind('"') - message - 11));
-        } else if (l.find("\"kind\":\"lamp.") != std::string::npos) {
-            story.push_back(at + l.substr(l.find("lamp."), l.find('"', l.find("lamp.")) - l.find("lamp.")));
+        } else if (l.find("ActionToggleActive") != std::string::npos) {
+            story.push_back(at + "bulb switched");
         }
     }
-    EXPECT_EQ(story, (std::vector<std::string>{"16 lamp.on", "31 lamp.off", "32 The door swings open",
-                                               "46 lamp.on", "61 lamp.off", "93 The door is open",
-                                               "122 The visitor reaches the door"}));
+    EXPECT_EQ(story,
+              (std::vector<std::string>{
+                  "18 bulb switched", "32 The door swings open", "36 bulb switched", "53 bulb switched",
+                  "71 bulb switched", "89 bulb switched", "93 The door is open", "107 bulb switched",
+                  "122 The visitor reaches the door", "125 bulb switched", "143 bulb switched"}));
     for (const Engine::SceneObject* o : built.AllObjects()) {
         if (o->name == "Door") {
             EXPECT_NEAR(Engine::EulerAngles(o->GetTransform().Rotation()).y, 90.0f, 1e-3f);
         }
         if (o->name == "Visitor") {
             EXPECT_EQ(o->GetTransform().Position(), glm::vec3(0, 0, 4));
+        }
+        if (o->name == "Bulb") {
+            EXPECT_FALSE(o->ActiveSelf());  // switched eight times
         }
     }
 }

@@ -61,4 +61,22 @@ TEST(Eval, ReadsTextsAShellCannotPassFromAFile) {
     EXPECT_EQ(run.status, 2);
 }
 
+TEST(Eval, ReadsTheTwoSidesStatsFromAFile) {
+    Testing::TempDir dir;
+    const std::string sheet = dir.File("sheet.json"), bad = dir.File("bad.json");
+    Testing::WriteFile(sheet, R"({"origin": {"stats": {"strength": 12}, "attributes": {"health": 30}},
+                                 "target": {"stats": {"armour": 4}}})");
+    Testing::WriteFile(bad, R"({"origin": {"stats": {"strength": "twelve"}}})");
+    Testing::ProgramRun run =
+        RunStoryloom({"eval", "stat[strength]*2 - stat:other[armour] + attr[health]/10", "--stats", sheet});
+    EXPECT_EQ(run.OutLines(), (std::vector<std::string>{"23", "text: 12*(2)-4+30/(10)"}));
+    EXPECT_EQ(run.status, 0);
+    run = RunStoryloom({"eval", "stat[luck]+1", "--stats", sheet});
+    EXPECT_EQ(run.OutLines(), (std::vector<std::string>{"1", "text: 0+(1)"}));
+    EXPECT_NE(run.err.find("the stats file has no stat \"luck\"; it reads 0"), std::string::npos) << run.err;
+    run = RunStoryloom({"eval", "1", "--stats", bad});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("origin.stats.strength: not a number"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -113,6 +113,7 @@ TEST(MotionScenario, PhysicsPushesBodiesAndStoresWhatThePointerShows) {
     ExpectNear(velocity("Mist"), {0, 0, 0});
     EXPECT_EQ(ran.Object("Barrel").GetComponent<Engine::Rigidbody>()->mass, 4.0f);
     ExpectNear(Engine::PhysicsWorld::Of(*ran.loaded.world).GetGravity(), {0, -1, 0});
+    EXPECT_EQ(ran.lines, RunScene("motion-physics", 30, true).lines);  // deterministic
 }
 
 // The scout stores the nearest enemy and, within 5 m, the nearest rigid body (none: an empty

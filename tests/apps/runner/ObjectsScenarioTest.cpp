@@ -2,18 +2,30 @@
 // frame; the trace is what a designer reads.
 #include <gtest/gtest.h>
 
-#include "CatalogueScenario.h"
+#include "SceneTrace.h"
 
 namespace {
 
-using Testing::RunCatalogueScenario;
+std::string Scenario(const std::string& file) {
+    return std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/" + file;
+}
+
+// A catalogue scene's trace, without the "action.run" lines (the lines say what each action did),
+// and its load's warnings.
+Testing::SceneTrace RunScenario(const std::string& scene, int frames, const std::string& input = "") {
+    Testing::SceneTrace run =
+        Testing::RunSceneTrace(Scenario(scene), frames, input.empty() ? "" : Scenario(input));
+    std::erase_if(run.lines,
+                  [](const std::string& l) { return l.find(R"("kind":"action.run")") != std::string::npos; });
+    return run;
+}
 
 // A trigger, its condition clause and the chosen list each call other lists through the events
 // bound in the file: the trigger's onExecute hands its invoker on, the clause's onExecuteActions and
 // the list's onFinish pass none (a constant that is no object gives none either). The entry naming
 // a method Actions does not have does nothing, and loading says so.
 TEST(CatalogueScenario, EventsBoundInTheFileCallOtherComponents) {
-    const Testing::ScenarioRun run = RunCatalogueScenario("objects-events.scene.json", 3);
+    const Testing::SceneTrace run = RunScenario("objects-events.scene.json", 3);
     const std::vector<std::string> expected = {
         R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"Bell (Storyloom.Core.IgniterStart)","invoker":"Bell"})x",
         R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Echo (Storyloom.Core.Actions)","invoker":"Bell"})x",
@@ -25,9 +37,9 @@ TEST(CatalogueScenario, EventsBoundInTheFileCallOtherComponents) {
         R"x({"frame":1,"time":0.02,"kind":"list.started","object":"After (Storyloom.Core.Actions)","invoker":""})x",
         R"x({"frame":1,"time":0.02,"kind":"list.finished","object":"After (Storyloom.Core.Actions)"})x",
     };
-    EXPECT_EQ(run.trace, expected);
+    EXPECT_EQ(run.lines, expected);
     const std::vector<std::string> warnings = {
-        Testing::CatalogueScenario("objects-events.scene.json") +
+        Scenario("objects-events.scene.json") +
             ": Bell (Storyloom.Core.Trigger): onExecute[1]: Storyloom.Core.Actions has no method \"Ring\" "
             "(its "
             "methods: Execute, Stop); the entry does nothing",
@@ -41,7 +53,7 @@ TEST(CatalogueScenario, EventsBoundInTheFileCallOtherComponents) {
 // porter, each with the house as invoker where one is handed on. A condition clause confirms the
 // state; the original chest is destroyed and its copy, held by a variable, lives on.
 TEST(CatalogueScenario, ObjectsAndComponentsChangeAsTheListSays) {
-    const Testing::ScenarioRun run = RunCatalogueScenario("objects.scene.json", 3);
+    const Testing::SceneTrace run = RunScenario("objects.scene.json", 3);
     const std::vector<std::string> expected = {
         R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"House (Storyloom.Core.IgniterStart)","invoker":"House"})x",
         R"x({"frame":1,"time":0.02,"kind":"list.started","object":"House (Storyloom.Core.Actions)","invoker":"House"})x",
@@ -63,7 +75,7 @@ TEST(CatalogueScenario, ObjectsAndComponentsChangeAsTheListSays) {
         R"x({"frame":2,"time":0.04,"kind":"log","object":"House","level":"info","message":"Chest"})x",
         R"x({"frame":2,"time":0.04,"kind":"list.finished","object":"House (Storyloom.Core.Actions)"})x",
     };
-    EXPECT_EQ(run.trace, expected);
+    EXPECT_EQ(run.lines, expected);
     EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
 }
 
@@ -71,8 +83,7 @@ TEST(CatalogueScenario, ObjectsAndComponentsChangeAsTheListSays) {
 // pointer moves over it, a right click does nothing, a left click runs the door's list with the
 // button as invoker, and Return submits the selected button to the same effect.
 TEST(CatalogueScenario, AButtonRunsItsListOnALeftClickAndOnSubmit) {
-    const Testing::ScenarioRun run =
-        RunCatalogueScenario("objects-button.scene.json", 12, "objects-button.input.json");
+    const Testing::SceneTrace run = RunScenario("objects-button.scene.json", 12, "objects-button.input.json");
     const std::vector<std::string> expected = {
         R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"Setup (Storyloom.Core.IgniterStart)","invoker":"Setup"})x",
         R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Setup (Storyloom.Core.Actions)","invoker":"Setup"})x",
@@ -92,7 +103,7 @@ TEST(CatalogueScenario, AButtonRunsItsListOnALeftClickAndOnSubmit) {
         R"x({"frame":10,"time":0.19999999,"kind":"list.finished","object":"Door (Storyloom.Core.Actions)"})x",
         R"x({"frame":11,"time":0.22,"kind":"input.key_up","object":"","key":"Return"})x",
     };
-    EXPECT_EQ(run.trace, expected);
+    EXPECT_EQ(run.lines, expected);
     EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
 }
 

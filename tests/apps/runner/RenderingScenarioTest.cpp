@@ -21,12 +21,24 @@ using namespace Engine;
 // nothing, with a warning), the lamp, renders the probe and waits for it, plays the video and the
 // cutscene, makes the window glow over 0.1 s and selects the fastest quality level. Waiter waits
 // on a probe that is destroyed in the frame its render was asked for, and goes on. Fader's glow of
-// one second on the sign is stopped by Stopper after 0.3 s, half-way.
+// one second on the sign is stopped by Stopper after 0.3 s, half-way. Typo's transition, never run,
+// names a property the window's glass does not have.
 TEST(RenderingScenario, ChangesLookAndTimedChangesStopWhereTheyAre) {
     Runner::LoadedScene loaded = Runner::LoadSceneFile(
         std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/rendering.scene.json", "", 0, false);
     ASSERT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
-    EXPECT_EQ(loaded.warnings.size(), 1u);  // validate's word on slot 3
+    // What validate says about the file: the slot Window lacks, and Typo's misspelt property.
+    const std::vector<std::string> warned = {
+        "Script (Storyloom.Core.ActionChangeMaterial): materialIndex: 3 is not one of the 2 material slots "
+        "of "
+        "Window; nothing changes",
+        "Typo (Storyloom.Core.ActionMaterialTransitionValue): propertyName: \"_Glwo\" is not a float "
+        "property of "
+        "Glass; the transition changes nothing",
+    };
+    ASSERT_EQ(loaded.warnings.size(), warned.size());
+    for (size_t i = 0; i < warned.size(); ++i)
+        EXPECT_TRUE(loaded.warnings[i].ends_with("rendering.scene.json: " + warned[i])) << loaded.warnings[i];
     Runner::RunOptions options;
     options.frames = 30;
     options.dt = 0.02f;

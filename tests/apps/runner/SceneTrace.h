@@ -11,4 +11,11 @@ namespace Testing {
 /// given, runs `frames` frames of 0.02 s and gives back the trace, one JSON line per event.
 std::vector<std::string> SceneTraceLines(const std::string& scene, int frames, const std::string& input = "");
 
+/// The same run's trace lines and the warnings its load gave (what `storyloom validate` shows).
+struct SceneTrace {
+    std::vector<std::string> lines;
+    std::vector<std::string> warnings;
+};
+SceneTrace RunSceneTrace(const std::string& scene, int frames, const std::string& input = "");
+
 }  // namespace Testing

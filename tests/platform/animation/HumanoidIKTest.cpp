@@ -263,3 +263,34 @@ TEST_F(HumanoidIKTest, GoalsOutOfReachStretchOrFoldTheLegAsFarAsItGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reaches for a cup with the right hand, in a handler of its own: the hand gets there, the
+// elbow of the straight arm bends back (away from the model's forward), the left arm stays.
+class CupReacher : public Component, public IAnimatorIKHandler {
+public:
+    glm::vec3 cup{0.0f};
+    void OnAnimatorIK(int) override {
+        Animator* a = GetSceneObject()->GetComponent<Animator>();
+        a->SetIKPosition(AvatarIKGoal::RightHand, cup);
+        a->SetIKPositionWeight(AvatarIKGoal::RightHand, 1.0f);
+    }
+};
+
+TEST_F(HumanoidIKTest, AHandGoalIsReachedWithTheElbowBendingBack) {
+    Animator* a = Figure();
+    auto* reacher = model->AddComponent<CupReacher>();
+    reacher->cup = {0.45f, 1.4f, 0.3f};
+    const glm::vec3 leftHand = Where(a, B::LeftHand);
+    RunFrames(1);
+    const glm::vec3 shoulder = Where(a, B::RightUpperArm), elbow = Where(a, B::RightLowerArm),
+                    hand = Where(a, B::RightHand);
+    EXPECT_LT(glm::distance(hand, reacher->cup), 1e-3f);
+    const glm::vec3 line = glm::normalize(hand - shoulder);
+    const glm::vec3 off = (elbow - shoulder) - line * glm::dot(elbow - shoulder, line);
+    EXPECT_LT(off.z, -0.01f);
+    EXPECT_LT(glm::distance(Where(a, B::LeftHand), leftHand), 1e-5f);
+}
+
+}  // namespace

@@ -77,6 +77,9 @@ TEST_F(PlayGraphTest, LayerMixerInputsOverrideTheirMaskedPartsByTheirWeight) {
     // Parameter calls reach the graph's controller player; its state advanced with the graph.
     EXPECT_EQ(a->CurrentStateName(0), "Walk");
     EXPECT_EQ(a->Parameters(), g.Controller(controller));
+    // In step with another player: the controller's states jump to its time.
+    g.SetTime(controller, 0.75);
+    EXPECT_FLOAT_EQ(a->Parameters()->NormalizedTime(0), 0.75f);
 
     g.SetInputWeight(gesture, 1, 1.0f);
     RunFrames(1);

@@ -248,7 +248,7 @@ const TypeRegistrar<StepListener, Component> kStepListener("Test.StepListener", 
 
 TEST_F(StateMachineTest, EventsReachTheModelsComponentsWithTheWeightOfTheirClip) {
     auto walk = Clip("walk", 1);
-    walk->events = {{0.5f, "OnStep", 3.0f, 0, "left"}};
+    walk->events = {{0.5f, "OnStep", 3.0f, 0, "left"}, {1.5f, "OnStep", 9.0f, 0, "past the end: never"}};
     auto limp = Clip("limp", 1);
     limp->events = {{0.5f, "OnStep", 4.0f, 0, "right"}, {0.75f, "OnNothing", 0, 0, ""}};
     auto c = std::make_shared<AnimatorController>();
@@ -358,6 +358,7 @@ TEST_F(StateMachineTest, ValidateNamesWhatAStateMachineOrBoneMapCanNeverDo) {
                                To("Run", 0, {onBool}), To("Run", 0, {onNothing})}),
                         State("Run", Clip("run", 1))})};
     c->layers[0].defaultState = "Rest";
+    c->layers[0].states[0].motion->events = {{0.5f, "OnStep", 0, 0, ""}, {2.0f, "OnStep", 0, 0, ""}};
     auto avatar = std::make_shared<Avatar>();
     avatar->bones = {{HumanBodyBones::Hips, "Hips"}, {HumanBodyBones::Chest, "Hips/Chest"}};
     Animator* a = Animated("Hero", c);
@@ -369,6 +370,8 @@ TEST_F(StateMachineTest, ValidateNamesWhatAStateMachineOrBoneMapCanNeverDo) {
         at + "parameters[1]: a second parameter named \"speed\"; only the first is used",
         at + "parameters[2]: a parameter without a name",
         at + "layers[0] (Base).defaultState: no state named \"Rest\" in the layer; the first state is used",
+        at + "layers[0] (Base): state \"Idle\": motion idle: events[1].time: past the clip's length; the "
+             "event never fires",
         idle +
             "transitions[0].destinationState: no state named \"Jump\" in the layer; the transition never "
             "fires",

@@ -3,9 +3,11 @@
 // agent walks to a marker.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "Main.h"
 #include "Runner.h"
 #include "SceneRun.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -42,6 +44,14 @@ std::string FloorScene(const Testing::TempDir& dir, const std::string& settings)
         { "name": "Floor", "transform": { "position": [0, -0.5, 0] },
           "components": [ { "type": "Engine.BoxCollider", "fields": { "size": [10, 1, 10] } } ] } ] })";
     return file;
+}
+
+// The storyloom program's command line, run in this process.
+int StoryloomMain(std::vector<std::string> args) {
+    args.insert(args.begin(), "storyloom");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return Runner::Main(static_cast<int>(argv.size()), argv.data());
 }
 
 // What `storyloom validate` prints of a scene: the load's problems and warnings.
@@ -146,10 +156,12 @@ TEST(NavigationScene, ValidateNamesAgentsThatCannotWalk) {
 
 TEST(NavigationScene, ABakedMeshFileLoadsInsteadOfBaking) {
     Testing::TempDir dir;
-    Runner::LoadedScene level = Runner::LoadSceneFile(kScenarios + "level.scene.json", "", 0, false);
+    // `storyloom bake SCENE OUT` writes the mesh the scene bakes.
+    const std::string out = dir.File("level.navmesh"), scene = kScenarios + "level.scene.json";
+    EXPECT_EQ(StoryloomMain({"bake", scene, out}), 0);
+    Runner::LoadedScene level = Runner::LoadSceneFile(scene, "", 0, false);
     ASSERT_TRUE(level.Ok());
     const Engine::NavMesh& baked = Engine::NavigationWorld::Of(*level.world).MeshAt(0);
-    ASSERT_TRUE(baked.SaveFile(dir.File("level.navmesh")).Ok());
 
     // A scene with no colliders at all: its mesh comes from the file, with the file's settings.
     const std::string file = dir.File("empty.scene.json");
@@ -195,6 +207,18 @@ TEST(NavigationScene, ABakedMeshFileLoadsInsteadOfBaking) {
         ASSERT_FALSE(mesh.Ok());
         EXPECT_EQ(mesh.Error(), c.file + c.message);
     }
+}
+
+TEST(NavigationScene, BakeRefusesScenesWithoutNavigation) {
+    Testing::TempDir dir;
+    const std::string plain = dir.File("plain.scene.json");
+    std::ofstream(plain) << R"({ "format": 1, "objects": [] })";
+    const std::string bare = FloorScene(dir, R"({ "agentRadius": 6 })");
+    EXPECT_EQ(StoryloomMain({"bake", plain, dir.File("a.navmesh")}), 2);
+    EXPECT_EQ(StoryloomMain({"bake", bare, dir.File("b.navmesh")}), 2);
+    EXPECT_EQ(StoryloomMain({"bake", dir.File("none.scene.json"), dir.File("c.navmesh")}), 2);
+    for (const char* name : {"a.navmesh", "b.navmesh", "c.navmesh"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
 }
 
 TEST(NavigationScene, TheAgentTypesAreInTheCatalogue) {

@@ -263,6 +263,38 @@ TEST_F(NavigationTest, AnAgentAcceleratesTurnsAndStopsOnRequest) {
     EXPECT_GT(agent->GetTransform().Position().x, stoppedAt.x);
 }
 
+// Turning towards where it walks: upright with updateUpAxis, keeping its tilt without; not at all
+// without updateRotation.
+TEST_F(NavigationTest, TurningKeepsOrDropsTheTilt) {
+    struct Case {
+        const char* name;
+        bool updateRotation, updateUpAxis;
+        bool facesEast, upright;
+    } cases[] = {
+        {"updateUpAxis: upright", true, true, true, true},
+        {"no updateUpAxis: the tilt stays", true, false, true, false},
+        {"no updateRotation: as it was", false, true, false, false},
+    };
+    const glm::quat tilt = glm::angleAxis(glm::radians(20.0f), vec3(0, 0, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::NavMeshAgent* agent = MakeAgent({-8, 0, -4});
+        agent->GetTransform().SetRotation(tilt);
+        agent->updateRotation = c.updateRotation;
+        agent->updateUpAxis = c.updateUpAxis;
+        ASSERT_TRUE(agent->SetDestination({8, 0, -4}));
+        RunFrames(100);
+        const Engine::Transform& t = agent->GetTransform();
+        EXPECT_EQ(glm::dot(glm::normalize(vec3(t.Forward().x, 0, t.Forward().z)), vec3(1, 0, 0)) > 0.99f,
+                  c.facesEast);
+        EXPECT_EQ(t.Up().y > 0.9999f, c.upright);
+        if (!c.upright) {
+            EXPECT_NEAR(t.Up().y, std::cos(glm::radians(20.0f)), 1e-3f);
+        }
+        world->DestroyImmediate(agent->GetSceneObject());
+    }
+}
+
 TEST_F(NavigationTest, WarpMoveAndTheTransform) {
     Engine::NavMeshAgent* agent = MakeAgent({-8, 0, -8});
     RunFrames(1);
@@ -409,6 +441,12 @@ TEST_F(NavigationTest, WalkingAgentsAllocateNothingPerFrame) {
     RunFrames(5);
     Testing::AllocationScope scope;
     RunFrames(30);
+    // A follower sets a new destination every frame: no allocation either.
+    for (int frame = 0; frame < 10; ++frame) {
+        for (size_t i = 0; i < agents.size(); ++i)
+            agents[i]->SetDestination({9.0f - i * 0.9f, 0, 8.0f - frame * 0.1f});
+        RunFrames(1);
+    }
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_TRUE(agents[0]->HasPath());
 }
@@ -439,6 +477,48 @@ TEST(NavigationBake, MeshCollidersOfEitherWindingAreWalked) {
         ASSERT_TRUE((*mesh)->CalculatePath({0, 0, -3}, {0, 1, 9}, path));
         EXPECT_EQ(path.Status(), NavMeshPathStatus::Complete);
         EXPECT_NEAR(path.Corners().back().y, 1.0f, 0.15f);
+    }
+}
+
+// Steps up to agentClimb and slopes up to agentSlope are walked onto; higher and steeper ones not.
+TEST(NavigationBake, ClimbAndSlopeDecideWhatIsReached) {
+    struct Case {
+        const char* name;
+        float step;   ///< height of a 4 × 4 m block beside the ground (0: none)
+        float slope;  ///< degrees of a 4 m wide ramp up to a 1 m high block (0: none)
+        NavMeshPathStatus status;
+    } cases[] = {
+        {"a 0.3 m step", 0.3f, 0, NavMeshPathStatus::Complete},
+        {"a 0.6 m step", 0.6f, 0, NavMeshPathStatus::Partial},
+        {"a 30° ramp", 0, 30, NavMeshPathStatus::Complete},
+        {"a 60° ramp", 0, 60, NavMeshPathStatus::Partial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::World world;
+        world.GetLogger().echoToStderr = false;
+        auto box = [&](vec3 at, vec3 size) {
+            Engine::SceneObject* o = world.CreateObject("Box");
+            o->GetTransform().SetPosition(at);
+            o->AddComponent<Engine::BoxCollider>()->size = size;
+        };
+        box({0, -0.5f, 0}, {8, 1, 8});  // the ground: z from -4 to 4, top at 0
+        const float top = c.step > 0 ? c.step : 1.0f;
+        box({0, top - 1.0f, 6}, {4, 2, 4});  // the block: z from 4 to 8
+        if (c.slope > 0) {
+            const float run = top / std::tan(glm::radians(c.slope));
+            Engine::SceneObject* ramp = world.CreateObject("Ramp");
+            ramp->SetActive(false);
+            ASSERT_TRUE(ramp->AddComponent<Engine::MeshCollider>()->SetMesh(
+                {{-2, 0, 4 - run}, {2, 0, 4 - run}, {-2, top, 4}, {2, top, 4}}, {0, 2, 1, 1, 2, 3}));
+            ramp->SetActive(true);
+        }
+        Engine::NavigationSettings settings;  // climb 0.4 m, slope 45°
+        auto mesh = Engine::NavigationWorld::Of(world).BakeScene(*world.ActiveScene(), settings);
+        ASSERT_TRUE(mesh.Ok()) << mesh.Error();
+        Engine::NavMeshPath path;
+        ASSERT_TRUE((*mesh)->CalculatePath({0, 0, -3}, {0, top, 6}, path));
+        EXPECT_EQ(path.Status(), c.status);
     }
 }
 

@@ -2,6 +2,8 @@
 // by-name messages to an object's components.
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
+
 #include "platform/reflect/Messages.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "support/world/TestWorld.h"
@@ -60,8 +62,9 @@ const TypeRegistrar<Chest, Openable> kChest("Test.Chest", [](auto& t) {
     t.Field("partner", &Chest::partner);
     t.Message("Shout", &Chest::Shout);
 });
-const TypeRegistrar<SelfDestroyer, Component> kSelfDestroyer("Test.SelfDestroyer",
-                                                             [](auto& t) { t.Message("Open", &SelfDestroyer::Open); });
+const TypeRegistrar<SelfDestroyer, Component> kSelfDestroyer("Test.SelfDestroyer", [](auto& t) {
+    t.Message("Open", &SelfDestroyer::Open);
+});
 
 TEST(TypeRegistry, FindsTypesByNameAndByClassAndKnowsTheirLineage) {
     EXPECT_TRUE(TypeRegistry::LinkProblems().empty()) << TypeRegistry::LinkProblems().front();
@@ -79,7 +82,8 @@ TEST(TypeRegistry, FindsTypesByNameAndByClassAndKnowsTheirLineage) {
     EXPECT_EQ(TypeRegistry::Find<Bystander>(), nullptr);
 
     auto all = TypeRegistry::AllTypes();
-    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto* a, auto* b) { return a->Name() < b->Name(); }));
+    EXPECT_TRUE(
+        std::is_sorted(all.begin(), all.end(), [](auto* a, auto* b) { return a->Name() < b->Name(); }));
 }
 
 TEST(TypeRegistry, ListsInheritedFieldsFirstWithTheirDefaultsAsFilesWriteThem) {
@@ -90,10 +94,11 @@ TEST(TypeRegistry, ListsInheritedFieldsFirstWithTheirDefaultsAsFilesWriteThem) {
         types.push_back(TypeRegistry::TypeNameOf(*chest.FieldAt(i).type));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"isOpen", "weight", "mood", "facing", "stats", "partner"}));
-    EXPECT_EQ(types, (std::vector<std::string>{"bool", "float", "Test.Mood", "quat", "Test.Stats", "Ref<Test.Openable>"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"bool", "float", "Test.Mood", "quat", "Test.Stats",
+                                               "Ref<Test.Openable>"}));
     EXPECT_EQ(TypeRegistry::DefaultValues(chest),
-              (std::vector<std::string>{"false", "2.5", "\"Angry\"", "[0,0,0]", R"({"level":1,"weights":[0.5]})",
-                                        "null"}));
+              (std::vector<std::string>{"false", "2.5", "\"Angry\"", "[0,0,0]",
+                                        R"({"level":1,"weights":[0.5]})", "null"}));
 
     // Field access through the flattened list reaches the base class's member too.
     Chest instance;
@@ -122,6 +127,21 @@ TEST_F(MessagesTest, ReachesEveryComponentThatAnswersAndNothingElse) {
     SendMessage(*o, "Nope", {}, MessageOptions::RequireReceiver);
     ASSERT_EQ(log.Warnings().size(), 1u);
     EXPECT_EQ(log.Warnings()[0], "SendMessage: no component answers the message 'Nope'");
+}
+
+// Animation events and designer callbacks send messages every frame: a message to an object of a
+// few components allocates nothing.
+TEST_F(MessagesTest, AMessageToAFewComponentsAllocatesNothing) {
+    SceneObject* o = Make("Box");
+    auto* chest = o->AddComponent<Chest>();
+    o->AddComponent<Openable>();
+    o->AddComponent<Bystander>();
+    const Value argument("hey");
+    SendMessage(*o, "Shout", argument);
+    Testing::AllocationScope scope;
+    for (int i = 0; i < 100; ++i) SendMessage(*o, "Shout", argument);
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_EQ(chest->heard, "hey");
 }
 
 TEST_F(MessagesTest, SurvivesAReceiverThatDestroysItsObject) {

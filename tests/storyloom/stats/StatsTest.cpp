@@ -8,10 +8,16 @@
 #include <fstream>
 
 #include "platform/assets/Resources.h"
+#include "platform/assets/Template.h"
 #include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/SaveLoadManager.h"
 #include "storyloom/stats/Stats.h"
+#include "storyloom/stats/StatsConditions.h"
+#include "storyloom/stats/StatsUI.h"
 #include "support/TempDir.h"
 #include "support/world/TestWorld.h"
 
@@ -255,6 +261,108 @@ TEST_F(StatsTest, ASavedCharacterComesBackWithItsBaseValuesAttributesAndEffectsT
     EXPECT_EQ(hero->GetStatusEffectStack("e-poison"), 1);
     RunSeconds(2);  // saved 20 s in with 60 to go: gone 40 s after the load
     EXPECT_EQ(hero->GetStatusEffectStack("e-poison"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatsTest, ConditionsOnStatsAttributesAndEffects) {
+    Stats* hero = Hero();
+    hero->SetAttrValue("health", 50);
+    hero->AddStatusEffect(Effect("Stats/Poison"));
+    auto* object = hero->GetSceneObject();
+    using Target = Storyloom::Core::TargetSceneObject::Target;
+    auto aim = [object](auto* condition) {
+        condition->target.target = Target::Invoker;
+        return condition;
+    };
+    ConditionAttr half;
+    aim(&half)->attribute = resources->Load<AttrAsset>("Stats/Health");
+    half.compare = ConditionAttr::Comparison::PercentIsLessOrEqual;
+    EXPECT_TRUE(half.Check(object));  // 50 of 100
+    half.compare = ConditionAttr::Comparison::ValueIsGreaterOrEqual;
+    half.value = Storyloom::Variables::NumberProperty(51);
+    EXPECT_FALSE(half.Check(object));
+
+    ConditionStatusEffect notTwice;
+    aim(&notTwice)->statusEffect = Effect("Stats/Poison");
+    notTwice.condition = ConditionStatusEffect::Operation::DoesNotHave;
+    notTwice.minAmount = 2;
+    EXPECT_TRUE(notTwice.Check(object));  // one instance is active
+    notTwice.minAmount = 1;
+    EXPECT_FALSE(notTwice.Check(object));
+
+    ConditionStat level;
+    aim(&level)->stat = StatNamed("Stats/Level");
+    level.compare = ConditionStat::Comparison::Equal;
+    level.value = Storyloom::Variables::NumberProperty(3);
+    EXPECT_TRUE(level.Check(object));
+    log.Clear();
+    EXPECT_FALSE(level.Check(nullptr));  // the invoker is the target: none here
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Condition Stat: No target defined"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatsTest, DisplaysFollowTheirStatsAttributesAndEffects) {
+    Write("Stats/UI/Entry.json", R"({"type": "Engine.Template", "objects": [{"name": "Entry", "components": [
+        {"type": "Engine.Text", "id": "count"},
+        {"type": "Storyloom.Stats.StatusEffectUI", "fields": {"stack": "count"}}]}]})");
+    Stats* hero = Hero();
+    using Target = Storyloom::Core::TargetSceneObject::Target;
+
+    auto* panel = Make("Panel");
+    auto* level = panel->AddComponent<StatUI>();
+    level->target.target = Target::SceneObject;
+    level->target.sceneObject = Engine::Ref<Engine::SceneObject>(hero->GetSceneObject());
+    level->stat = StatNamed("Stats/Level");
+    auto* levelText = Make("Level", &panel->GetTransform())->AddComponent<Engine::Text>();
+    level->value = Engine::Ref<Engine::Text>(levelText);
+
+    auto* health = panel->AddComponent<AttributeUI>();
+    health->target = level->target;
+    health->attribute = resources->Load<AttrAsset>("Stats/Health");
+    health->smoothTransitionDown = true;
+    auto* bar = Make("Bar", &panel->GetTransform())->AddComponent<Engine::Image>();
+    health->valueFillImage = Engine::Ref<Engine::Image>(bar);
+    auto* healthText = Make("Health", &panel->GetTransform())->AddComponent<Engine::Text>();
+    health->value = Engine::Ref<Engine::Text>(healthText);
+
+    auto* effects = panel->AddComponent<StatusEffectsUI>();
+    effects->target = level->target;
+    effects->show = StatusEffectsUI::StatusEffectType::Negative;
+    effects->templateStatusEffect = resources->Load<Engine::Template>("Stats/UI/Entry");
+    auto* list = Make("List", &panel->GetTransform())->AddComponent<Engine::RectTransform>();
+    effects->container = Engine::Ref<Engine::RectTransform>(list);
+    RunFrames(1);
+
+    EXPECT_EQ(levelText->text, "3");
+    EXPECT_EQ(healthText->text, "50/100");
+    EXPECT_FLOAT_EQ(bar->fillAmount, 0.5f);
+    hero->AddStatBase("level", 2);
+    EXPECT_EQ(levelText->text, "5");
+    // A hit shows at once in the text; the bar waits its delay, then slides down.
+    hero->AddAttrValue("health", -30);
+    EXPECT_EQ(healthText->text, "20/100");
+    EXPECT_FLOAT_EQ(bar->fillAmount, 0.5f);
+    RunSeconds(0.1f);
+    EXPECT_FLOAT_EQ(bar->fillAmount, 0.5f);
+    RunSeconds(2);
+    EXPECT_NEAR(bar->fillAmount, 0.2f, 1e-3f);
+
+    hero->AddStatusEffect(Effect("Stats/Poison"));
+    hero->AddStatusEffect(Effect("Stats/Poison"));
+    ASSERT_EQ(effects->Entries().size(), 1u);
+    StatusEffectUI* entry = effects->Entries().at("e-poison").Get();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stack->text, "2");
+    hero->RemoveStatusEffect(Effect("Stats/Poison").get());
+    EXPECT_EQ(entry->stack->text, "1");
+    hero->RemoveStatusEffect(Effect("Stats/Poison").get());  // the last instance: the entry goes
+    EXPECT_TRUE(effects->Entries().empty());
 }
 
 }  // namespace

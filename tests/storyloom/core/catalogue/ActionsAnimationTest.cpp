@@ -112,13 +112,13 @@ TEST_F(ActionsAnimationTest, ABlendShapeEasesToItsWeightOverItsDurationAndASecon
     auto* teeth = Make("Teeth", &face->GetTransform())->AddComponent<Engine::SkinnedMeshRenderer>();
     teeth->blendShapes = {{"Grin", 5.0f}};
 
-    auto run = [&](float weight) {
+    auto run = [&](float weight, float duration = 0.5f) {
         Actions* list = List("Smile");
         auto* smile = Testing::AddAction<ActionBlendShape>(*list);
         smile->skinnedMeshRenderer.sceneObject = face;
         smile->blendShape = Storyloom::Variables::StringProperty("Smile");
         smile->weight = Storyloom::Variables::NumberProperty(weight);
-        smile->duration = 0.5f;
+        smile->duration = duration;
         list->Execute();
         return list;
     };
@@ -148,6 +148,13 @@ TEST_F(ActionsAnimationTest, ABlendShapeEasesToItsWeightOverItsDurationAndASecon
     world->Destroy(lashes);
     RunFrames(4);
     EXPECT_FLOAT_EQ(head->GetBlendShapeWeight(1), 0.0f);
+
+    // A long run whose every renderer goes ends at once instead of waiting out its time.
+    Actions* slow = run(100.0f, 10.0f);
+    RunFrames(1);
+    world->Destroy(face);  // gone at the end of the next frame; the routine sees it the frame after
+    RunFrames(4);
+    EXPECT_FALSE(slow->GetList()->isExecuting);
 }
 
 // What `storyloom validate` says about the names these actions give, where the file shows them.

@@ -155,12 +155,13 @@ TEST_F(Nearest, GatheringSortsByDistanceOncePerCollider) {
     EXPECT_EQ(Gathered(*byComponent), (std::vector<std::string>{}));
 }
 
-// A search repeated every frame reuses its buffers: once warmed up it allocates nothing.
+// A search repeated every frame reuses its buffers: once warmed up, finding and storing the
+// nearest object allocates nothing.
 TEST_F(Nearest, ARepeatedSearchAllocatesNothing) {
     auto* a = Make("action")->AddComponent<ActionNearestTag>();
     a->tagName = "Enemy";
     EXPECT_EQ(Stored(*a), "Orc");
     Testing::AllocationScope scope;
-    EXPECT_EQ(a->FindNearest(*player)->name, "Orc");
+    a->InstantExecute(nullptr, {}, 0);
     EXPECT_EQ(scope.Count(), 0u);
 }

@@ -254,6 +254,8 @@ TEST_F(ActionsObjects, LoadingWarnsAboutNamesThatMatchNothing) {
         {[](F& f) { f.Add<ActionEnableComponent>(f.door); }, ""},
         {[](F& f) { f.Add<ActionEnableComponent>(f.door).componentName = "Engine.Rigidbody"; },
          "componentName: Engine.Rigidbody has no enabled flag; the action does nothing"},
+        {[](F& f) { f.Add<ActionEnableComponent>(f.door).componentName = "Engine.RectTransform"; },
+         "componentName: Engine.RectTransform has no enabled flag; the action does nothing"},
         {[](F& f) { f.Add<ActionEnableComponent>(f.door).componentName = "Lantern"; },
          "componentName: no component class is named \"Lantern\"; the action does nothing"},
         {[](F& f) { f.Add<ActionSendMessage>(f.chest).method = "Ring"; }, ""},

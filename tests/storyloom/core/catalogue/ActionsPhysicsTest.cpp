@@ -129,6 +129,30 @@ TEST_F(PhysicsActions, RigidbodyChangesOnlyWhatIsFlagged) {
     }
 }
 
+// A body held still as kinematic and let go falls from the next step; made kinematic again it
+// stops where it is.
+TEST_F(PhysicsActions, RigidbodyLetGoFallsAndHeldAgainStops) {
+    Rigidbody* body = Ball("Ball", {0, 10, 0});
+    body->useGravity = true;
+    body->isKinematic = true;
+    RunFrames(50);  // long enough to fall asleep, were it dynamic
+    ExpectNear(body->GetSceneObject()->GetTransform().Position(), {0, 10, 0});
+    auto hold = [&](bool kinematic) {
+        Run<ActionRigidbody>([&](ActionRigidbody& a) {
+            a.target = Fixed(body->GetSceneObject());
+            a.changeIsKinematic = true;
+            a.isKinematic = Storyloom::Variables::BoolProperty(kinematic);
+        });
+    };
+    hold(false);
+    RunFrames(10);
+    const float fallen = body->GetSceneObject()->GetTransform().Position().y;
+    EXPECT_LT(fallen, 9.9f);
+    hold(true);
+    RunFrames(10);
+    EXPECT_NEAR(body->GetSceneObject()->GetTransform().Position().y, fallen, 0.05f);
+}
+
 // Targets that resolve to nothing, or objects without a body: nothing happens, the list finishes.
 TEST_F(PhysicsActions, NoBodyNoChange) {
     auto* plain = Make("Plain");
@@ -155,6 +179,23 @@ TEST_F(PhysicsActions, ExplosionPushesEachBodyOnceAndIgnoresVolumes) {
     ExpectNear(twin->GetVelocity(), {-6, 0, 0});
     ExpectNear(volume->GetVelocity(), {0, 0, 0});
     ExpectNear(far->GetVelocity(), {0, 0, 0});
+}
+
+// Without `useActionPosition` the centre is `position` for the invoker: here 1 m past the far
+// ball, which flies off towards -x at 7.5 m/s; the near ball is out of reach.
+TEST_F(PhysicsActions, ExplosionAtAGivenPoint) {
+    Rigidbody* near = Ball("Near", {2, 0, 0});
+    Rigidbody* far = Ball("Far", {8, 0, 0});
+    RunFrames(1);
+    Run<ActionExplosion>([](ActionExplosion& a) {
+        a.useActionPosition = false;
+        a.position.target = TargetPosition::Target::Position;
+        a.position.targetPosition = {9, 0, 0};
+        a.radius = Storyloom::Variables::NumberProperty(4.0f);
+        a.force = Storyloom::Variables::NumberProperty(10.0f);
+    });
+    ExpectNear(far->GetVelocity(), {-7.5f, 0, 0});  // 10 × (1 − 1/4)
+    ExpectNear(near->GetVelocity(), {0, 0, 0});
 }
 
 // New gravity pulls the bodies that use gravity, and only those.

@@ -108,6 +108,23 @@ TEST_F(Transforms, MoveWithRotateEndsExactlyOnItsEndPose) {
     ExpectSameRotation(crate->GetTransform().Rotation(), Engine::LookRotation({0, 0, -1}), 1e-3f);
 }
 
+// Curves that overshoot take the object past the end and back: the blend is not clamped.
+TEST_F(Transforms, MoveFollowsAnOvershootingCurvePastTheEnd) {
+    dt = 0.05f;
+    auto* move = Add<ActionTransformMove>();
+    move->moveTo = Point({10, 0, 0});
+    move->rotate = false;
+    move->easing = Easing::EaseType::BackOut;
+    list->Execute();
+    float farthest = 0.0f;
+    for (int frame = 0; frame < 30; ++frame) {
+        RunFrames(1);
+        farthest = std::max(farthest, crate->GetTransform().Position().x);
+    }
+    EXPECT_GT(farthest, 10.5f);
+    ExpectNear(crate->GetTransform().Position(), {10, 0, 0});
+}
+
 TEST_F(Transforms, RotationsEndOnTheirEndRotation) {
     struct Case {
         const char* what;
