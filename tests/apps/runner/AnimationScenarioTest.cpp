@@ -9,6 +9,7 @@
 
 #include "Runner.h"
 #include "SceneRun.h"
+#include "SceneTrace.h"
 #include "platform/animation/Animator.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/world/World.h"
@@ -26,14 +27,8 @@ TEST(AnimationScenario, ATriggerSetByAnActionPlaysAClipWhoseEventRunsTheModelsLi
     ASSERT_TRUE(loaded.Ok());
     EXPECT_EQ(loaded.problems, std::vector<std::string>{});
     EXPECT_EQ(loaded.warnings, std::vector<std::string>{});
-    Runner::RunOptions options;
-    options.frames = 20;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
     std::vector<std::string> lines;
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);)
+    for (const std::string& l : Testing::RunTrace(*loaded.world, 20))
         if (l.find(R"("kind":"action.run")") == std::string::npos &&
             l.find(R"("kind":"igniter)") == std::string::npos)
             lines.push_back(l);

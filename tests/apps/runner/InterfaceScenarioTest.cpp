@@ -7,6 +7,7 @@
 #include "Runner.h"
 #include "RunnerProcess.h"
 #include "SceneRun.h"
+#include "SceneTrace.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Cursor.h"
@@ -37,13 +38,7 @@ SceneRun RunScene(const std::string& file, int frames, const std::string& resour
     if (!input.empty()) {
         EXPECT_TRUE(Runner::AttachInputFile(*run.loaded.world, Scenario(input), error)) << error;
     }
-    Runner::RunOptions options;
-    options.frames = frames;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    run.summary = Runner::Run(*run.loaded.world, options, &trace, out);
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);)
+    for (const std::string& l : Testing::RunTrace(*run.loaded.world, frames, &run.summary))
         (l.find(R"("kind":"action.run")") == std::string::npos ? run.trace : run.actionRuns).push_back(l);
     return run;
 }

@@ -7,6 +7,7 @@
 
 #include "Runner.h"
 #include "SceneRun.h"
+#include "SceneTrace.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -34,13 +35,7 @@ Ran RunScene(const std::string& name, int frames, bool input = false) {
     if (input) {
         EXPECT_TRUE(Runner::AttachInputFile(*ran.loaded.world, base + ".input.json", error)) << error;
     }
-    Runner::RunOptions options;
-    options.frames = frames;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*ran.loaded.world, options, &trace, out);
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);) ran.lines.push_back(l);
+    ran.lines = Testing::RunTrace(*ran.loaded.world, frames);
     return ran;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Runner.h"
 #include "SceneRun.h"
+#include "SceneTrace.h"
 #include "platform/render/Director.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -39,14 +40,8 @@ TEST(RenderingScenario, ChangesLookAndTimedChangesStopWhereTheyAre) {
     ASSERT_EQ(loaded.warnings.size(), warned.size());
     for (size_t i = 0; i < warned.size(); ++i)
         EXPECT_TRUE(loaded.warnings[i].ends_with("rendering.scene.json: " + warned[i])) << loaded.warnings[i];
-    Runner::RunOptions options;
-    options.frames = 30;
-    options.dt = 0.02f;
-    std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
     std::vector<std::string> lines;
-    std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);)
+    for (const std::string& l : Testing::RunTrace(*loaded.world, 30))
         if (l.find(R"("kind":"action.run")") == std::string::npos) lines.push_back(l);
     const std::vector<std::string> expected = {
         R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"DoomedProbe (Storyloom.Core.IgniterStart)","invoker":"DoomedProbe"})x",
@@ -106,8 +101,7 @@ TEST(RenderingScenario, ChangesLookAndTimedChangesStopWhereTheyAre) {
     EXPECT_EQ(QualityLevel::Of(world).Name(), "Fast");
 
     // Run on: nothing moves the stopped glow any more.
-    options.frames = 20;
-    Runner::Run(world, options, nullptr, out);
+    Testing::RunTrace(world, 20);
     EXPECT_EQ(sign->GetMaterial(0)->GetFloat("_Glow"), halfWay);
     EXPECT_NEAR(screen->time(), 0.94, 1e-4);
     EXPECT_EQ(cutscene->time(), 0.5);

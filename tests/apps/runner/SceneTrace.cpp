@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "Runner.h"
 #include "SceneRun.h"
 
 namespace Testing {
@@ -23,14 +22,21 @@ SceneTrace RunSceneTrace(const std::string& scene, int frames, const std::string
     if (!input.empty()) {
         EXPECT_TRUE(Runner::AttachInputFile(*loaded.world, input, error)) << error;
     }
+    run.lines = RunTrace(*loaded.world, frames);
+    return run;
+}
+
+std::vector<std::string> RunTrace(Engine::World& world, int frames, Runner::RunSummary* summary) {
     Runner::RunOptions options;
     options.frames = frames;
     options.dt = 0.02f;
     std::ostringstream trace, out;
-    Runner::Run(*loaded.world, options, &trace, out);
+    Runner::RunSummary result = Runner::Run(world, options, &trace, out);
+    if (summary) *summary = result;
+    std::vector<std::string> lines;
     std::istringstream in(trace.str());
-    for (std::string l; std::getline(in, l);) run.lines.push_back(l);
-    return run;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
 }
 
 }  // namespace Testing

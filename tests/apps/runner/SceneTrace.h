@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Runner.h"
+
 namespace Testing {
+
+/// Runs `world` for `frames` frames of 0.02 s and gives back its trace, one JSON line per event;
+/// the run's summary goes to `summary` when given.
+std::vector<std::string> RunTrace(Engine::World& world, int frames, Runner::RunSummary* summary = nullptr);
 
 /// Loads `scene` (a load problem fails the test), feeds it the input file `input` when one is
 /// given, runs `frames` frames of 0.02 s and gives back the trace, one JSON line per event.
