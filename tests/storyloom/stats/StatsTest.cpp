@@ -16,6 +16,7 @@
 #include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/SaveLoadManager.h"
 #include "storyloom/stats/Stats.h"
+#include "storyloom/stats/StatsActions.h"
 #include "storyloom/stats/StatsConditions.h"
 #include "storyloom/stats/StatsUI.h"
 #include "support/TempDir.h"
@@ -363,6 +364,39 @@ TEST_F(StatsTest, DisplaysFollowTheirStatsAttributesAndEffects) {
     EXPECT_EQ(entry->stack->text, "1");
     hero->RemoveStatusEffect(Effect("Stats/Poison").get());  // the last instance: the entry goes
     EXPECT_TRUE(effects->Entries().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Dividing by 0 changes nothing and says so, naming the action; a malformed value format falls
+// back to "{0}/{1}" with an error.
+TEST_F(StatsTest, ADivisionByZeroAndABadValueFormatAreRefusedWithAMessage) {
+    Stats* hero = Hero();
+    auto* divide = hero->GetSceneObject()->AddComponent<ActionChangeStat>();
+    divide->target.target = Storyloom::Core::TargetSceneObject::Target::Invoker;
+    divide->stat = StatNamed("Stats/Level");
+    divide->operation = ActionChangeStat::Operation::Divide;
+    divide->amount = Storyloom::Variables::NumberProperty(0);
+    log.Clear();
+    EXPECT_TRUE(divide->InstantExecute(hero->GetSceneObject(), {}, 0));
+    EXPECT_EQ(hero->GetStat("level"), 3);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0], "Hero (Storyloom.Stats.ActionChangeStat): divide by 0; nothing is changed");
+
+    auto* health = Make("Panel")->AddComponent<AttributeUI>();
+    health->target.target = Storyloom::Core::TargetSceneObject::Target::SceneObject;
+    health->target.sceneObject = Engine::Ref<Engine::SceneObject>(hero->GetSceneObject());
+    health->attribute = resources->Load<AttrAsset>("Stats/Health");
+    health->valueFormat = "{0}/{7}";
+    auto* text = Make("Health")->AddComponent<Engine::Text>();
+    health->value = Engine::Ref<Engine::Text>(text);
+    log.Clear();
+    RunFrames(1);
+    EXPECT_EQ(text->text, "50/100");
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("valueFormat"), std::string::npos) << log.Errors()[0];
 }
 
 }  // namespace
