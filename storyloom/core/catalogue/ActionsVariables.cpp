@@ -138,6 +138,17 @@ void CheckVariableField(const Variables::VariableProperty& variable, const std::
     }
 }
 
+void CheckListField(const Variables::HelperListVariable& list, const std::string& field, const std::string& effect,
+                    Engine::Problems& out) {
+    if (list.targetType != Variables::HelperListVariable::Target::SceneObject) return;
+    const Engine::SceneObject* holder = list.targetObject.Get();
+    if (!holder) {
+        out.push_back(field + ": names no object; " + effect);
+    } else if (!holder->GetComponent<Variables::ListVariables>()) {
+        out.push_back(field + ": " + holder->Path() + " has no list variable; " + effect);
+    }
+}
+
 namespace {
 
 void CheckVariable(const Variables::VariableProperty& variable, Engine::Problems& out) {

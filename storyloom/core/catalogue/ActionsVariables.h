@@ -140,6 +140,10 @@ public:
 void CheckVariableField(const Variables::VariableProperty& variable, const std::string& field,
                         const std::string& effect, Engine::Problems& out, bool globalMustExist = false);
 
+/// The same for a list selector that names a fixed holder: no holder, or one without a list.
+void CheckListField(const Variables::HelperListVariable& list, const std::string& field, const std::string& effect,
+                    Engine::Problems& out);
+
 /// Reads the variable for the invoker and writes back its negation. A missing variable, or one
 /// that does not hold a Bool, is left unchanged with a warning naming it.
 class ActionVariablesToggleBool : public IAction {
