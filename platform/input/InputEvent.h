@@ -23,6 +23,8 @@ struct InputEvent {
         Touch,          ///< finger `finger` enters `phase`, at `vector` when `hasPosition`
         CursorLock,     ///< the cursor lock state becomes `lock`
         CursorVisible,  ///< the cursor becomes visible (`flag`) or hidden
+        Focus,          ///< the application gains (`flag`) or loses the focus
+        Pause,          ///< the application is paused (`flag`) or resumed
     };
 
     Kind kind = Kind::KeyDown;
@@ -54,6 +56,16 @@ struct InputEvent {
     static InputEvent Visible(bool visible) {
         InputEvent e{Kind::CursorVisible};
         e.flag = visible;
+        return e;
+    }
+    static InputEvent Focused(bool focused) {
+        InputEvent e{Kind::Focus};
+        e.flag = focused;
+        return e;
+    }
+    static InputEvent Paused(bool paused) {
+        InputEvent e{Kind::Pause};
+        e.flag = paused;
         return e;
     }
 };

@@ -183,9 +183,15 @@ std::string ReadAction(const std::string& name, const json& v, InputEvent& e) {
         e.flag = v.get<bool>();
         return {};
     }
+    if (name == "focus" || name == "pause") {
+        e.kind = name == "focus" ? K::Focus : K::Pause;
+        if (!v.is_boolean()) return "'" + name + "' must be true or false, not " + TypeName(v);
+        e.flag = v.get<bool>();
+        return {};
+    }
     return "unknown field '" + name +
            "' (expected frame or time, and one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
-           "cursor_visible)";
+           "cursor_visible, focus, pause)";
 }
 
 // Frames past this are never reached; the entry is kept, as one that never comes due.
@@ -255,7 +261,7 @@ std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
     if (!hasFrame && !hasTime) return "give 'frame' or 'time'";
     if (action.empty())
         return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
-               "cursor_visible)";
+               "cursor_visible, focus, pause)";
     return {};
 }
 
