@@ -63,6 +63,9 @@ void VariableWatch::Stop() {
 
 std::string MissingVariable(const VariableProperty& variable, Engine::SceneObject* invoker) {
     const std::string name = "'" + variable.GetVariableID() + "'";
+    if (variable.GetVariableType() != Kind::ListVariable && variable.GetVariableID().empty())
+        return variable.GetVariableType() == Kind::GlobalVariable ? "names no global variable"
+                                                                  : "names no local variable";
     switch (variable.GetVariableType()) {
         case Kind::GlobalVariable:
             return VariablesManager::ExistsGlobal(variable.GetVariableID()) ? ""
@@ -102,6 +105,15 @@ bool CheckBinding(const Engine::Component& binding, const char* bindingName, con
 }
 
 }  // namespace
+
+void CheckBoundVariable(const VariableProperty& variable, const char* consequence, Engine::Problems& out) {
+    const char* unnamed = nullptr;
+    if (variable.variableType == Kind::GlobalVariable && variable.global.name.empty())
+        unnamed = "variable: names no global variable; ";
+    else if (variable.variableType == Kind::LocalVariable && variable.local.name.empty())
+        unnamed = "variable: names no local variable; ";
+    if (unnamed) out.push_back(unnamed + std::string(consequence));
+}
 
 // ---- Sliders ---------------------------------------------------------------------------------
 
@@ -304,29 +316,44 @@ const TypeRegistrar<SliderVariable, Engine::Slider> kSliderVariable(
     "Storyloom.Variables.SliderVariable", [](auto& t) {
         t.Summary("A slider bound both ways to a variable that holds a number.");
         t.Field("variable", &SliderVariable::variable);
+        t.Check([](const SliderVariable& b, Engine::Problems& out) {
+            CheckBoundVariable(b.variable, "the slider is not bound", out);
+        });
     });
 const TypeRegistrar<SliderVectorVariable, Engine::Slider> kSliderVectorVariable(
     "Storyloom.Variables.SliderVectorVariable", [](auto& t) {
         t.Summary("A slider bound both ways to one component of a 2- or 3-vector variable.");
         t.Field("variable", &SliderVectorVariable::variable);
+        t.Check([](const SliderVectorVariable& b, Engine::Problems& out) {
+            CheckBoundVariable(b.variable, "the slider is not bound", out);
+        });
         t.Field("component", &SliderVectorVariable::component);
     });
 const TypeRegistrar<ToggleVariable, Engine::Toggle> kToggleVariable(
     "Storyloom.Variables.ToggleVariable", [](auto& t) {
         t.Summary("A toggle bound both ways to a Boolean variable.");
         t.Field("variable", &ToggleVariable::variable);
+        t.Check([](const ToggleVariable& b, Engine::Problems& out) {
+            CheckBoundVariable(b.variable, "the toggle is not bound", out);
+        });
     });
 const TypeRegistrar<InputFieldVariable, Engine::InputField> kInputFieldVariable(
     "Storyloom.Variables.InputFieldVariable", [](auto& t) {
         t.Summary(
             "A text input field that shows a variable on its first frame and writes every edit into it.");
         t.Field("variable", &InputFieldVariable::variable);
+        t.Check([](const InputFieldVariable& b, Engine::Problems& out) {
+            CheckBoundVariable(b.variable, "the input field is not bound", out);
+        });
     });
 const TypeRegistrar<TextVariable, Engine::Text> kTextVariable(
     "Storyloom.Variables.TextVariable", [](auto& t) {
         t.Summary("A text label showing a variable's value through a format with {0}.");
         t.Field("format", &TextVariable::format);
         t.Field("variable", &TextVariable::variable);
+        t.Check([](const TextVariable& b, Engine::Problems& out) {
+            CheckBoundVariable(b.variable, "the label shows no value", out);
+        });
         t.State("exitingApplication", &TextVariable::exitingApplication);
     });
 const TypeRegistrar<ResetSliderValue, Core::IAction> kResetSliderValue(

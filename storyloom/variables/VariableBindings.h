@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -52,6 +53,10 @@ private:
 /// "no local variable 'x' on Chest", "no list variable on Bag", "... names no object"; empty when
 /// the variable (or the list) exists.
 std::string MissingVariable(const VariableProperty& variable, Engine::SceneObject* invoker);
+
+/// What a loaded scene can tell about a binding's variable: a global or local without a name
+/// ("variable: names no global variable; " and what follows, `consequence`).
+void CheckBoundVariable(const VariableProperty& variable, const char* consequence, Engine::Problems& out);
 
 /// A slider bound to a variable that holds a number.
 class SliderVariable : public Engine::Slider {
