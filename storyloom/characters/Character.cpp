@@ -51,6 +51,7 @@ void Character::Jump(float force) {
 bool Character::Dash(const glm::vec3& direction, float impulse, float duration, float drag) {
     if (characterLocomotion.isBusy) return false;
     characterLocomotion.Dash(direction, impulse, duration, drag);
+    if (GetWorld().GetTrace().Enabled()) GetWorld().GetTrace().Emit("character.dash", this);
     onDash.Invoke();
     return true;
 }
