@@ -300,6 +300,8 @@ void ILocomotionSystem::ReleaseAgent() {
 bool ILocomotionSystem::MoveCapsule(const glm::vec3& motion) {
     Engine::CharacterMover* mover = characterLocomotion->Mover();
     if (!mover || !mover->IsActiveAndEnabled()) return false;
+    const float dt = characterLocomotion->DeltaTime();
+    characterLocomotion->requestedVelocity = dt > 0.0f ? motion / dt : glm::vec3(0.0f);
     mover->Move(motion);
     return true;
 }
