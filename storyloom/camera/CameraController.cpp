@@ -40,12 +40,20 @@ Engine::Camera* HookedCamera() {
 
 glm::vec3 CameraController::CameraSmoothTime::GetNextPosition(const glm::vec3& current,
                                                               const glm::vec3& target, float frameTime) {
-    return Engine::SmoothDamp(current, target, positionVelocity, positionDuration, frameTime);
+    const glm::vec3 previous = positionTarget.Step(target);
+    return SmoothTowards(current, previous, target, positionVelocity, positionDuration, frameTime);
 }
 
 glm::vec3 CameraController::CameraSmoothTime::GetNextDirection(const glm::vec3& current,
                                                                const glm::vec3& target, float frameTime) {
-    return Engine::SmoothDamp(current, target, rotationVelocity, rotationDuration, frameTime);
+    const glm::vec3 previous = directionTarget.Step(target);
+    return SmoothTowards(current, previous, target, rotationVelocity, rotationDuration, frameTime);
+}
+
+void CameraController::CameraSmoothTime::Restart() {
+    positionVelocity = rotationVelocity = glm::vec3(0.0f);
+    positionTarget.Restart();
+    directionTarget.Restart();
 }
 
 glm::vec3 CameraController::ViewForward() const {
@@ -73,8 +81,7 @@ void CameraController::ChangeCameraMotor(CameraMotor* motor, float transition) {
     if (std::fabs(transition) <= kTiny) {
         viewPosition_ = type->GetPosition(*this, false);
         LookAlong(type->GetDirection(*this, false));
-        cameraSmoothTime.positionVelocity = glm::vec3(0.0f);
-        cameraSmoothTime.rotationVelocity = glm::vec3(0.0f);
+        cameraSmoothTime.Restart();
         ApplyView();
     }
     transitionTime = GetWorld().GetTime().GameTime();
@@ -138,6 +145,7 @@ void CameraController::UpdatePosition(ICameraMotorType& type, float now, float f
     const float t = std::max(now - transitionTime, 0.0f);
     glm::vec3 p = type.GetPosition(*this, false);
     if (transitionDuration > 0.0f && t / transitionDuration < 1.0f) {
+        cameraSmoothTime.positionTarget.Step(p);  // the smoothing after the blend starts from its motion
         p = glm::mix(transitionInitPosition, p, t / transitionDuration);
     } else if (type.UseSmoothPosition()) {
         p = cameraSmoothTime.GetNextPosition(viewPosition_, p, frameTime);
@@ -150,6 +158,7 @@ void CameraController::UpdateRotation(ICameraMotorType& type, float now, float f
     if (Engine::Approximately(t, 0.0f)) return;  // the frame of a change keeps its rotation
     glm::vec3 d = type.GetDirection(*this, false);
     if (transitionDuration > 0.0f && t / transitionDuration < 1.0f) {
+        cameraSmoothTime.directionTarget.Step(d);
         d = SlerpDirection(transitionInitDirection, d, t / transitionDuration);
     } else if (type.UseSmoothRotation()) {
         d = cameraSmoothTime.GetNextDirection(ViewForward(), d, frameTime);

@@ -16,6 +16,7 @@
 #include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
 #include "storyloom/camera/CameraShake.h"
+#include "storyloom/camera/CameraSmoothing.h"
 
 namespace Storyloom::Camera {
 
@@ -24,12 +25,17 @@ class ICameraMotorType;
 
 class CameraController : public Engine::Component {
 public:
-    /// Critically damped smoothing of the camera's position and forward.
+    /// Critically damped smoothing of the camera's position and forward, exact in time for a
+    /// moving motor (CameraSmoothing.h).
     struct CameraSmoothTime {
         float positionDuration = 0.1f;  ///< seconds
         float rotationDuration = 0.1f;  ///< seconds
         glm::vec3 positionVelocity{0.0f};
         glm::vec3 rotationVelocity{0.0f};
+        /// The motor's position and direction on the previous frames.
+        MovingTarget<glm::vec3> positionTarget, directionTarget;
+        /// Forgets the motor's motion and the velocities (after a cut).
+        void Restart();
 
         glm::vec3 GetNextPosition(const glm::vec3& current, const glm::vec3& target, float frameTime);
         glm::vec3 GetNextDirection(const glm::vec3& current, const glm::vec3& target, float frameTime);

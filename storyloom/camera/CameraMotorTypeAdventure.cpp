@@ -5,7 +5,6 @@
 
 #include "platform/math/Angles.h"
 #include "platform/math/Rotation.h"
-#include "platform/math/Smoothing.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -86,6 +85,9 @@ void CameraMotorTypeAdventure::EnableMotor() {
     wallConstrainZoom = zoomLimits.y;
     desiredZoom = currentZoom = initialZoom;
     motorEnabled = true;
+    for (auto* moving : {&zoom_, &recoverYaw_, &recoverPitch_}) moving->Restart();
+    centre_.Restart();
+    rotation_.Restart();
     cursorLock = Engine::Input::Of(GetWorld()).cursorLockState();
 }
 
@@ -104,10 +106,11 @@ void CameraMotorTypeAdventure::RotationRecover() {
     if (!followed) return;
     const float dt = GetWorld().GetTime().DeltaTime();
     const glm::vec3 angles = Engine::EulerAngles(followed->Rotation());
-    targetRotationX =
-        Engine::SmoothDampAngle(targetRotationX, angles.y + 180.0f, recoverSpeedX, autoRepositionSpeed, dt);
-    targetRotationY =
-        Engine::SmoothDampAngle(targetRotationY, angles.x, recoverSpeedY, autoRepositionSpeed, dt);
+    const float yaw = angles.y + 180.0f, pitch = angles.x;
+    targetRotationX = SmoothTowardsAngle(targetRotationX, recoverYaw_.Step(yaw), yaw, recoverSpeedX,
+                                         autoRepositionSpeed, dt);
+    targetRotationY = SmoothTowardsAngle(targetRotationY, recoverPitch_.Step(pitch), pitch, recoverSpeedY,
+                                         autoRepositionSpeed, dt);
 }
 
 void CameraMotorTypeAdventure::UpdateMotor() {
@@ -117,7 +120,12 @@ void CameraMotorTypeAdventure::UpdateMotor() {
         const glm::vec2 d = RotationInput();
         AddRotation(d.x, d.y);
     }
-    if (autoRepositionBehind && now > orbitInputTime + autoRepositionTimeout) RotationRecover();
+    if (autoRepositionBehind && now > orbitInputTime + autoRepositionTimeout) {
+        RotationRecover();
+    } else {
+        recoverYaw_.Restart();
+        recoverPitch_.Restart();
+    }
     targetRotationX = std::fmod(targetRotationX, 360.0f);
     const float halfPitch = std::max(maxPitch, 0.0f) * 0.5f;
     targetRotationY = std::clamp(Engine::WrapAngle180(targetRotationY), -halfPitch, halfPitch);
@@ -126,11 +134,12 @@ void CameraMotorTypeAdventure::UpdateMotor() {
     if (Engine::Transform* followed = target.GetTransform(GetSceneObject())) {
         const CameraController* controller = HookedController();
         const float smooth = controller ? controller->cameraSmoothTime.positionDuration : 0.1f;
-        self.SetPosition(Engine::SmoothDamp(self.Position(), followed->TransformPoint(targetOffset),
-                                            _velocityPosition, smooth, dt));
+        const glm::vec3 centre = followed->TransformPoint(targetOffset);
+        self.SetPosition(
+            SmoothTowards(self.Position(), centre_.Step(centre), centre, _velocityPosition, smooth, dt));
     }
-    self.SetRotation(Engine::Slerp(self.Rotation(), Engine::Euler(targetRotationY, targetRotationX, 0.0f),
-                                   RateFraction(orbitSpeed, dt)));
+    const glm::quat wanted = Engine::Euler(targetRotationY, targetRotationX, 0.0f);
+    self.SetRotation(FollowTowards(self.Rotation(), rotation_.Step(wanted), wanted, orbitSpeed, dt));
 
     if (allowZoom) {
         const float wheel = Engine::Input::Of(world).GetAxisRaw(INPUT_MOUSE_W);
@@ -138,7 +147,7 @@ void CameraMotorTypeAdventure::UpdateMotor() {
                                  std::max(zoomLimits.x, zoomLimits.y));
     }
     currentZoom = std::min(std::max(zoomLimits.x, desiredZoom), wallConstrainZoom);
-    targetZoom = Engine::Lerp(targetZoom, currentZoom, RateFraction(zoomSpeed, dt));
+    targetZoom = FollowTowards(targetZoom, zoom_.Step(currentZoom), currentZoom, zoomSpeed, dt);
     if (Engine::SceneObject* p = pivot.Get())
         p->GetTransform().SetLocalPosition(Engine::Vector::Forward * targetZoom + pivotOffset);
 }

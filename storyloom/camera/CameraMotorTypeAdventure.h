@@ -21,6 +21,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Rect.h"
 #include "platform/scene/SceneObject.h"
+#include "storyloom/camera/CameraSmoothing.h"
 #include "storyloom/camera/ICameraMotorType.h"
 #include "storyloom/core/targets/TargetSceneObject.h"
 #include "storyloom/variables/BaseProperty.h"
@@ -106,6 +107,11 @@ public:
 private:
     glm::vec2 RotationInput();
     void RotationRecover();
+
+    // What the smoothing steps follow, as it was on the previous frame.
+    MovingTarget<glm::vec3> centre_;
+    MovingTarget<glm::quat> rotation_;
+    MovingTarget<float> zoom_, recoverYaw_, recoverPitch_;
 };
 
 }  // namespace Storyloom::Camera

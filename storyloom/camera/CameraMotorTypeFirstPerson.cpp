@@ -4,7 +4,6 @@
 
 #include "platform/math/Angles.h"
 #include "platform/math/Rotation.h"
-#include "platform/math/Smoothing.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/world/World.h"
 #include "storyloom/camera/CameraController.h"
@@ -52,6 +51,8 @@ void CameraMotorTypeFirstPerson::EnableMotor() {
     if (modelManipulator == ModelManipulator::Hide3DModel) SetPlayerModelVisible(false);
     if (modelManipulator == ModelManipulator::StiffSpineAnimation) SetPlayerStiffBody(true);
     cursorLock = Engine::Input::Of(GetWorld()).cursorLockState();
+    yaw_.Restart();
+    pitch_.Restart();
 }
 
 void CameraMotorTypeFirstPerson::DisableMotor() {
@@ -77,8 +78,10 @@ glm::vec3 CameraMotorTypeFirstPerson::GetDirection(CameraController& camera, boo
         return Look(angles.y, angles.x);
     }
     const float dt = GetWorld().GetTime().DeltaTime();
-    rotationX = Engine::SmoothDampAngle(rotationX, targetRotationX, rotationXVelocity, smoothRotation, dt);
-    rotationY = Engine::SmoothDampAngle(rotationY, targetRotationY, rotationYVelocity, smoothRotation, dt);
+    rotationX = SmoothTowardsAngle(rotationX, yaw_.Step(targetRotationX), targetRotationX, rotationXVelocity,
+                                   smoothRotation, dt);
+    rotationY = SmoothTowardsAngle(rotationY, pitch_.Step(targetRotationY), targetRotationY,
+                                   rotationYVelocity, smoothRotation, dt);
     RotationInput();
     if (std::isnan(rotationX)) rotationX = targetRotationX;
     if (std::isnan(rotationY)) rotationY = targetRotationY;

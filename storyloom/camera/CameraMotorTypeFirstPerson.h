@@ -9,6 +9,7 @@
 
 #include "platform/input/Input.h"
 #include "storyloom/camera/CameraMotorTypeAdventure.h"
+#include "storyloom/camera/CameraSmoothing.h"
 #include "storyloom/camera/ICameraMotorType.h"
 #include "storyloom/variables/BaseProperty.h"
 
@@ -72,6 +73,7 @@ public:
 
 private:
     void RotationInput();
+    MovingTarget<float> yaw_, pitch_;  // the wanted angles on the previous frame
 };
 
 }  // namespace Storyloom::Camera
