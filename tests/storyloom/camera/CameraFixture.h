@@ -13,12 +13,16 @@
 #include "storyloom/camera/CameraMotor.h"
 #include "storyloom/camera/ICameraMotorType.h"
 #include "storyloom/core/hooks/IHook.h"
-#include "support/world/TestWorld.h"
+#include "storyloom/variables/VariablesFixture.h"
 
 namespace Testing {
 
-class CameraWorld : public TestWorld {
-protected:
+class CameraWorld : public VariablesWorld {
+public:
+    using TestWorld::log;
+    using TestWorld::RunFrames;
+    using VariablesWorld::AddStore;
+
     CameraWorld() {
         dt = 1.0f / 60.0f;
         cameraObject = Make("Main Camera");
@@ -29,15 +33,17 @@ protected:
         player->AddComponent<Storyloom::Core::HookPlayer>();
     }
 
-    /// A motor of type T at `position`, the controller's current one when `follow`.
+    /// A motor of type T at `position`, the controller's current one when `follow`, the main
+    /// motor when `main`. It wakes once it is complete, as a loaded one does.
     template <class T>
-    T* AddMotor(const std::string& name, const glm::vec3& position, bool follow = false) {
+    T* AddMotor(const std::string& name, const glm::vec3& position, bool follow = false, bool main = false) {
         Engine::SceneObject* o = Make(name);
+        o->SetActive(false);
         o->GetTransform().SetPosition(position);
         T* type = o->AddComponent<T>();
         auto* motor = o->AddComponent<Storyloom::Camera::CameraMotor>();
-        motor->cameraMotorType = Engine::Ref<Storyloom::Camera::ICameraMotorType>(type);
-        type->Initialize(motor);
+        motor->isMainCameraMotor = main;
+        o->SetActive(true);
         if (follow) Controller()->currentCameraMotor = Engine::Ref<Storyloom::Camera::CameraMotor>(motor);
         return type;
     }
