@@ -21,6 +21,7 @@ class CameraWorld : public VariablesWorld {
 public:
     using TestWorld::log;
     using TestWorld::RunFrames;
+    using TestWorld::world;
     using VariablesWorld::AddStore;
 
     CameraWorld() {
