@@ -162,11 +162,11 @@ private:
 
     /// Drops an empty scene that never loaded (a load that could not start).
     void RemoveScene(Scene& scene);
-    /// By index: a system may add another (created on first use) while the hooks run; the new one
-    /// takes part from the next hook on.
     /// Calls `fn` with every live component that has woken (what application callbacks reach).
     template <class Fn>
     void ForEachAwokenComponent(Fn fn);
+    /// By index: a system may add another (created on first use) while the hooks run; the new one
+    /// takes part from the next hook on.
     template <class Fn>
     void ForEachSystem(Fn fn) {
         for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
