@@ -135,7 +135,7 @@ struct Behavior::Ticker {
                 Core::ICondition* condition = entry.Get();
                 if (condition && !condition->Check(invoker, NoParameters())) {
                     failedGuardNode = i;
-                    failedCondition = condition->LogName();
+                    failedCondition = condition->TypeName();
                     return false;
                 }
             }

@@ -338,8 +338,8 @@ TEST_F(NodeTrace, RecordsEachChangedNodeAndTheGuardThatFailed) {
     RunFrames(3);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "See None>Success", "Top None>Success", "Keep None>Running", "Graph None>Running",
-                         "See Success>Fail guard Graphs/See (Storyloom.Core.ConditionPattern)",
-                         "Idle None>Success", "See Fail>Success", "Idle Success>None"}));
+                         "See Success>Fail guard Storyloom.Core.ConditionPattern", "Idle None>Success",
+                         "See Fail>Success", "Idle Success>None"}));
     lines.clear();
     guard->traceNodes = false;
     RunFrames(2);
