@@ -73,6 +73,7 @@ void Input::BeginFrame(World& world) {
     up_.reset();
     mouseDelta_ = {0.0f, 0.0f};
     scrollDelta_ = {0.0f, 0.0f};
+    inputString_.clear();
     size_t kept = 0;
     for (size_t i = 0; i < touches_.size(); ++i) {
         TouchPhase p = touches_[i].phase;
@@ -138,6 +139,10 @@ void Input::Apply(const InputEvent& e) {
             return;
         case InputEvent::Kind::Pause:
             Application::Of(world_).SetPaused(e.flag);
+            return;
+        case InputEvent::Kind::Text:
+            inputString_ += e.text;
+            trace.Emit("input.text", nullptr, {{"text", Value(e.text)}});
             return;
     }
 }

@@ -177,6 +177,13 @@ std::string ReadAction(const std::string& name, const json& v, InputEvent& e) {
         e.kind = K::CursorLock;
         return ReadName<CursorLockMode>(v, "cursor_lock", &LockFromName, "None, Locked or Confined", e.lock);
     }
+    if (name == "text") {
+        e.kind = K::Text;
+        if (!v.is_string())
+            return std::string("'text' must be a string of typed characters, not ") + TypeName(v);
+        e.text = v.get<std::string>();
+        return {};
+    }
     if (name == "cursor_visible") {
         e.kind = K::CursorVisible;
         if (!v.is_boolean()) return std::string("'cursor_visible' must be true or false, not ") + TypeName(v);
@@ -190,7 +197,7 @@ std::string ReadAction(const std::string& name, const json& v, InputEvent& e) {
         return {};
     }
     return "unknown field '" + name +
-           "' (expected frame or time, and one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
+           "' (expected frame or time, and one of down, up, mouse, mouse_by, scroll, touch, text, cursor_lock, "
            "cursor_visible, focus, pause)";
 }
 
@@ -260,7 +267,7 @@ std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
     if (hasFrame && hasTime) return "give either 'frame' or 'time', not both";
     if (!hasFrame && !hasTime) return "give 'frame' or 'time'";
     if (action.empty())
-        return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
+        return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, text, cursor_lock, "
                "cursor_visible, focus, pause)";
     return {};
 }
