@@ -1,5 +1,7 @@
 #include "platform/input/Input.h"
 
+#include "platform/world/Application.h"
+
 #include <algorithm>
 
 #include "platform/core/Check.h"
@@ -131,6 +133,12 @@ void Input::Apply(const InputEvent& e) {
             return;
         case InputEvent::Kind::CursorVisible:
             SetCursorVisible(e.flag);
+            return;
+        case InputEvent::Kind::Focus:
+            Application::Of(world_).SetFocused(e.flag);
+            return;
+        case InputEvent::Kind::Pause:
+            Application::Of(world_).SetPaused(e.flag);
             return;
         case InputEvent::Kind::Text:
             inputString_ += e.text;

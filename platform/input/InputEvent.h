@@ -24,6 +24,8 @@ struct InputEvent {
         Touch,          ///< finger `finger` enters `phase`, at `vector` when `hasPosition`
         CursorLock,     ///< the cursor lock state becomes `lock`
         CursorVisible,  ///< the cursor becomes visible (`flag`) or hidden
+        Focus,          ///< the application gains (`flag`) or loses the focus
+        Pause,          ///< the application is paused (`flag`) or resumed
         Text,           ///< the characters of `text` (UTF-8) are typed
     };
 
@@ -63,6 +65,16 @@ struct InputEvent {
     static InputEvent Visible(bool visible) {
         InputEvent e = Of(Kind::CursorVisible);
         e.flag = visible;
+        return e;
+    }
+    static InputEvent Focused(bool focused) {
+        InputEvent e = Of(Kind::Focus);
+        e.flag = focused;
+        return e;
+    }
+    static InputEvent Paused(bool paused) {
+        InputEvent e = Of(Kind::Pause);
+        e.flag = paused;
         return e;
     }
     /// Characters typed (UTF-8); keys alone type nothing.
