@@ -19,9 +19,12 @@ using Storyloom::Stats::Formula;
 // Arithmetic both sides read the same way, from short to long.
 const char* Text(int64_t size) {
     switch (size) {
-        case 1: return "2+3*4";
-        case 2: return "(2+3)*4-10/4+7*(1+2*3)";
-        default: return "((1.5+2.25)*(3-0.5)/(4+1))*((7-2)*(8+1.25)-(6/3)*(2.5+0.5))+(9-4)*(3+2)/(1+1)";
+        case 1:
+            return "2+3*4";
+        case 2:
+            return "(2+3)*4-10/4+7*(1+2*3)";
+        default:
+            return "((1.5+2.25)*(3-0.5)/(4+1))*((7-2)*(8+1.25)-(6/3)*(2.5+0.5))+(9-4)*(3+2)/(1+1)";
     }
 }
 
@@ -58,9 +61,15 @@ void MuParser(benchmark::State& state) {
         benchmark::DoNotOptimize(parser.Eval());
     }
 }
-void BM_FormulaRepeated_Baseline(benchmark::State& state) { MuParser(state); }
-void BM_FormulaFirstCall_Baseline(benchmark::State& state) { MuParser(state); }
-void BM_FormulaByText_Baseline(benchmark::State& state) { MuParser(state); }
+void BM_FormulaRepeated_Baseline(benchmark::State& state) {
+    MuParser(state);
+}
+void BM_FormulaFirstCall_Baseline(benchmark::State& state) {
+    MuParser(state);
+}
+void BM_FormulaByText_Baseline(benchmark::State& state) {
+    MuParser(state);
+}
 
 BENCHMARK(BM_FormulaRepeated)->DenseRange(1, 3);
 BENCHMARK(BM_FormulaRepeated_Baseline)->DenseRange(1, 3);
@@ -75,8 +84,8 @@ namespace {
 
 // GetStat of "power", whose formula reads three other stats, against the same arithmetic written
 // out on plain floats.
-void BM_GetStat(benchmark::State& state) {
-    Engine::World world;
+// The stats of the GetStat benchmarks: "power" reads three other stats through its formula.
+Storyloom::Stats::Stats* PowerSheet(Engine::World& world) {
     auto database = Storyloom::Stats::DatabaseStats::Load();
     database->statsAsset = std::make_shared<Storyloom::Stats::StatsAsset>();
     const char* names[] = {"strength", "agility", "level"};
@@ -93,10 +102,29 @@ void BM_GetStat(benchmark::State& state) {
     power->stat.uniqueName = "power";
     power->stat.baseValue = 10;
     power->stat.formula = std::make_shared<Storyloom::Stats::FormulaAsset>();
-    power->stat.formula->formula.formula = "this[value] + stat[strength] * 2 + stat[agility] / 4 - stat[level]";
+    power->stat.formula->formula.formula =
+        "this[value] + stat[strength] * 2 + stat[agility] / 4 - stat[level]";
     database->statsAsset->stats.push_back(power);
-    auto* stats = world.CreateObject("Hero")->AddComponent<Storyloom::Stats::Stats>();
+    return world.CreateObject("Hero")->AddComponent<Storyloom::Stats::Stats>();
+}
+
+// Reading a stat again: its value is kept until something it reads changes.
+void BM_GetStat(benchmark::State& state) {
+    Engine::World world;
+    Storyloom::Stats::Stats* stats = PowerSheet(world);
     for (auto _ : state) benchmark::DoNotOptimize(stats->GetStat("power"));
+}
+
+// Reading it after every change of one of the stats it reads: the formula is computed each time.
+void BM_GetStatAfterChange(benchmark::State& state) {
+    Engine::World world;
+    Storyloom::Stats::Stats* stats = PowerSheet(world);
+    float level = 5;
+    for (auto _ : state) {
+        stats->SetStatBase("level", level, false);
+        level = level == 5 ? 6 : 5;
+        benchmark::DoNotOptimize(stats->GetStat("power"));
+    }
 }
 
 void BM_GetStat_Baseline(benchmark::State& state) {
@@ -109,7 +137,13 @@ void BM_GetStat_Baseline(benchmark::State& state) {
     }
 }
 
+void BM_GetStatAfterChange_Baseline(benchmark::State& state) {
+    BM_GetStat_Baseline(state);
+}
+
 BENCHMARK(BM_GetStat);
 BENCHMARK(BM_GetStat_Baseline);
+BENCHMARK(BM_GetStatAfterChange);
+BENCHMARK(BM_GetStatAfterChange_Baseline);
 
 }  // namespace

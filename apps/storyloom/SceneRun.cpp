@@ -1,8 +1,12 @@
 #include "SceneRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Printable.h"
 #include "platform/assets/SceneFileSource.h"
@@ -31,6 +35,36 @@ std::string DefaultResourcesFor(const std::string& sceneFile) {
     return fs::is_directory(beside, ec) ? beside.string() : folder.string();
 }
 
+namespace {
+
+/// "porch" for "porch.scene.json"; empty for a file that is not a scene file.
+std::string SceneNameOf(const fs::path& file) {
+    std::string name = file.filename().string();
+    constexpr std::string_view kSuffix = ".scene.json";
+    if (name.size() <= kSuffix.size() || !name.ends_with(kSuffix)) return {};
+    name.resize(name.size() - kSuffix.size());
+    return name;
+}
+
+/// The other scene files beside `file` join the build list, in name order, so the scene can load
+/// them by name (an action loading "cellar" finds cellar.scene.json).
+void AddSiblingScenes(Engine::SceneManager& scenes, const fs::path& file) {
+    std::error_code ec;
+    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::vector<std::pair<std::string, std::string>> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        std::string name = SceneNameOf(it->path());
+        if (!name.empty() && scenes.BuildIndexOf(name) < 0)
+            found.emplace_back(name, it->path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    for (auto& [name, path] : found) scenes.AddToBuildList(name, path);
+}
+
+}  // namespace
+
 LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resourcesDir, uint32_t seed,
                           bool echoLog, Storyloom::Core::Platforms platform) {
     LoadedScene loaded;
@@ -40,8 +74,8 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     if (echoLog) loaded.world->GetLogger().AddSink(&EchoToStderr);
     loaded.world->SetRandomSeed(seed);
     Storyloom::Core::SetCurrentPlatform(*loaded.world, platform);
-    loaded.resources = std::make_unique<Engine::Resources>(resourcesDir.empty() ? DefaultResourcesFor(sceneFile)
-                                                                               : resourcesDir);
+    loaded.resources = std::make_unique<Engine::Resources>(
+        resourcesDir.empty() ? DefaultResourcesFor(sceneFile) : resourcesDir);
     Engine::World& world = *loaded.world;
     // The global variables exist from the start of a run, before any scene asks for them.
     Storyloom::Variables::GlobalVariablesManager::WakeUp();
@@ -53,6 +87,7 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     std::string name = file.stem().string();
     if (name.size() > 6 && name.ends_with(".scene")) name.resize(name.size() - 6);
     int buildIndex = world.GetSceneManager().AddToBuildList(name, file.filename().string());
+    AddSiblingScenes(world.GetSceneManager(), file);
     Engine::Scene& scene = world.CreateScene(name);
     scene.path = sceneFile;
     scene.buildIndex = buildIndex;
@@ -63,7 +98,8 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
     auto sink = world.GetLogger().AddSink([&](const Engine::LogEntry& e) {
         if (e.level == Engine::LogLevel::Warning) logged.push_back(e);
     });
-    loaded.objects = Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile, loaded.problems);
+    loaded.objects =
+        Engine::SceneLoader(loaded.resources.get()).Load(world, scene, sceneFile, loaded.problems);
     world.GetLogger().RemoveSink(sink);
     const std::set<std::string> problems(loaded.problems.begin(), loaded.problems.end());
     for (const Engine::LogEntry& e : logged)
@@ -72,7 +108,8 @@ LoadedScene LoadSceneFile(const std::string& sceneFile, const std::string& resou
                                       e.message);
     for (const std::string& wait : Storyloom::Core::FindWaitsOnOwnList(world))
         loaded.warnings.push_back(sceneFile + ": " + wait);
-    for (const std::string& check : Engine::CheckComponents(world.AllObjects())) loaded.warnings.push_back(sceneFile + ": " + check);
+    for (const std::string& check : Engine::CheckComponents(world.AllObjects()))
+        loaded.warnings.push_back(sceneFile + ": " + check);
     if (loaded.objects) world.GetSceneManager().NotifyLoaded(scene, Engine::LoadSceneMode::Single);
     return loaded;
 }

@@ -1,5 +1,7 @@
 #include "platform/input/Input.h"
 
+#include "platform/world/Application.h"
+
 #include <algorithm>
 
 #include "platform/core/Check.h"
@@ -71,6 +73,7 @@ void Input::BeginFrame(World& world) {
     up_.reset();
     mouseDelta_ = {0.0f, 0.0f};
     scrollDelta_ = {0.0f, 0.0f};
+    inputString_.clear();
     size_t kept = 0;
     for (size_t i = 0; i < touches_.size(); ++i) {
         TouchPhase p = touches_[i].phase;
@@ -130,6 +133,16 @@ void Input::Apply(const InputEvent& e) {
             return;
         case InputEvent::Kind::CursorVisible:
             SetCursorVisible(e.flag);
+            return;
+        case InputEvent::Kind::Focus:
+            Application::Of(world_).SetFocused(e.flag);
+            return;
+        case InputEvent::Kind::Pause:
+            Application::Of(world_).SetPaused(e.flag);
+            return;
+        case InputEvent::Kind::Text:
+            inputString_ += e.text;
+            trace.Emit("input.text", nullptr, {{"text", Value(e.text)}});
             return;
     }
 }

@@ -64,6 +64,9 @@ public:
     glm::vec2 mouseDelta() const { return mouseDelta_; }
     /// Wheel turn of this frame, in notches (y is the usual wheel).
     glm::vec2 mouseScrollDelta() const { return scrollDelta_; }
+    /// The characters typed this frame (UTF-8, in order; empty when none). Keys alone type
+    /// nothing: an input source sends text. A backspace is "\b", Return "\n".
+    const std::string& inputString() const { return inputString_; }
     /// The mouse has been used (moved, scrolled or a button pressed) in this World: until then
     /// pointer processing leaves it out, so a touch-only run has no mouse hovering at (0, 0).
     bool mousePresent() const { return mouseUsed_; }
@@ -124,6 +127,7 @@ private:
     glm::vec2 mousePosition_{0.0f};
     glm::vec2 mouseDelta_{0.0f};
     glm::vec2 scrollDelta_{0.0f};
+    std::string inputString_;
     std::vector<Touch> touches_;
     std::vector<float> touchChangedAt_;       ///< real time each touch last changed, by index
     std::unordered_set<int> ignoredFingers_;  ///< down past kMaxTouches, until they lift

@@ -3,6 +3,7 @@
 /// frame are applied in the order given.
 
 #include <glm/vec2.hpp>
+#include <string>
 
 #include "platform/input/KeyCode.h"
 #include "platform/input/Touch.h"
@@ -23,6 +24,9 @@ struct InputEvent {
         Touch,          ///< finger `finger` enters `phase`, at `vector` when `hasPosition`
         CursorLock,     ///< the cursor lock state becomes `lock`
         CursorVisible,  ///< the cursor becomes visible (`flag`) or hidden
+        Focus,          ///< the application gains (`flag`) or loses the focus
+        Pause,          ///< the application is paused (`flag`) or resumed
+        Text,           ///< the characters of `text` (UTF-8) are typed
     };
 
     Kind kind = Kind::KeyDown;
@@ -33,27 +37,59 @@ struct InputEvent {
     bool hasPosition = false;
     CursorLockMode lock = CursorLockMode::None;
     bool flag = false;
+    std::string text;
 
-    static InputEvent KeyDown(KeyCode k) { return {Kind::KeyDown, k}; }
-    static InputEvent KeyUp(KeyCode k) { return {Kind::KeyUp, k}; }
-    static InputEvent MouseMoveTo(glm::vec2 p) { return {Kind::MouseMoveTo, KeyCode::None, p}; }
-    static InputEvent MouseMoveBy(glm::vec2 d) { return {Kind::MouseMoveBy, KeyCode::None, d}; }
-    static InputEvent Scroll(glm::vec2 d) { return {Kind::Scroll, KeyCode::None, d}; }
+    static InputEvent KeyDown(KeyCode k) { return Of(Kind::KeyDown, k); }
+    static InputEvent KeyUp(KeyCode k) { return Of(Kind::KeyUp, k); }
+    static InputEvent MouseMoveTo(glm::vec2 p) { return Of(Kind::MouseMoveTo, KeyCode::None, p); }
+    static InputEvent MouseMoveBy(glm::vec2 d) { return Of(Kind::MouseMoveBy, KeyCode::None, d); }
+    static InputEvent Scroll(glm::vec2 d) { return Of(Kind::Scroll, KeyCode::None, d); }
     static InputEvent TouchAt(int finger, TouchPhase phase, glm::vec2 p) {
-        return {Kind::Touch, KeyCode::None, p, finger, phase, true};
+        InputEvent e = Of(Kind::Touch, KeyCode::None, p);
+        e.finger = finger;
+        e.phase = phase;
+        e.hasPosition = true;
+        return e;
     }
     /// A touch change that keeps the finger where it is (an end or cancel without a position).
     static InputEvent TouchHere(int finger, TouchPhase phase) {
-        return {Kind::Touch, KeyCode::None, {}, finger, phase, false};
+        InputEvent e = TouchAt(finger, phase, {});
+        e.hasPosition = false;
+        return e;
     }
     static InputEvent Lock(CursorLockMode m) {
-        InputEvent e{Kind::CursorLock};
+        InputEvent e = Of(Kind::CursorLock);
         e.lock = m;
         return e;
     }
     static InputEvent Visible(bool visible) {
-        InputEvent e{Kind::CursorVisible};
+        InputEvent e = Of(Kind::CursorVisible);
         e.flag = visible;
+        return e;
+    }
+    static InputEvent Focused(bool focused) {
+        InputEvent e = Of(Kind::Focus);
+        e.flag = focused;
+        return e;
+    }
+    static InputEvent Paused(bool paused) {
+        InputEvent e = Of(Kind::Pause);
+        e.flag = paused;
+        return e;
+    }
+    /// Characters typed (UTF-8); keys alone type nothing.
+    static InputEvent Typed(std::string characters) {
+        InputEvent e = Of(Kind::Text);
+        e.text = std::move(characters);
+        return e;
+    }
+
+private:
+    static InputEvent Of(Kind kind, KeyCode key = KeyCode::None, glm::vec2 vector = {}) {
+        InputEvent e;
+        e.kind = kind;
+        e.key = key;
+        e.vector = vector;
         return e;
     }
 };

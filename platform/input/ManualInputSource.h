@@ -5,6 +5,7 @@
 ///   in->Press(KeyCode::E); world.Step(dt);   // GetKeyDown(E) this frame
 
 #include <glm/vec2.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/input/IInputSource.h"
@@ -30,6 +31,8 @@ public:
     }
     void TouchEnd(int finger) { Push(InputEvent::TouchHere(finger, TouchPhase::Ended)); }
     void TouchCancel(int finger) { Push(InputEvent::TouchHere(finger, TouchPhase::Canceled)); }
+    /// Types UTF-8 characters ("\b" a backspace, "\n" Return).
+    void Type(std::string characters) { Push(InputEvent::Typed(std::move(characters))); }
     void SetCursorLock(CursorLockMode mode) { Push(InputEvent::Lock(mode)); }
     void Push(const InputEvent& e) { queued_.push_back(e); }
 

@@ -177,15 +177,28 @@ std::string ReadAction(const std::string& name, const json& v, InputEvent& e) {
         e.kind = K::CursorLock;
         return ReadName<CursorLockMode>(v, "cursor_lock", &LockFromName, "None, Locked or Confined", e.lock);
     }
+    if (name == "text") {
+        e.kind = K::Text;
+        if (!v.is_string())
+            return std::string("'text' must be a string of typed characters, not ") + TypeName(v);
+        e.text = v.get<std::string>();
+        return {};
+    }
     if (name == "cursor_visible") {
         e.kind = K::CursorVisible;
         if (!v.is_boolean()) return std::string("'cursor_visible' must be true or false, not ") + TypeName(v);
         e.flag = v.get<bool>();
         return {};
     }
+    if (name == "focus" || name == "pause") {
+        e.kind = name == "focus" ? K::Focus : K::Pause;
+        if (!v.is_boolean()) return "'" + name + "' must be true or false, not " + TypeName(v);
+        e.flag = v.get<bool>();
+        return {};
+    }
     return "unknown field '" + name +
-           "' (expected frame or time, and one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
-           "cursor_visible)";
+           "' (expected frame or time, and one of down, up, mouse, mouse_by, scroll, touch, text, cursor_lock, "
+           "cursor_visible, focus, pause)";
 }
 
 // Frames past this are never reached; the entry is kept, as one that never comes due.
@@ -254,8 +267,8 @@ std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
     if (hasFrame && hasTime) return "give either 'frame' or 'time', not both";
     if (!hasFrame && !hasTime) return "give 'frame' or 'time'";
     if (action.empty())
-        return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
-               "cursor_visible)";
+        return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, text, cursor_lock, "
+               "cursor_visible, focus, pause)";
     return {};
 }
 

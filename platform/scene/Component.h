@@ -96,6 +96,7 @@ public:
 
     // Application callbacks.
     virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}
 
     /// Bits of the per-frame callbacks the World still calls, and of the stay callbacks that the

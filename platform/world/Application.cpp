@@ -54,4 +54,18 @@ Result<void> Application::OpenURL(std::string_view url, const Object* context) {
     return Success();
 }
 
+void Application::SetFocused(bool focused) {
+    if (focused == focused_ || !world_) return;
+    focused_ = focused;
+    world_->GetTrace().Emit("application.focus", nullptr, {{"focused", focused}});
+    world_->SetFocused(focused);
+}
+
+void Application::SetPaused(bool paused) {
+    if (paused == paused_ || !world_) return;
+    paused_ = paused;
+    world_->GetTrace().Emit("application.pause", nullptr, {{"paused", paused}});
+    world_->SetPaused(paused);
+}
+
 }  // namespace Engine

@@ -7,6 +7,11 @@
 ///
 ///   Application::Of(world).OpenURL("https://example.com/manual");
 ///   Application::Of(world).Quit();
+///
+/// And what the program tells the game: it gained or lost the focus, it was paused or resumed
+/// (a live window does so; the headless runner takes them from the input file's "focus" and
+/// "pause" entries). Each is traced ("application.focus", "application.pause") and sent to every
+/// component (OnApplicationFocus, OnApplicationPause); a repeat of the current state is ignored.
 
 #include <cstdint>
 #include <string>
@@ -43,10 +48,20 @@ public:
     /// The addresses passed on so far, in order.
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
+    /// The program gained (true) or lost the focus. A headless run starts without it (no window
+    /// has ever been focused) and gains it only when told.
+    void SetFocused(bool focused);
+    bool isFocused() const { return focused_; }
+    /// The program was paused (true) or resumed.
+    void SetPaused(bool paused);
+    bool isPaused() const { return paused_; }
+
 private:
     World* world_ = nullptr;
     bool quitRequested_ = false;
     uint64_t quitFrame_ = 0;
+    bool focused_ = false;
+    bool paused_ = false;
     std::vector<std::string> opened_;
 };
 

@@ -64,13 +64,15 @@ void SceneManager::Complete(Scene& scene, ISceneLoadJob& job, LoadSceneMode mode
     sceneLoaded.Invoke(scene, mode);
 }
 
-Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode,
+                               const std::function<void(Scene&)>& started) {
     const BuildEntry* entry = Entry(name);
     SL_CHECK_V(entry, nullptr, "LoadScene: no scene named '" + std::string(name) + "' in the build list",
                nullptr);
     Scene* scene = nullptr;
     auto job = Begin(*entry, scene);
     if (!job) return nullptr;
+    if (started) started(*scene);
     while (!job->Step(static_cast<size_t>(-1))) {
     }
     Complete(*scene, *job, mode);
@@ -130,6 +132,12 @@ void SceneManager::UnloadScene(Scene& scene) {
 
 std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene& scene) {
     auto op = std::make_shared<SceneOperation>();
+    if (scene.IsPersistent() || !scene.IsLoaded()) {
+        Log::Warning("UnloadSceneAsync: '" + scene.Name() + "' is not a loaded scene");
+        op->progress_ = 1.0f;
+        op->done_ = true;
+        return op;
+    }
     op->scene_ = &scene;
     auto run = [](SceneManager* self, std::shared_ptr<SceneOperation> o, int handle) -> Routine {
         co_yield nullptr;
@@ -139,6 +147,8 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene& scene) {
                 break;
             }
         }
+        // The scene is freed at the end of this frame: the operation forgets it.
+        o->scene_ = nullptr;
         o->progress_ = 1.0f;
         o->done_ = true;
         o->completed.Invoke(*o);

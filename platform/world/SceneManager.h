@@ -12,6 +12,7 @@
 ///   unload:        the scene's objects are destroyed, activeSceneChanged if it was active,
 ///                  sceneUnloaded(scene)
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,14 +81,19 @@ public:
     const std::string& BuildNameAt(size_t index) const { return buildList_.at(index).name; }
 
     /// Loads at once; the new scene, or null (logged) for an unknown name or a source failure.
-    Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    /// `started` runs once the content is being made, before any of it comes alive (and not at
+    /// all when the load cannot start): what the new scene's objects should find as they wake.
+    Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single,
+                     const std::function<void(Scene&)>& started = nullptr);
     Scene* LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     /// Loads over frames, creating `objectsPerFrame` objects each frame (at least 1).
     std::shared_ptr<SceneOperation> LoadSceneAsync(std::string_view name,
                                                    LoadSceneMode mode = LoadSceneMode::Single,
                                                    size_t objectsPerFrame = 64);
     void UnloadScene(Scene& scene);
-    /// Unloads at the next frame; the operation completes then.
+    /// Unloads at the next frame; the operation completes then (its scene reads null from then
+    /// on, as the scene is gone). A scene that is not loaded (or the persistent area) is refused
+    /// with a warning: the operation is done at once.
     std::shared_ptr<SceneOperation> UnloadSceneAsync(Scene& scene);
 
     /// For content loaded outside the manager (a runner loading a file straight into a scene):

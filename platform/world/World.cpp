@@ -435,24 +435,28 @@ void World::Step(float dt) {
     routines_->Collect();
 }
 
-void World::Quit() {
-    if (quitting_) return;
-    quitting_ = true;
+template <class Fn>
+void World::ForEachAwokenComponent(Fn fn) {
     for (SceneObject* o : AllObjects()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
             Component* c = o->ComponentAt(i);
-            if (c && c->IsAlive() && ComponentLifecycle::Awoken(*c)) c->OnApplicationQuit();
+            if (c && c->IsAlive() && ComponentLifecycle::Awoken(*c)) fn(*c);
         }
     }
 }
 
+void World::Quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    ForEachAwokenComponent([](Component& c) { c.OnApplicationQuit(); });
+}
+
 void World::SetPaused(bool paused) {
-    for (SceneObject* o : AllObjects()) {
-        for (size_t i = 0; i < o->ComponentCount(); ++i) {
-            Component* c = o->ComponentAt(i);
-            if (c && c->IsAlive() && ComponentLifecycle::Awoken(*c)) c->OnApplicationPause(paused);
-        }
-    }
+    ForEachAwokenComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::SetFocused(bool focused) {
+    ForEachAwokenComponent([focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 }  // namespace Engine

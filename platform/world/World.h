@@ -142,7 +142,10 @@ public:
     bool IsQuitting() const { return quitting_; }
     /// True while the World is being destroyed: systems may drop their state whole.
     bool IsTearingDown() const { return tornDown_; }
+    /// Sends OnApplicationPause to every component that has woken.
     void SetPaused(bool paused);
+    /// Sends OnApplicationFocus to every component that has woken.
+    void SetFocused(bool focused);
 
     // Engine subsystems, called in the order they were added.
     template <class T>
@@ -163,6 +166,9 @@ private:
 
     /// Drops an empty scene that never loaded (a load that could not start).
     void RemoveScene(Scene& scene);
+    /// Calls `fn` with every live component that has woken (what application callbacks reach).
+    template <class Fn>
+    void ForEachAwokenComponent(Fn fn);
     /// By index: a system may add another (created on first use) while the hooks run; the new one
     /// takes part from the next hook on.
     template <class Fn>

@@ -52,20 +52,42 @@ namespace {
 
 using Data = Formula::FormulaData;
 
-// One evaluation: the data the clauses read, the substitution count, and the first error, which
-// ends the evaluation (every later step returns at once).
+// What an evaluation shares with the evaluations it starts (a stat clause computes that stat
+// through its own formula): one substitution budget for the whole of it, so formulas that read
+// each other many times cannot multiply their work without bound.
+struct SharedBudget {
+    int depth = 0;  ///< evaluations running on this thread, nested
+    int iterations = 0;
+    bool capLogged = false;
+};
+thread_local SharedBudget tBudget;
+thread_local unsigned tVolatile = 0;
+
+// Opens an evaluation; the outermost starts a fresh budget.
+class BudgetScope {
+public:
+    BudgetScope() {
+        if (tBudget.depth++ == 0) tBudget = {1, 0, false};
+    }
+    ~BudgetScope() { --tBudget.depth; }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+};
+
+// One evaluation: the data the clauses read and the first error, which ends the evaluation
+// (every later step returns at once). Its substitutions count against the shared budget.
 struct Evaluation {
     Data data;
     std::string_view name;
-    int iterations = 0;
-    bool capLogged = false;
     std::string error;
 
     bool Failed() const { return !error.empty(); }
     void Fail(std::string message) {
+        ++tVolatile;
         if (error.empty()) error = std::move(message);
     }
     void Warn(const std::string& message) const {
+        ++tVolatile;  // a warning is logged again on every evaluation
         Engine::Log::Warning("formula " + std::string(name) + ": " + message);
     }
 };
@@ -479,11 +501,12 @@ std::string UnknownTermWarning(const std::string& term) {
 
 // Counts a substitution; false (after one log line) once the evaluation has made too many.
 bool CountSubstitution(Evaluation& ev) {
-    if (ev.iterations++ <= Formula::MAX_ITERATIONS) return true;
-    if (!ev.capLogged) {
+    if (tBudget.iterations++ <= Formula::MAX_ITERATIONS) return true;
+    ++tVolatile;
+    if (!tBudget.capLogged) {
         ev.Warn("more than " + std::to_string(Formula::MAX_ITERATIONS) +
                 " substitutions; every further part reads -1");
-        ev.capLogged = true;
+        tBudget.capLogged = true;
     }
     return false;
 }
@@ -562,7 +585,11 @@ struct Formula::Compiled {
     std::string templateText;  ///< the substituted text, with "$k" for the k-th valued slot
     std::vector<Slot> slots;
     Engine::Result<Core::Math::Program> program = Engine::Fail("");
-    int valued = 0;  ///< slots that stand in the template
+    int valued = 0;         ///< slots that stand in the template
+    int substitutions = 0;  ///< what one evaluation counts against the budget (outermost form)
+    /// Reads only this[value], the origin's own stats and attributes and fixed arithmetic: the
+    /// same stats give the same result.
+    bool pure = true;
 
     // Builds from `text` as ParseFormula reads it; false when it cannot be compiled.
     bool Build(std::string_view text, int& entries);
@@ -617,9 +644,25 @@ bool Formula::Compiled::Build(std::string_view text, int& entries) {
                     if (!CompileSub(params[i], entries, slot.inputs.back())) return false;
                 }
             }
+            switch (clause->id) {
+                case ClauseId::StatOther:
+                case ClauseId::AttrOther:
+                case ClauseId::Local:
+                case ClauseId::LocalOther:
+                case ClauseId::Global:
+                case ClauseId::Rand:
+                case ClauseId::Dice:
+                case ClauseId::Chance:
+                    pure = false;
+                    break;
+                default:
+                    break;
+            }
+            for (const auto& input : slot.inputs) pure = pure && input->pure;
             templateText += '$' + std::to_string(valued++);
             slots.push_back(std::move(slot));
         } else {
+            pure = false;  // its warning is logged on every evaluation
             Slot warn;
             warn.warning = UnknownTermWarning(t.term);
             slots.push_back(std::move(warn));
@@ -717,6 +760,8 @@ Engine::Result<std::string> Formula::Substitute(float value, IStatsReader* origi
                                                 std::string_view name) const {
     const std::string text = WithoutWhiteSpace(formula);
     if (text.empty()) return std::string("0");
+    BudgetScope scope;
+    ++tVolatile;  // the long way is not told apart by what it reads
     Evaluation ev;
     ev.data = {value, &table, origin, target};
     ev.name = name;
@@ -734,6 +779,13 @@ Engine::Result<float> Formula::CalculateByText(float value, IStatsReader* origin
     return result;
 }
 
+unsigned Formula::VolatileEvaluations() {
+    return tVolatile;
+}
+void Formula::MarkVolatile() {
+    ++tVolatile;
+}
+
 const Formula::Compiled* Formula::CompiledForm() const {
     if (compiledFor_ && *compiledFor_ == formula) return compiled_.get();
     compiledFor_ = formula;
@@ -743,15 +795,23 @@ const Formula::Compiled* Formula::CompiledForm() const {
     auto compiled = std::make_shared<Compiled>();
     int entries = 0;
     if (!compiled->Build(text, entries)) return nullptr;
+    compiled->substitutions = entries;
     compiled->program = Core::Math::Parser(compiled->templateText, /*slots=*/true).ParseExpression();
+    compiled->pure = compiled->pure && compiled->program;
     compiled_ = std::move(compiled);
     return compiled_.get();
 }
 
 Engine::Result<float> Formula::Calculate(float value, IStatsReader* origin, IStatsReader* target,
                                          std::string_view name) const {
+    BudgetScope scope;
     const Compiled* compiled = CompiledForm();
-    if (!compiled) return CalculateByText(value, origin, target, name);
+    // Past what is left of the budget, the long way counts substitution by substitution and
+    // caps where the cap falls.
+    if (!compiled || tBudget.iterations + compiled->substitutions > MAX_ITERATIONS + 1)
+        return CalculateByText(value, origin, target, name);
+    tBudget.iterations += compiled->substitutions;
+    if (!compiled->pure) ++tVolatile;
     Evaluation ev;
     ev.data = {value, &table, origin, target};
     ev.name = name;

@@ -61,8 +61,18 @@ public:
         IStatsReader* target = nullptr;
     };
 
-    /// Substitutions per evaluation before every further one reads "-1" (with one log line).
+    /// Substitutions per evaluation before every further one reads "-1" (with one log line). The
+    /// budget is the whole evaluation's: a stat clause computing another stat's formula draws
+    /// on it too.
     static constexpr int MAX_ITERATIONS = 500;
+
+    /// Counts, on this thread, the evaluations whose result may change while no stat changes:
+    /// those that read dice, chance, rand, variables or the other side, logged a warning or an
+    /// error, hit the substitution cap, or went the long way. A caller that keeps a result
+    /// compares the count before and after computing it.
+    static unsigned VolatileEvaluations();
+    /// Counts one such evaluation (a caller's own error, such as a formula reaching itself).
+    static void MarkVolatile();
 
     std::string formula = "this[value]";
     Table table;

@@ -87,6 +87,7 @@ void Stats::OnDestroy() {
 void Stats::RequireInit(bool forceInit) {
     if (initialized_ && !forceInit) return;
     initialized_ = true;
+    Changed();
     for (auto& [id, stef] : runtimeStefsData_.items)
         for (const StatusEffect::Runtime& instance : stef->listStatus) Discard(instance);
     runtimeStatsData_ = {};
@@ -94,6 +95,7 @@ void Stats::RequireInit(bool forceInit) {
     runtimeStefsData_ = {};
     statsByName_.clear();
     attrsByName_.clear();
+    lastStat_ = nullptr;
     NameTables& tables = Tables();
     const auto& stats = tables.database->GetStatAssets();
     for (size_t i = 0; i < stats.size(); ++i) {
@@ -137,8 +139,13 @@ void Stats::RequireInit(bool forceInit) {
 }
 
 Stats::RuntimeStatData* Stats::Stat(const std::string& name) {
-    RequireInit(false);
-    if (auto found = statsByName_.find(name); found != statsByName_.end()) return found->second;
+    if (!initialized_) RequireInit(false);
+    if (lastStat_ && name == lastStatName_) return lastStat_;
+    if (auto found = statsByName_.find(name); found != statsByName_.end()) {
+        lastStatName_ = name;
+        lastStat_ = found->second;
+        return lastStat_;
+    }
     NameTables& tables = Tables();
     auto id = tables.stats.find(name);
     if (id == tables.stats.end()) {
@@ -151,7 +158,7 @@ Stats::RuntimeStatData* Stats::Stat(const std::string& name) {
 }
 
 Stats::RuntimeAttrData* Stats::Attr(const std::string& name) {
-    RequireInit(false);
+    if (!initialized_) RequireInit(false);
     if (auto found = attrsByName_.find(name); found != attrsByName_.end()) return found->second;
     NameTables& tables = Tables();
     auto id = tables.attributes.find(name);
@@ -174,10 +181,14 @@ const Stats::RuntimeAttrData* Stats::FindAttr(const std::string& attribute) {
 float Stats::GetStat(const std::string& name, Stats* target) {
     RuntimeStatData* data = Stat(name);
     if (!data) return 0;
+    // Without another side, a value computed since the last change is still the value.
+    if (!target && data->valueAt == changes_) return data->value;
+    const unsigned volatileBefore = Formula::VolatileEvaluations();
     float v = data->baseValue;
     if (data->formula) {
         for (const Computing& c : tComputing) {
             if (c.stats == this && c.stat == data) {
+                Formula::MarkVolatile();
                 Engine::Log::Error("stat " + name + " reaches itself through its formula; it reads 0 there",
                                    this);
                 return 0;
@@ -200,6 +211,10 @@ float Stats::GetStat(const std::string& name, Stats* target) {
                 percent = 0;
             }
         }
+    }
+    if (!target && Formula::VolatileEvaluations() == volatileBefore) {
+        data->value = v;
+        data->valueAt = changes_;
     }
     return v;
 }
@@ -233,32 +248,64 @@ const StatDisplay* Stats::GetAttrDisplay(const std::string& attribute) {
     RuntimeAttrData* data = Attr(attribute);
     return data && data->attrAsset ? &data->attrAsset->attribute : nullptr;
 }
+const StatDisplay* Stats::GetStatusEffectDisplay(const std::string& uniqueID) {
+    RequireInit(false);
+    RuntimeStefData* data = runtimeStefsData_.Find(uniqueID);
+    if (data && data->statusEffect) return &data->statusEffect->statusEffect;
+    // Effects that never became active have no run-time entry; their display comes from the
+    // database.
+    std::shared_ptr<StatusEffectAsset> asset = Tables().database->GetStatusEffect(uniqueID);
+    return asset ? &asset->statusEffect : nullptr;
+}
+
+namespace {
+const StatDisplay kNoDisplay{};
+const StatDisplay& Or(const StatDisplay* d) {
+    return d ? *d : kNoDisplay;
+}
+}  // namespace
+
 std::string Stats::GetStatTitle(const std::string& stat) {
-    const StatDisplay* d = GetStatDisplay(stat);
-    return d ? d->title.GetText() : std::string();
+    return Or(GetStatDisplay(stat)).title.GetText();
 }
 std::string Stats::GetStatDescription(const std::string& stat) {
-    const StatDisplay* d = GetStatDisplay(stat);
-    return d ? d->description.GetText() : std::string();
+    return Or(GetStatDisplay(stat)).description.GetText();
+}
+std::string Stats::GetStatShortName(const std::string& stat) {
+    return Or(GetStatDisplay(stat)).shortName;
+}
+std::shared_ptr<Engine::Sprite> Stats::GetStatIcon(const std::string& stat) {
+    return Or(GetStatDisplay(stat)).icon;
+}
+Engine::Color Stats::GetStatColor(const std::string& stat) {
+    return Or(GetStatDisplay(stat)).color;
 }
 std::string Stats::GetAttrTitle(const std::string& attribute) {
-    const StatDisplay* d = GetAttrDisplay(attribute);
-    return d ? d->title.GetText() : std::string();
+    return Or(GetAttrDisplay(attribute)).title.GetText();
 }
 std::string Stats::GetAttrDescription(const std::string& attribute) {
-    const StatDisplay* d = GetAttrDisplay(attribute);
-    return d ? d->description.GetText() : std::string();
+    return Or(GetAttrDisplay(attribute)).description.GetText();
+}
+std::string Stats::GetAttrShortName(const std::string& attribute) {
+    return Or(GetAttrDisplay(attribute)).shortName;
+}
+std::shared_ptr<Engine::Sprite> Stats::GetAttrIcon(const std::string& attribute) {
+    return Or(GetAttrDisplay(attribute)).icon;
+}
+Engine::Color Stats::GetAttrColor(const std::string& attribute) {
+    return Or(GetAttrDisplay(attribute)).color;
 }
 std::string Stats::GetStatusEffectTitle(const std::string& uniqueID) {
-    RequireInit(false);
-    RuntimeStefData* data = runtimeStefsData_.Find(uniqueID);
-    return data && data->statusEffect ? data->statusEffect->statusEffect.title.GetText() : std::string();
+    return Or(GetStatusEffectDisplay(uniqueID)).title.GetText();
 }
 std::string Stats::GetStatusEffectDescription(const std::string& uniqueID) {
-    RequireInit(false);
-    RuntimeStefData* data = runtimeStefsData_.Find(uniqueID);
-    return data && data->statusEffect ? data->statusEffect->statusEffect.description.GetText()
-                                      : std::string();
+    return Or(GetStatusEffectDisplay(uniqueID)).description.GetText();
+}
+std::shared_ptr<Engine::Sprite> Stats::GetStatusEffectIcon(const std::string& uniqueID) {
+    return Or(GetStatusEffectDisplay(uniqueID)).icon;
+}
+Engine::Color Stats::GetStatusEffectColor(const std::string& uniqueID) {
+    return Or(GetStatusEffectDisplay(uniqueID)).color;
 }
 int Stats::GetStatusEffectStack(const std::string& uniqueID) {
     RequireInit(false);
@@ -297,6 +344,7 @@ void Stats::ChangeStatBase(const std::string& stat, bool inform, const std::func
     RuntimeStatData* data = Stat(stat);
     if (!data) return;
     data->baseValue = change(data->baseValue);
+    Changed();
     data->onChange.Invoke();
     NotifyStat(stat, Operation::Change, inform);
 }
@@ -314,7 +362,9 @@ void Stats::MultiplyStatBase(const std::string& stat, float value, bool inform) 
 float Stats::ClampAttr(RuntimeAttrData& attr) {
     const float min = attr.attrAsset ? attr.attrAsset->attribute.minValue : 0;
     const float max = attr.statAsset ? GetStat(attr.statAsset->stat.uniqueName) : 0;
-    attr.value = std::max(min, std::min(attr.value, max));
+    const float clamped = std::max(min, std::min(attr.value, max));
+    if (clamped != attr.value) Changed();
+    attr.value = clamped;
     return attr.value;
 }
 
@@ -322,6 +372,7 @@ void Stats::ChangeAttr(const std::string& attribute, bool inform, const std::fun
     RuntimeAttrData* data = Attr(attribute);
     if (!data) return;
     data->value = change(data->value);
+    Changed();
     ClampAttr(*data);
     data->onChange.Invoke();
     Notify(onChangeAttr, "", Operation::Change, inform);
@@ -353,6 +404,7 @@ void Stats::AddStatModifier(const StatModifier& modifier, bool inform) {
     data->statsModifiers.push_back(modifier);
     std::stable_sort(data->statsModifiers.begin(), data->statsModifiers.end(),
                      [](const StatModifier& a, const StatModifier& b) { return a.type < b.type; });
+    Changed();
     data->onChange.Invoke();
     NotifyStat(modifier.stat->stat.uniqueName, Operation::Add, inform);
 }
@@ -372,6 +424,7 @@ void Stats::RemoveStatModifier(const StatModifier& modifier, bool inform) {
     });
     if (it == mods.end()) return;
     mods.erase(it);
+    Changed();
     data->onChange.Invoke();
     NotifyStat(modifier.stat->stat.uniqueName, Operation::Remove, inform);
 }
@@ -551,6 +604,7 @@ bool Stats::OnLoad(const Core::SaveRecord& record) {
         }
         if (s.contains("baseValue") && Core::RecordJson::ReadNumber(s["baseValue"], value))
             data->baseValue = value;
+        Changed();
         Notify(onChangeStat, data->statAsset->stat.uniqueName, Operation::Change, true);
     }
     for (const auto& a : array("attrs")) {
@@ -562,6 +616,7 @@ bool Stats::OnLoad(const Core::SaveRecord& record) {
             continue;
         }
         if (a.contains("value") && Core::RecordJson::ReadNumber(a["value"], value)) data->value = value;
+        Changed();
         Notify(onChangeAttr, data->attrAsset->attribute.uniqueName, Operation::Change, true);
     }
     const float now = Now();

@@ -7,12 +7,15 @@
 ///   float speed = stats->GetStat("speed");             // base, through its formula, modifiers
 ///   stats->AddStatusEffect(poison, true);              // runs the effect's on-start list
 ///
-/// A stat's value is computed on every read: (formula of the base value + constant modifiers) ×
-/// (1 + percent modifiers / 100). Attributes stay between their minimum and their stat; a change of
-/// that stat clamps them at once. Status effects stack up to their limit (the oldest ends first)
-/// and expire after their duration in game time. Names that match nothing are reported and read 0;
-/// changes through them do nothing.
+/// A stat's value is (formula of the base value + constant modifiers) × (1 + percent modifiers /
+/// 100). It is kept between changes of this character's base values, modifiers and attributes;
+/// a formula that reads dice, chance, rand, variables or the other side, or logs a warning, is
+/// computed on every read. Formula assets are read-only while the game runs. Attributes stay between their
+/// minimum and their stat; a change of that stat clamps them at once. Status effects stack up to their limit
+/// (the oldest ends first) and expire after their duration in game time. Names that match nothing are
+/// reported and read 0; changes through them do nothing.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +55,9 @@ public:
         std::shared_ptr<StatAsset> statAsset;
         Engine::Event<> onChange;
         std::vector<StatModifier> statsModifiers;  ///< sorted by type: constants first
+        /// The value as last computed, good while the stats' change count is `valueAt`.
+        float value = 0;
+        unsigned valueAt = 0;
     };
     struct RuntimeAttrData {
         int index = 0;
@@ -81,12 +87,23 @@ public:
     float GetAttrValuePercent(const std::string& attribute, Stats* target = nullptr);
     const StatDisplay* GetStatDisplay(const std::string& stat);
     const StatDisplay* GetAttrDisplay(const std::string& attribute);
+    const StatDisplay* GetStatusEffectDisplay(const std::string& uniqueID);
+    /// Display data of a definition; titles and descriptions in the current language. Unknown
+    /// names give an empty text, no icon and the default grey.
     std::string GetStatTitle(const std::string& stat);
     std::string GetStatDescription(const std::string& stat);
+    std::string GetStatShortName(const std::string& stat);
+    std::shared_ptr<Engine::Sprite> GetStatIcon(const std::string& stat);
+    Engine::Color GetStatColor(const std::string& stat);
     std::string GetAttrTitle(const std::string& attribute);
     std::string GetAttrDescription(const std::string& attribute);
+    std::string GetAttrShortName(const std::string& attribute);
+    std::shared_ptr<Engine::Sprite> GetAttrIcon(const std::string& attribute);
+    Engine::Color GetAttrColor(const std::string& attribute);
     std::string GetStatusEffectTitle(const std::string& uniqueID);
     std::string GetStatusEffectDescription(const std::string& uniqueID);
+    std::shared_ptr<Engine::Sprite> GetStatusEffectIcon(const std::string& uniqueID);
+    Engine::Color GetStatusEffectColor(const std::string& uniqueID);
     int GetStatusEffectStack(const std::string& uniqueID);
     /// Identifiers of the status effects with an active instance, in the order they first came.
     std::vector<std::string> GetStatusEffects(bool useType = false,
@@ -159,14 +176,28 @@ private:
     void EndInstance(const StatusEffect::Runtime& instance);
     static void Discard(const StatusEffect::Runtime& instance);
     float Now() const;
+    /// Something a formula may read changed: every kept stat value is stale.
+    void Changed() { ++changes_; }
 
+    unsigned changes_ = 1;  ///< counts changes of base values, modifiers and attributes
     bool initialized_ = false;
     bool registered_ = false;
     Keyed<RuntimeStatData> runtimeStatsData_;
     Keyed<RuntimeAttrData> runtimeAttrsData_;
     Keyed<RuntimeStefData> runtimeStefsData_;
-    std::unordered_map<std::string, RuntimeStatData*> statsByName_;
-    std::unordered_map<std::string, RuntimeAttrData*> attrsByName_;
+    // Names are short and read often: a cheap hash beats the default's scan of small tables.
+    struct NameHash {
+        size_t operator()(const std::string& name) const noexcept {
+            uint64_t h = 14695981039346656037ull;  // FNV-1a
+            for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<std::string, RuntimeStatData*, NameHash> statsByName_;
+    // The stat found last: a display or a formula reads the same stat again and again.
+    std::string lastStatName_;
+    RuntimeStatData* lastStat_ = nullptr;
+    std::unordered_map<std::string, RuntimeAttrData*, NameHash> attrsByName_;
 };
 
 }  // namespace Storyloom::Stats

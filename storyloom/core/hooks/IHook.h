@@ -34,7 +34,9 @@ public:
         return found;
     }
 
-    void Awake() override { GetWorld().template Local<Slot>().instance = Engine::Ref<Engine::Component>(this); }
+    void Awake() override {
+        GetWorld().template Local<Slot>().instance = Engine::Ref<Engine::Component>(this);
+    }
     void OnDestroy() override {
         auto& slot = GetWorld().template Local<Slot>();
         if (slot.instance.Get() == this) slot.instance.Reset();
@@ -49,8 +51,12 @@ private:
     };
 };
 
-/// Marks the player's object.
-class HookPlayer : public IHook<HookPlayer> {};
+/// Marks the player's object. A player object made by a scene load that placed the player
+/// (`ScenePlayerPlacement`) moves to that placement when its hook wakes, if nothing took it first.
+class HookPlayer : public IHook<HookPlayer> {
+public:
+    void Awake() override;
+};
 /// Marks the main camera's object.
 class HookCamera : public IHook<HookCamera> {};
 

@@ -5,6 +5,7 @@
 #include "platform/ui/PhysicsRaycaster.h"
 #include "platform/ui/RectTransform.h"
 #include "storyloom/core/hooks/IHook.h"
+#include "storyloom/core/input/StoryloomInputModule.h"
 
 namespace Storyloom::Core {
 
@@ -20,7 +21,7 @@ void EventSystemManager::OnCreate() {
     Engine::SceneObject* self = GetSceneObject();
     if (!self->GetComponent<Engine::EventSystem>()) self->AddComponent<Engine::EventSystem>();
     Engine::PointerInputModule* module = self->GetComponent<Engine::PointerInputModule>();
-    if (!module) module = self->AddComponent<Engine::PointerInputModule>();
+    if (!module) module = self->AddComponent<StoryloomInputModule>();
     inputModule = module;
     sceneLoaded_ = world.GetSceneManager().sceneLoaded.Subscribe(
         [ref = Engine::Ref<EventSystemManager>(this)](Engine::Scene&, Engine::LoadSceneMode) {
@@ -54,6 +55,8 @@ void EventSystemManager::SetUpCamera() {
 }
 
 Engine::SceneObject* EventSystemManager::GetPointerSceneObject(int pointerID) {
+    if (auto* own = dynamic_cast<StoryloomInputModule*>(inputModule.Get()))
+        return own->SceneObjectUnderPointer(pointerID);
     Engine::EventSystem* system = Engine::EventSystem::current(GetWorld());
     return system ? system->ObjectUnderPointer(pointerID) : nullptr;
 }

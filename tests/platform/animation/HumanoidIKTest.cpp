@@ -6,7 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "AnimationFixture.h"
+#include "support/AnimationFixture.h"
 #include "platform/animation/Avatar.h"
 #include "platform/math/Rotation.h"
 #include "platform/scene/SceneObject.h"

@@ -3,7 +3,7 @@
 // connections that can be undone and refused.
 #include <gtest/gtest.h>
 
-#include "AnimationFixture.h"
+#include "support/AnimationFixture.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/PlayGraph.h"
 #include "platform/scene/SceneObject.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "AnimationFixture.h"
+#include "support/AnimationFixture.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/Avatar.h"
 #include "platform/reflect/TypeRegistry.h"

@@ -136,6 +136,25 @@ TEST_F(InputScript, AppliedEventsAppearInTheTrace) {
                                                "3 input.cursor_lock mode=Locked"}));
 }
 
+// Keys type nothing; `text` entries do: the frame's input string holds what its entries typed, in
+// file order, for that frame only, and each entry is traced.
+TEST_F(InputScript, TextEntriesTypeTheFramesInputString) {
+    std::vector<std::string> lines;
+    world->GetTrace().SetSink([&](const Engine::TraceEvent& e) {
+        if (e.kind == "input.text")
+            lines.push_back(std::to_string(e.frame) + " " + e.fields.front().second.ToString());
+    });
+    Input& in = Use(R"([{"frame": 2, "text": "h\u00e9"}, {"frame": 1, "down": "A"},
+                        {"frame": 2, "text": "llo\b"}])");
+    RunFrames(1);
+    EXPECT_EQ(in.inputString(), "");
+    RunFrames(1);
+    EXPECT_EQ(in.inputString(), "h\xc3\xa9llo\b");
+    RunFrames(1);
+    EXPECT_EQ(in.inputString(), "");
+    EXPECT_EQ(lines, (std::vector<std::string>{"2 h\xc3\xa9", "2 llo\b"}));
+}
+
 TEST(InputScriptErrors, BadFilesNameTheEntryAndLine) {
     struct Case {
         const char* text;
@@ -170,6 +189,8 @@ TEST(InputScriptErrors, BadFilesNameTheEntryAndLine) {
          "f.json: entry 0 (line 1): a 'Began' touch needs 'position'"},
         {"[{\"frame\": 1, \"mouse\": [1]}]",
          "f.json: entry 0 (line 1): 'mouse' must be an array of two numbers [x, y]"},
+        {"[{\"frame\": 1, \"text\": 5}]",
+         "f.json: entry 0 (line 1): 'text' must be a string of typed characters, not a number"},
         {"[{\"frame\": 1, \"down\": true}]",
          "f.json: entry 0 (line 1): 'down' must be a key name or key code, not a boolean"},
         {"[{\"frame\": 1, \"dwon\": \"E\"}]", "f.json: entry 0 (line 1): unknown field 'dwon'"},

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
@@ -397,6 +399,115 @@ TEST_F(StatsTest, ADivisionByZeroAndABadValueFormatAreRefusedWithAMessage) {
     EXPECT_EQ(text->text, "50/100");
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("valueFormat"), std::string::npos) << log.Errors()[0];
+}
+
+}  // namespace
+
+namespace {
+
+// Stat values are kept between changes; each row changes something the formulas read and checks
+// that the next read sees it, through the real change operations.
+TEST_F(StatsTest, AKeptValueFollowsEveryChangeItsFormulaReads) {
+    Write("Stats/All.json", R"({"type": "Storyloom.Stats.StatsAsset", "fields": {"stats": [
+         "Stats/Level", "Stats/MaxHp", "Stats/Power", "Stats/Guard", "Stats/Luck"]}})");
+    Write("Stats/Guard.json", R"({"type": "Storyloom.Stats.StatAsset", "fields": {"uniqueID": "s-guard",
+         "stat": {"uniqueName": "guard", "baseValue": 0, "formula": "Stats/GuardFormula"}}})");
+    Write("Stats/GuardFormula.json", R"({"type": "Storyloom.Stats.FormulaAsset", "fields": {"formula": {
+         "formula": "attr[health] + stat[power]"}}})");
+    Write("Stats/Luck.json", R"({"type": "Storyloom.Stats.StatAsset", "fields": {"uniqueID": "s-luck",
+         "stat": {"uniqueName": "luck", "baseValue": 0, "formula": "Stats/LuckFormula"}}})");
+    Write("Stats/LuckFormula.json", R"({"type": "Storyloom.Stats.FormulaAsset", "fields": {"formula": {
+         "formula": "dice[1,1000000] + bogus"}}})");
+    Stats* hero = Hero();
+    const StatModifier levelUp{StatNamed("Stats/Level"), StatModifier::EffectType::Contant, 1};
+    const StatModifier hpBoost{StatNamed("Stats/MaxHp"), StatModifier::EffectType::Percent, 100};
+    struct Row {
+        const char* change;
+        std::function<void()> apply;
+        float power, guard;  // guard = health + power
+    };
+    const Row rows[] = {
+        {"nothing yet", [] {}, 16, 66},
+        {"level's base", [&] { hero->SetStatBase("level", 5); }, 20, 70},
+        {"a modifier of level", [&] { hero->AddStatModifier(levelUp); }, 22, 72},
+        {"the attribute", [&] { hero->AddAttrValue("health", 8, false); }, 22, 80},
+        {"its maximum clamps it", [&] { hero->SetStatBase("max-hp", 30); }, 22, 52},
+        {"a percent modifier of the maximum", [&] { hero->AddStatModifier(hpBoost); }, 22, 52},
+        {"the attribute again", [&] { hero->SetAttrValue("health", 60); }, 22, 82},
+        {"the modifier removed", [&] { hero->RemoveStatModifier(levelUp); }, 20, 80},
+        {"the maximum's modifier removed: clamped", [&] { hero->RemoveStatModifier(hpBoost); }, 20, 50},
+        {"re-initialised", [&] { hero->RequireInit(true); }, 16, 66},
+    };
+    for (const Row& row : rows) {
+        row.apply();
+        for (int read = 0; read < 2; ++read) {
+            EXPECT_EQ(hero->GetStat("power"), row.power) << row.change;
+            EXPECT_EQ(hero->GetStat("guard"), row.guard) << row.change;
+        }
+    }
+    // Dice are thrown, and the unknown term warned about, on every read.
+    log.Clear();
+    std::set<float> luck;
+    for (int i = 0; i < 8; ++i) luck.insert(hero->GetStat("luck"));
+    EXPECT_GT(luck.size(), 1u);
+    EXPECT_EQ(log.Warnings().size(), 8u);
+}
+
+// Formulas that read each other many times share one substitution budget: an evaluation that
+// would multiply without bound stops at the cap, says so once, and returns.
+TEST_F(StatsTest, NestedFormulasShareOneSubstitutionBudget) {
+    std::string list;
+    constexpr int kDepth = 16;  // 2^16 reads of the last stat without a shared budget
+    for (int i = 0; i < kDepth; ++i) {
+        const std::string n = std::to_string(i);
+        list += (i ? ", " : "") + std::string("\"Stats/Chain") + n + "\"";
+        const std::string next = i + 1 < kDepth ? "stat[chain" + std::to_string(i + 1) + "]" : "1";
+        Write("Stats/Chain" + n + ".json",
+              R"({"type": "Storyloom.Stats.StatAsset", "fields": {"uniqueID": "s-chain)" + n +
+                  R"(", "stat": {"uniqueName": "chain)" + n + R"(", "formula": "Stats/ChainFormula)" + n +
+                  R"("}}})");
+        Write("Stats/ChainFormula" + n + ".json",
+              R"({"type": "Storyloom.Stats.FormulaAsset", "fields": {"formula": {"formula": ")" + next +
+                  " + " + next + R"( + chance[0]"}}})");
+    }
+    Write("Stats/All.json", R"({"type": "Storyloom.Stats.StatsAsset", "fields": {"stats": [)" + list + "]}}");
+    Stats* hero = Hero();
+    log.Clear();
+    hero->GetStat("chain0");
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{
+                  "formula Stats/ChainFormula15: more than 500 substitutions; every further part "
+                  "reads -1"});
+    // A fresh read has a fresh budget: the short end of the chain computes in full.
+    log.Clear();
+    EXPECT_EQ(hero->GetStat("chain15"), 3);  // 1 + 1 + chance[0] (always 1)
+    EXPECT_TRUE(log.Warnings().empty());
+}
+
+TEST_F(StatsTest, DisplayDataOfStatsAttributesAndEffects) {
+    Write("Stats/Level.json", R"({"type": "Storyloom.Stats.StatAsset", "fields": {"uniqueID": "s-level",
+         "stat": {"uniqueName": "level", "shortName": "LVL", "title": {"content": "Level"}, "color": [1, 0, 0, 1],
+                  "baseValue": 3}}})");
+    Write("Stats/Health.json", R"({"type": "Storyloom.Stats.AttrAsset", "fields": {"uniqueID": "a-health",
+         "attribute": {"uniqueName": "health", "shortName": "HP", "description": {"content": "How much more you take"},
+                       "color": [0, 1, 0, 1], "stat": "Stats/MaxHp", "percent": 0.5}}})");
+    Stats* hero = Hero();
+    const Engine::Color grey{0.5f, 0.5f, 0.5f, 1.0f};
+    EXPECT_EQ(hero->GetStatShortName("level"), "LVL");
+    EXPECT_EQ(hero->GetStatTitle("level"), "Level");
+    EXPECT_EQ(hero->GetStatColor("level"), (Engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(hero->GetStatIcon("level"), nullptr);
+    EXPECT_EQ(hero->GetAttrShortName("health"), "HP");
+    EXPECT_EQ(hero->GetAttrDescription("health"), "How much more you take");
+    EXPECT_EQ(hero->GetAttrColor("health"), (Engine::Color{0, 1, 0, 1}));
+    // An effect that was never active still has its display data; unknown names have none.
+    EXPECT_EQ(hero->GetStatusEffectColor("e-haste"), grey);
+    EXPECT_EQ(hero->GetStatusEffectTitle("e-nothing"), "");
+    EXPECT_EQ(hero->GetStatusEffectIcon("e-nothing"), nullptr);
+    log.Clear();
+    EXPECT_EQ(hero->GetStatShortName("luck"), "");
+    EXPECT_EQ(hero->GetAttrColor("mana"), grey);
+    EXPECT_EQ(log.Errors().size(), 2u);  // each unknown name is reported
 }
 
 }  // namespace
