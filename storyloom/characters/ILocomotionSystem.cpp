@@ -303,7 +303,9 @@ bool ILocomotionSystem::MoveCapsule(const glm::vec3& motion) {
 }
 
 void ILocomotionSystem::SetRotationOfCharacter(const glm::quat& rotation) {
-    if (Engine::Transform* transform = characterLocomotion->GetTransform()) transform->SetRotation(rotation);
+    // An unchanged rotation is not written: writing marks the transform (and the capsule) moved.
+    Engine::Transform* transform = characterLocomotion->GetTransform();
+    if (transform && transform->Rotation() != rotation) transform->SetRotation(rotation);
 }
 
 glm::quat ILocomotionSystem::CurrentRotation() const {
