@@ -1,8 +1,5 @@
 #include "Demo.h"
 
-#include "platform/input/Input.h"
-#include "platform/math/Vector.h"
-#include "platform/physics/CharacterMover.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "storyloom/core/actions/Actions.h"
 #include "storyloom/core/actions/ControlFlowActions.h"
@@ -15,20 +12,6 @@
 #include "storyloom/variables/VariableProperty.h"
 
 namespace Runner::Demo {
-
-// Walks its character mover with the "Horizontal" and "Vertical" axes (arrows or WASD), under
-// gravity, at `speed` metres per second.
-class KeyboardWalker : public Engine::Component {
-public:
-    float speed = 3.0f;
-    void Update() override {
-        auto* mover = GetSceneObject()->GetComponent<Engine::CharacterMover>();
-        Engine::Input* in = Engine::Input::Current();
-        if (!mover || !in) return;
-        glm::vec3 direction(in->GetAxis("Horizontal"), 0.0f, in->GetAxis("Vertical"));
-        mover->SimpleMove(Engine::ClampMagnitude(direction, 1.0f) * speed);
-    }
-};
 
 using Storyloom::Core::ActionArray;
 using Storyloom::Core::IAction;
@@ -60,10 +43,6 @@ public:
     }
 };
 
-const Engine::TypeRegistrar<KeyboardWalker, Engine::Component> kWalker("Demo.KeyboardWalker", [](auto& t) {
-    t.Summary("Demo only: walks the object's character mover with the arrow keys or WASD.");
-    t.Field("speed", &KeyboardWalker::speed);
-});
 const Engine::TypeRegistrar<CountVisit, IAction> kCount("Demo.CountVisit", [](auto& t) {
     t.Summary("Demo only: adds one to a number variable and says \"Visit number N\".");
     t.Field("counter", &CountVisit::counter);
