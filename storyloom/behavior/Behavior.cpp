@@ -388,6 +388,7 @@ void Behavior::PrepareState() {
 void Behavior::EnsureState() {
     const std::shared_ptr<const GraphLayout>& layout = behaviorGraph->Layout();
     if (layout_ == layout) return;
+    behaviorGraph->ReportProblems();
     layout_ = layout;
     const uint32_t nodes = static_cast<uint32_t>(layout->nodes.size());
     keptOffset_ = nodes;
