@@ -165,6 +165,8 @@ TEST_F(VariableOperations, RandomNumbersFollowTheSeedAndStayInRange) {
         {Step::Integer, -2.5f, 1, {-2, -1, 0}},
         {Step::Integer, 4, 4, {4}},
         {Step::Integer, 6, 2, {6}},
+        {Step::Integer, std::numeric_limits<float>::quiet_NaN(), 2, {0, 1}},  // no bound cuts to 0
+        {Step::Integer, 1e20f, 3e20f, {2147483647.0f}},                       // beyond int: the largest
         {Step::Decimal, -1.5f, 2.5f, {}},
         {Step::Decimal, 3, 3, {}},
     };
