@@ -197,8 +197,8 @@ std::string ReadAction(const std::string& name, const json& v, InputEvent& e) {
         return {};
     }
     return "unknown field '" + name +
-           "' (expected frame or time, and one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
-           "cursor_visible, focus, pause, text)";
+           "' (expected frame or time, and one of down, up, mouse, mouse_by, scroll, touch, text, cursor_lock, "
+           "cursor_visible, focus, pause)";
 }
 
 // Frames past this are never reached; the entry is kept, as one that never comes due.
@@ -267,8 +267,8 @@ std::string ReadEntry(const json& v, ScriptedInputSource::Entry& entry) {
     if (hasFrame && hasTime) return "give either 'frame' or 'time', not both";
     if (!hasFrame && !hasTime) return "give 'frame' or 'time'";
     if (action.empty())
-        return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, cursor_lock, "
-               "cursor_visible, focus, pause, text)";
+        return "no action (expected one of down, up, mouse, mouse_by, scroll, touch, text, cursor_lock, "
+               "cursor_visible, focus, pause)";
     return {};
 }
 

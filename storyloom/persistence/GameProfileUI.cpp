@@ -41,17 +41,19 @@ void GameProfileUI::OnDestroy() {
     token_ = 0;
 }
 
+void GameProfileUI::ShowNumber(Engine::Text& label, int shown) {
+    Engine::Result<std::string> text = Engine::Format(formatProfile, shown);
+    SL_CHECK(
+        text,
+        "GameProfileUI: formatProfile \"" + formatProfile + "\" cannot format the profile: " + text.Error(),
+        this);
+    label.text = *text;
+}
+
 void GameProfileUI::UpdateUI(int updateProfile) {
     const int shown = Nearest(profile.GetValue(GetSceneObject()));
     if (updateProfile != -1 && updateProfile != shown) return;
-    if (Engine::Text* label = textProfile.Get()) {
-        Engine::Result<std::string> text = Engine::Format(formatProfile, shown);
-        SL_CHECK(text,
-                 "GameProfileUI: formatProfile \"" + formatProfile +
-                     "\" cannot format the profile: " + text.Error(),
-                 this);
-        label->text = *text;
-    }
+    if (Engine::Text* label = textProfile.Get()) ShowNumber(*label, shown);
     Engine::Text* dateLabel = textDate.Get();
     SaveLoadManager* manager = SaveLoadManager::Instance();
     const SavesData::Profile* entry = dateLabel && manager ? manager->GetProfileInfo(shown) : nullptr;

@@ -29,6 +29,7 @@ public:
     void UpdateUI(int updateProfile);
 
 private:
+    void ShowNumber(Engine::Text& label, int shown);
     uint64_t token_ = 0;
 };
 

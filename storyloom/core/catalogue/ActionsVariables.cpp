@@ -5,6 +5,7 @@
 #include "platform/scene/SceneObject.h"
 #include "storyloom/core/hooks/IHook.h"
 #include "storyloom/variables/LocalVariablesUtilities.h"
+#include "storyloom/variables/VariablesManager.h"
 
 namespace Storyloom::Core {
 
@@ -113,26 +114,45 @@ bool ActionVariablesToggleBool::InstantExecute(Engine::SceneObject* target, cons
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-/// What a loaded scene can tell about the variable an action writes: a global or local without a
-/// name, a local on an object of the file that has no variable of that name.
-void CheckVariable(const Variables::VariableProperty& variable, Engine::Problems& out) {
+void CheckVariableField(const Variables::VariableProperty& variable, const std::string& field,
+                        const std::string& effect, Engine::Problems& out, bool globalMustExist) {
     using Kind = Variables::VariableProperty::GetVarType;
-    if (variable.variableType == Kind::GlobalVariable && variable.global.name.empty()) {
-        out.push_back("variable: names no global variable; nothing is written");
+    if (variable.variableType == Kind::GlobalVariable) {
+        const std::string& name = variable.global.name;
+        if (name.empty()) {
+            out.push_back(field + ": names no global variable; " + effect);
+        } else if (globalMustExist && !Variables::VariablesManager::ExistsGlobal(name)) {
+            out.push_back(field + ": there is no global variable \"" + name + "\"; " + effect);
+        }
     } else if (variable.variableType == Kind::LocalVariable) {
         const Variables::HelperLocalVariable& local = variable.local;
         const Engine::SceneObject* holder = local.targetObject.Get();
         if (local.name.empty()) {
-            out.push_back("variable: names no local variable; nothing is written");
+            out.push_back(field + ": names no local variable; " + effect);
         } else if (local.targetType == Variables::HelperLocalVariable::Target::SceneObject && holder &&
                    local.name.find(Variables::LocalVariablesUtilities::SLASH_CHAR) == std::string::npos &&
                    !Variables::LocalVariablesUtilities::Get(holder, local.name, true)) {
-            out.push_back("variable: " + holder->Path() + " has no local variable \"" + local.name +
-                          "\"; nothing is written");
+            out.push_back(field + ": " + holder->Path() + " has no local variable \"" + local.name + "\"; " +
+                          effect);
         }
     }
+}
+
+void CheckListField(const Variables::HelperListVariable& list, const std::string& field, const std::string& effect,
+                    Engine::Problems& out) {
+    if (list.targetType != Variables::HelperListVariable::Target::SceneObject) return;
+    const Engine::SceneObject* holder = list.targetObject.Get();
+    if (!holder) {
+        out.push_back(field + ": names no object; " + effect);
+    } else if (!holder->GetComponent<Variables::ListVariables>()) {
+        out.push_back(field + ": " + holder->Path() + " has no list variable; " + effect);
+    }
+}
+
+namespace {
+
+void CheckVariable(const Variables::VariableProperty& variable, Engine::Problems& out) {
+    CheckVariableField(variable, "variable", "nothing is written", out);
 }
 
 template <class A>

@@ -13,9 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Color.h"
+#include "platform/core/Result.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
-#include "platform/core/Color.h"
 #include "storyloom/core/actions/IAction.h"
 #include "storyloom/variables/VariableProperty.h"
 
@@ -131,6 +132,17 @@ public:
 
     void ExecuteAssignement(Engine::SceneObject* invoker) override;
 };
+
+/// What a loaded scene can tell about the variable reference in `field`: a global or local without
+/// a name, a local on an object of the file that has no variable of that name, and with
+/// `globalMustExist` a global the game's variables do not have. Each line ends with `effect`
+/// (what happens at run time, "nothing is written").
+void CheckVariableField(const Variables::VariableProperty& variable, const std::string& field,
+                        const std::string& effect, Engine::Problems& out, bool globalMustExist = false);
+
+/// The same for a list selector that names a fixed holder: no holder, or one without a list.
+void CheckListField(const Variables::HelperListVariable& list, const std::string& field, const std::string& effect,
+                    Engine::Problems& out);
 
 /// Reads the variable for the invoker and writes back its negation. A missing variable, or one
 /// that does not hold a Bool, is left unchanged with a warning naming it.

@@ -134,7 +134,8 @@ TEST(MotionScenario, NearestAndGatheredObjects) {
 
 // Names that match nothing the file can show: a component class no type has, a tag no object
 // carries and no ActionChangeTag gives. Loading warns, naming the field; a tag taken from a
-// variable is not judged.
+// variable is not judged. The gathering action's default class, "Character", names the
+// characters' class and is not warned about.
 TEST(MotionScenario, ValidateWarnsAboutClassNamesAndTagsThatMatchNothing) {
     const std::string scene =
         std::string(STORYLOOM_SOURCE_DIR) + "/tests/scenarios/catalogue/motion-bad-names.scene.json";
@@ -147,9 +148,6 @@ TEST(MotionScenario, ValidateWarnsAboutClassNamesAndTagsThatMatchNothing) {
         scene +
             ": Seeker (Storyloom.Core.ActionNearestTag): tagName: no object in the scene is tagged "
             "\"Enemmy\", nor is it given by an ActionChangeTag, so only objects tagged later can be found",
-        scene +
-            ": Seeker (Storyloom.Core.ActionGatherComponentsByDistance): component: \"Character\" names no "
-            "single component class, so nothing qualifies",
         scene +
             ": Seeker (Storyloom.Core.ActionGatherTagsByDistance): withTag: no object in the scene is tagged "
             "\"Boss\", nor is it given by an ActionChangeTag, so only objects tagged later can be found",

@@ -1,0 +1,50 @@
+#include "storyloom/characters/CharacterState.h"
+
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/AvatarMask.h"
+
+namespace Storyloom::Characters {
+
+std::shared_ptr<Engine::AnimatorController> CharacterState::GetRuntimeAnimatorController() const {
+    switch (type) {
+        case StateType::Simple:
+            return rtcSimple;
+        case StateType::Locomotion:
+            return rtcLocomotion;
+        case StateType::Other:
+            return rtcOther;
+    }
+    return nullptr;
+}
+
+}  // namespace Storyloom::Characters
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Storyloom::Characters {
+namespace {
+
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
+using ST = CharacterState::StateType;
+
+const EnumRegistrar<ST> kStateType("Storyloom.Characters.CharacterState.StateType",
+                                   {{"Simple", ST::Simple},
+                                    {"Locomotion", ST::Locomotion},
+                                    {"Other", ST::Other}});
+
+const TypeRegistrar<CharacterState, Engine::Asset> kCharacterState(
+    "Storyloom.Characters.CharacterState", [](auto& t) {
+        t.Summary("Names the animation controller of a character state and its enter and exit gestures.");
+        t.Field("type", &CharacterState::type);
+        t.Field("rtcSimple", &CharacterState::rtcSimple);
+        t.Field("rtcLocomotion", &CharacterState::rtcLocomotion);
+        t.Field("rtcOther", &CharacterState::rtcOther);
+        t.Field("enterClip", &CharacterState::enterClip);
+        t.Field("enterAvatarMask", &CharacterState::enterAvatarMask);
+        t.Field("exitClip", &CharacterState::exitClip);
+        t.Field("exitAvatarMask", &CharacterState::exitAvatarMask);
+    });
+
+}  // namespace
+}  // namespace Storyloom::Characters
