@@ -108,13 +108,13 @@ void CharacterAnimator::OnDestroy() {
 }
 
 // A missing character or state machine is said once; the frame step waits for them.
-bool CharacterAnimator::Ready() {
-    if (!character.Get()) {
+bool CharacterAnimator::Ready(const Character* c, const Engine::Animator* model) {
+    if (!c) {
         if (!warnedNoCharacter_) Engine::Log::Error(EXC_NO_CHARACTER, this);
         warnedNoCharacter_ = true;
         return false;
     }
-    if (!animator.Get()) {
+    if (!model) {
         if (!warnedNoAnimator_) Engine::Log::Error(EXC_NO_ANIMATOR, this);
         warnedNoAnimator_ = true;
         return false;
@@ -145,17 +145,19 @@ void CharacterAnimator::EnsureCompanions() {
 void CharacterAnimator::Update() {
     Engine::Animator* model = animator.Get();
     if (model && !model->GetSceneObject()->ActiveInHierarchy()) return;
-    if (!Ready()) return;
-    Character& c = *character;
+    Character* owner = character.Get();
+    if (!Ready(owner, model)) return;
+    Character& c = *owner;
     const Engine::World* world = Engine::World::Current();
     const float dt = world ? world->GetTime().DeltaTime() : 0.0f;
     const float timeScale = world ? world->GetTime().TimeScale() : 1.0f;
+    const float now = world ? world->GetTime().GameTime() : 0.0f;
     const Character::State& state = c.GetCharacterState();
 
     EnsureCompanions();
     characterAnimation.Update();
 
-    characterRotation.Update(Now());
+    characterRotation.Update(now);
     const float yaw = characterRotation.y.value;
 
     // The velocity as the turned model sees it.

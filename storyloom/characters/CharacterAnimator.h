@@ -169,7 +169,7 @@ public:
 private:
     std::shared_ptr<Engine::AnimatorController> BaseController() const;
     void SetupGraph();
-    bool Ready();
+    bool Ready(const Character* c, const Engine::Animator* model);
     void EnsureCompanions();
     float Now() const;
 
