@@ -1,5 +1,7 @@
 #include "storyloom/characters/Character.h"
 
+#include "storyloom/characters/CharacterAnimator.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -41,16 +43,18 @@ int Character::GetCharacterMotion() const {
 }
 
 void Character::Jump() {
-    characterLocomotion.Jump();
+    const int chain = characterLocomotion.Jump();
+    if (chain >= 0 && animator) animator->Jump(chain);
 }
 
 void Character::Jump(float force) {
-    characterLocomotion.Jump(force);
+    if (characterLocomotion.Jump(force) >= 0 && animator) animator->Jump(0);
 }
 
 bool Character::Dash(const glm::vec3& direction, float impulse, float duration, float drag) {
     if (characterLocomotion.isBusy) return false;
     characterLocomotion.Dash(direction, impulse, duration, drag);
+    if (animator) animator->Dash();
     if (GetWorld().GetTrace().Enabled()) GetWorld().GetTrace().Emit("character.dash", this);
     onDash.Invoke();
     return true;
