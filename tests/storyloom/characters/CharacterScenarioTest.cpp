@@ -144,13 +144,16 @@ TEST(CharacterScenario, FollowersKeepWithinTheRing) {
 }
 
 // Teleporting with a rotation, to a point or to an object, leaves the character standing there,
-// facing the new way, whatever it was doing.
+// facing the new way, whatever it was doing; one walking over the navigation mesh lands on the
+// far side of a fence too (its agent is moved there with it, not walked).
 TEST(CharacterScenario, TeleportWithRotationLeavesTheCharacterStanding) {
     CharacterRun run = RunCharacters(CharacterScene("teleport"), 2.0f);
     EXPECT_LT(Engine::Distance(run.Position("Runner") * glm::vec3(1, 0, 1), {3, 0, -4}), 1e-3f);
     EXPECT_NEAR(Yaw(run, "Runner"), 90.0f, 0.01f);
     EXPECT_LT(Engine::Distance(run.Position("Traveller") * glm::vec3(1, 0, 1), {-4, 0, 6}), 1e-3f);
     EXPECT_NEAR(Yaw(run, "Traveller"), 270.0f, 0.01f);
+    EXPECT_LT(Engine::Distance(run.Position("Navigator") * glm::vec3(1, 0, 1), {-8, 0, 4}), 0.01f);
+    EXPECT_NEAR(Yaw(run, "Navigator"), 0.0f, 0.01f);
 }
 
 // Saved while walking east, then stopped and teleported away facing south: the load (which
