@@ -68,7 +68,11 @@ void InputField::Start() {
 }
 
 void InputField::OnDisable() {
-    DeactivateInputField();
+    // While the World quits, nothing is told that the edit ended: its listeners may be gone.
+    if (GetWorld().IsQuitting())
+        focused_ = false;
+    else
+        DeactivateInputField();
     Selectable::OnDisable();
 }
 

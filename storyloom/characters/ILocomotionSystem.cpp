@@ -50,6 +50,7 @@ ILocomotionSystem::LOCOMOTION_SYSTEM ILocomotionSystem::Update() {
 
     dashMotion_ = glm::vec3(0.0f);
     dashFraction_ = 0.0f;
+    const bool wasDashing = isDashing;
     if (isDashing) {
         // The dash's speed over time: full for its duration, then an exponential decay until it is
         // no faster than running. This frame moves the exact integral of it over the frame.
@@ -76,6 +77,10 @@ ILocomotionSystem::LOCOMOTION_SYSTEM ILocomotionSystem::Update() {
                 dashVelocity = glm::vec3(0.0f);
             }
         }
+    }
+    if (wasDashing && !isDashing) {
+        Engine::Trace& trace = characterLocomotion->character->GetWorld().GetTrace();
+        if (trace.Enabled()) trace.Emit("character.dash.end", characterLocomotion->character);
     }
     return LOCOMOTION_SYSTEM::CapsuleMover;
 }
@@ -271,6 +276,15 @@ glm::vec3 ILocomotionSystem::DashFrameMotion(const glm::vec3& walkVelocity) cons
     return dashMotion_ + walkVelocity * (characterLocomotion->DeltaTime() * (1.0f - dashFraction_));
 }
 
+glm::vec3 ILocomotionSystem::GroundedDashDrop() const {
+    // A dash carries no vertical speed; on the ground it still keeps to it (down steps and slopes),
+    // so that the character does not count as airborne through a dash along the floor.
+    const Engine::CharacterMover* mover = characterLocomotion->Mover();
+    if (!mover || !mover->IsGrounded()) return glm::vec3(0.0f);
+    const float down = std::min(characterLocomotion->FrameVerticalSpeed(), 0.0f);
+    return Engine::Vector::Up * (down * characterLocomotion->DeltaTime() * dashFraction_);
+}
+
 void ILocomotionSystem::DisableAgent() {
     if (Engine::NavMeshAgent* agent = characterLocomotion->Agent(); agent && agent->Enabled())
         agent->SetEnabled(false);
@@ -286,6 +300,8 @@ void ILocomotionSystem::ReleaseAgent() {
 bool ILocomotionSystem::MoveCapsule(const glm::vec3& motion) {
     Engine::CharacterMover* mover = characterLocomotion->Mover();
     if (!mover || !mover->IsActiveAndEnabled()) return false;
+    const float dt = characterLocomotion->DeltaTime();
+    characterLocomotion->requestedVelocity = dt > 0.0f ? motion / dt : glm::vec3(0.0f);
     mover->Move(motion);
     return true;
 }

@@ -108,6 +108,8 @@ protected:
     /// The horizontal motion of a dashing frame: the dash's piece, and the walk `walkVelocity`
     /// over the part of the frame after the dash ended.
     glm::vec3 DashFrameMotion(const glm::vec3& walkVelocity) const;
+    /// The downward motion that keeps a grounded character on the ground during this frame's dash.
+    glm::vec3 GroundedDashDrop() const;
     /// Disables an enabled agent (capsule systems own the character while they run).
     void DisableAgent();
     /// Tells an agent not to drive the position or the up axis.

@@ -75,7 +75,7 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemDirectional::Update() {
     if (isRootMoving) {
         UpdateRootMovement(Engine::Vector::Up * l.FrameVerticalSpeed());
     } else if (DashFraction() > 0.0f) {
-        MoveCapsule(DashFrameMotion(velocity));
+        MoveCapsule(DashFrameMotion(velocity) + GroundedDashDrop());
         rot = CurrentRotation();
     } else {
         MoveCapsule(velocity * l.DeltaTime());
@@ -110,7 +110,7 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemTank::Update() {
     if (isRootMoving) {
         UpdateRootMovement(Engine::Vector::Up * l.FrameVerticalSpeed());
     } else if (DashFraction() > 0.0f) {
-        MoveCapsule(DashFrameMotion(velocity));
+        MoveCapsule(DashFrameMotion(velocity) + GroundedDashDrop());
         turn = Engine::kIdentityRotation;
     } else {
         MoveCapsule(velocity * l.DeltaTime());
@@ -259,7 +259,11 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemTarget::Update() {
 
 void LocomotionSystemTarget::Stopping() {
     CharacterLocomotion& l = *characterLocomotion;
-    if (Engine::NavMeshAgent* agent = l.Agent(); agent && agent->Enabled()) agent->isStopped = true;
+    // The agent stops and no longer turns the character: the final rotation is the target's.
+    if (Engine::NavMeshAgent* agent = l.Agent(); agent && agent->Enabled()) {
+        agent->isStopped = true;
+        agent->updateRotation = false;
+    }
     move = false;
     if (targetRotation.hasRotation && l.faceDirection == FACE_DIRECTION::MovementDirection)
         SetRotationOfCharacter(targetRotation.rotation);
@@ -307,6 +311,10 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemFollow::Update() {
     const bool stop =
         !target || (isFollowing && distance <= minRadius) || (!isFollowing && distance <= maxRadius);
     Engine::NavMeshAgent* agent = l.Agent();
+    if (isFollowing == stop) {
+        Engine::Trace& trace = l.character->GetWorld().GetTrace();
+        if (trace.Enabled()) trace.Emit("character.follow", l.character, {{"following", !stop}});
+    }
     if (stop) {
         isFollowing = false;
         if (usingNavigation && agent) {
@@ -323,6 +331,9 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemFollow::Update() {
         if (!agent->Enabled()) agent->SetEnabled(true);
         agent->updatePosition = true;
         agent->updateUpAxis = true;
+        // The agent brakes to rest just inside the inner radius (where following stops) instead of
+        // walking into the target.
+        agent->stoppingDistance = std::max(0.0f, minRadius - 0.05f);
         if (Engine::NavigationWorld* navigation = NavigationOf(l)) {
             const Engine::NavMeshHit hit = navigation->SamplePosition(targetPosition, 1.0f);
             if (hit.hit) agent->SetDestination(hit.position);

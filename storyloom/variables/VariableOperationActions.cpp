@@ -214,7 +214,9 @@ const TypeRegistrar<ActionVariableRandom, Core::IAction> kRandom(
         t.Check([](const ActionVariableRandom& a, Engine::Problems& out) {
             CheckNumberVariable(a, out);
             if (a.maxValue < a.minValue)
-                out.push_back("maxValue: below minValue; the number is drawn between the two as given");
+                out.push_back(a.step == ActionVariableRandom::Step::Integer
+                                  ? "maxValue: below minValue; every draw gives minValue"
+                                  : "maxValue: below minValue; the number is drawn between the two");
         });
     });
 

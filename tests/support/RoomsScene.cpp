@@ -9,9 +9,9 @@ namespace {
 
 // A local number variable "n" of object `room`, as the count actions name it.
 std::string Counter(const std::string& id, const std::string& room) {
-    return R"({"type":"Demo.CountVisit","id":")" + id +
-           R"(","fields":{"counter":{"variableType":"LocalVariable","local":{"name":"n","targetType":"SceneObject","targetObject":")" +
-           room + R"("}}}})";
+    return R"({"type":"Storyloom.Variables.ActionVariableAdd","id":")" + id +
+           R"(","fields":{"variable":{"variableType":"LocalVariable","local":{"name":"n","targetType":"SceneObject","targetObject":")" +
+           room + R"("}},"value":1}})";
 }
 
 std::string Room(int i, float wait, bool loops) {

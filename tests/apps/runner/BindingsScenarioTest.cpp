@@ -109,3 +109,31 @@ TEST(BindingsScenario, PointerKeysAndActionsMoveControlsAndVariablesTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// What `validate` tells a designer about controls and bindings filled in wrongly: each mistake
+// once, naming the file, the object, the type and the field.
+TEST(BindingsScenario, DesignerMistakesAreToldAtLoad) {
+    const std::string file = Scenario("checks.scene.json");
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(file, "", 0, false);
+    EXPECT_EQ(loaded.problems,
+              (std::vector<std::string>{file + ": Menu/Name: Engine.InputField.characterLimit: the "
+                                               "value -1 is out of range (at least 0); the field "
+                                               "keeps its default"}));
+    EXPECT_EQ(
+        loaded.warnings,
+        (std::vector<std::string>{
+            file +
+                ": Menu/Backwards (Engine.Slider): maxValue: below minValue; the value stays between the two",
+            file + ": Menu/TooLoud (Engine.Slider): value: outside minValue..maxValue; it is clamped into "
+                   "the range",
+            file + ": Menu/Unbound (Storyloom.Variables.ToggleVariable): variable: names no global variable; "
+                   "the "
+                   "toggle is not bound",
+            file + ": Menu/NoLocal (Storyloom.Variables.SliderVectorVariable): variable: names no local "
+                   "variable; the slider is not bound",
+        }));
+}
+
+}  // namespace

@@ -252,12 +252,9 @@ TEST_F(VariableOperations, MathThatDoesNotEvaluateLeavesTheResult) {
     actions->Execute();
     EXPECT_EQ(VariablesManager::GetGlobal("n"), Value(3.0f));
     EXPECT_EQ(VariablesManager::GetLocal(chest, "gold", false), Value(11.0f));
-    ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_EQ(
-        log.Errors()[0].rfind("ActionVariableMath: cannot evaluate \"3 * * 2\" (from \"{0} * * 2\"): ", 0),
-        0u)
-        << log.Errors()[0];
-    EXPECT_TRUE(log.Errors()[0].ends_with("; \"n\" is left unchanged")) << log.Errors()[0];
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{"ActionVariableMath: cannot evaluate \"3 * * 2\" (from \"{0} * * "
+                                       "2\"): Unexpected token: Multiply; \"n\" is left unchanged"});
 }
 
 TEST_F(VariableOperations, NumbersInExpressionsReadBackExactly) {
