@@ -1,6 +1,5 @@
 #include "Demo.h"
 
-#include "platform/reflect/TypeRegistry.h"
 #include "storyloom/core/actions/Actions.h"
 #include "storyloom/core/actions/ControlFlowActions.h"
 #include "storyloom/core/catalogue/ActionsDebug.h"

@@ -167,6 +167,8 @@ TEST_F(Player, PointerModesIgnoreTheInterfaceTheSkyAndTheirOwnSpot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        logCapture.reset();
+        world.reset();  // the old World goes first: the new one is then the current one
         world = std::make_unique<Engine::World>();
         logCapture = std::make_unique<Testing::LogCapture>(world->GetLogger());
         Engine::PhysicsWorld::Of(*world);

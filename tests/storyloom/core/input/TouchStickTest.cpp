@@ -32,6 +32,7 @@ protected:
     // A new World for the next case of a table.
     void Fresh() {
         logCapture.reset();
+        world.reset();  // the old World goes first: the new one is then the current one
         world = std::make_unique<Engine::World>();
         logCapture = std::make_unique<Testing::LogCapture>(world->GetLogger());
         SetUp();
