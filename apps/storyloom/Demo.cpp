@@ -1,8 +1,5 @@
 #include "Demo.h"
 
-#include "platform/input/Input.h"
-#include "platform/math/Vector.h"
-#include "platform/physics/CharacterMover.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "storyloom/core/actions/Actions.h"
 #include "storyloom/core/actions/ControlFlowActions.h"
@@ -11,68 +8,6 @@
 #include "storyloom/core/catalogue/ActionsTransform.h"
 #include "storyloom/core/triggers/Igniters.h"
 #include "storyloom/core/triggers/Trigger.h"
-#include "storyloom/persistence/SaveLoadManager.h"
-#include "storyloom/variables/VariableProperty.h"
-
-namespace Runner::Demo {
-
-// Walks its character mover with the "Horizontal" and "Vertical" axes (arrows or WASD), under
-// gravity, at `speed` metres per second.
-class KeyboardWalker : public Engine::Component {
-public:
-    float speed = 3.0f;
-    void Update() override {
-        auto* mover = GetSceneObject()->GetComponent<Engine::CharacterMover>();
-        Engine::Input* in = Engine::Input::Current();
-        if (!mover || !in) return;
-        glm::vec3 direction(in->GetAxis("Horizontal"), 0.0f, in->GetAxis("Vertical"));
-        mover->SimpleMove(Engine::ClampMagnitude(direction, 1.0f) * speed);
-    }
-};
-
-using Storyloom::Core::ActionArray;
-using Storyloom::Core::IAction;
-
-// Adds one to a number variable and tells the story.
-class CountVisit : public IAction {
-public:
-    Storyloom::Variables::VariableProperty counter;
-    bool InstantExecute(Engine::SceneObject* target, const ActionArray&, int) override {
-        float visits = counter.Get(target).AsNumber() + 1.0f;
-        counter.Set(Engine::Value(visits), target);
-        GetWorld().GetTrace().Emit("demo.say", this,
-                                   {{"text", "Visit number " + std::to_string(static_cast<int>(visits))}});
-        return true;
-    }
-};
-
-// Saves the game into a profile.
-class SaveGame : public IAction {
-public:
-    int profile = 1;
-    bool InstantExecute(Engine::SceneObject*, const ActionArray&, int) override {
-        auto* manager = Storyloom::Core::SaveLoadManager::Instance();
-        bool saved = manager && manager->Save(profile);
-        GetWorld().GetTrace().Emit("demo.say", this,
-                                   {{"text", saved ? "Game saved to profile " + std::to_string(profile)
-                                                   : std::string("The game could not be saved")}});
-        return true;
-    }
-};
-
-const Engine::TypeRegistrar<KeyboardWalker, Engine::Component> kWalker("Demo.KeyboardWalker", [](auto& t) {
-    t.Summary("Demo only: walks the object's character mover with the arrow keys or WASD.");
-    t.Field("speed", &KeyboardWalker::speed);
-});
-const Engine::TypeRegistrar<CountVisit, IAction> kCount("Demo.CountVisit", [](auto& t) {
-    t.Summary("Demo only: adds one to a number variable and says \"Visit number N\".");
-    t.Field("counter", &CountVisit::counter);
-});
-const Engine::TypeRegistrar<SaveGame, IAction> kSaveGame("Demo.SaveGame", [](auto& t) {
-    t.Summary("Demo only: saves the game into a profile and says so.");
-    t.Field("profile", &SaveGame::profile);
-});
-}  // namespace Runner::Demo
 
 namespace Runner {
 

@@ -1,6 +1,7 @@
 #pragma once
 /// Scene content from scene files, for the scene manager: build-list paths are scene files
-/// (relative ones are taken from `folder`), loaded with the given resources.
+/// (relative ones are taken from `folder`), loaded with the given resources. A file that cannot be
+/// read or parsed starts no load (an error names it), so the scenes already loaded stay.
 
 #include <filesystem>
 

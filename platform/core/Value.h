@@ -40,6 +40,10 @@ public:
     Value(Engine::Color c) : v_(c) {}
     Value(glm::vec2 v) : v_(v) {}
     Value(glm::vec3 v) : v_(v) {}
+    /// A pointer would silently become a bool: objects are boxed with SceneObject(), Texture()
+    /// or Sprite().
+    template <class T>
+    Value(T*) = delete;
 
     static Value Texture(Ref<Object> texture) { return Value(TextureRef{texture}); }
     static Value Sprite(Ref<Object> sprite) { return Value(SpriteRef{sprite}); }

@@ -79,15 +79,39 @@ private:
 // collider, moving a kinematic body or a mover, moving a body's child), so a step updates only
 // those of the dynamic bodies that Bullet moves. A scene of thousands of resting volumes on
 // kinematic bodies would otherwise pay for all their bounds on every step.
+//
+// Bullet works out the velocity of every kinematic body on each step, from its pose change since
+// the step before; a body that has not been placed since it was last found at rest keeps a zero
+// velocity, so only the bodies a sync placed (`Impl::movingKinematic`) are looked at, each once
+// more on the step after its last move, which brings its velocity back to zero.
 class StepWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    StepWorld(PhysicsWorld::Impl& impl, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+              btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl_(impl) {}
+    void saveKinematicState(btScalar timeStep) override {
+        std::vector<BodySlot*>& moving = impl_.movingKinematic;
+        size_t kept = 0;
+        for (BodySlot* b : moving) {
+            btRigidBody& body = *b->body;
+            body.saveKinematicState(timeStep);
+            if (body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero()) {
+                b->moving = false;
+            } else {
+                moving[kept++] = b;
+            }
+        }
+        moving.resize(kept);
+    }
     void updateAabbs() override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (!body->isStaticOrKinematicObject() && body->isActive()) updateSingleAabb(body);
         }
     }
+
+private:
+    PhysicsWorld::Impl& impl_;
 };
 
 }  // namespace
@@ -120,8 +144,8 @@ void PhysicsWorld::Impl::MakeBulletWorld(const btVector3& gravity) {
     broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
     pairCache->SetBroadphase(broadphase.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world =
-        std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
+    world = std::make_unique<StepWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(),
+                                        configuration.get());
     world->setGravity(gravity);
     // Static colliders are few to move; those that move update their bounds themselves.
     world->setForceUpdateAllAabbs(false);
@@ -158,6 +182,12 @@ void PhysicsWorld::Impl::ReleaseAll() {
     bodyByObject.clear();
     pairs.clear();
     pendingExits.clear();
+    movingKinematic.clear();
+    kinematicMoves.clear();
+    dynamicBodies.clear();
+    movers.clear();
+    written.clear();
+    listsStale = true;
     // An empty world for whatever still asks (a component's OnDestroy may run a query).
     MakeBulletWorld(gravity);
 }
@@ -268,6 +298,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     PhysicsWorldAccess::Slot(c) = slot.get();
     slot->index = colliders.size();
     colliders.push_back(std::move(slot));
+    listsStale = true;
     RebuildObject(c.GetSceneObject());
 }
 
@@ -325,6 +356,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     }
     PhysicsWorldAccess::Slot(c) = nullptr;
     SwapRemove(colliders, slot);
+    listsStale = true;
     if (group) BuildBody(*group);
 }
 
@@ -437,7 +469,29 @@ void PhysicsWorld::Impl::Rebuild(std::vector<BodySlot*> groups, std::vector<Coll
         if (!c->body) BuildOwn(*c, nullptr);
 }
 
+void PhysicsWorld::Impl::RefreshLists() {
+    if (!listsStale) return;
+    listsStale = false;
+    dynamicBodies.clear();
+    for (auto& b : bodies)
+        if (b->body && !b->kinematic) dynamicBodies.push_back(b.get());
+    movers.clear();
+    for (auto& c : colliders)
+        if (c->mover) movers.push_back(c.get());
+}
+
+void PhysicsWorld::Impl::Unlist(BodySlot& b) {
+    if (b.moving) {
+        std::erase(movingKinematic, &b);
+        b.moving = false;
+    }
+    std::erase(kinematicMoves, &b);
+    std::erase(written, &b);
+    listsStale = true;
+}
+
 void PhysicsWorld::Impl::DestroyBody(BodySlot& b) {
+    Unlist(b);
     if (b.body) {
         Rigidbody& rb = *b.rb;
         PhysicsWorldAccess::StoredVelocity(rb) = ToGlm(b.body->getLinearVelocity());
@@ -638,6 +692,8 @@ void PhysicsWorld::Impl::BuildBody(BodySlot& b) {
     info.m_startWorldTransform = btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
     b.lastPosition = t.Position();
     b.lastRotation = t.Rotation();
+    if (rb.isKinematic) b.preStepVelocity = glm::vec3(0.0f);  // at rest until placed
+    listsStale = true;
     b.body = std::make_unique<btRigidBody>(info);
     btRigidBody& body = *b.body;
     b.info = ObjectInfo{};
@@ -750,12 +806,12 @@ void PhysicsWorld::Impl::AddPending() {
     pendingAdds.clear();
 }
 
-void PhysicsWorld::Impl::UpdateChildPoses() {
+void PhysicsWorld::Impl::UpdateChildPoses(uint64_t since) {
     for (auto& b : bodies) {
         if (!b->body) continue;
         bool moved = false;
         for (ColliderSlot* c : b->children) {
-            if (c->object == b->object) continue;
+            if (c->object == b->object || !c->object->GetTransform().ChangedSince(since)) continue;
             glm::vec3 p;
             glm::quat q;
             BodyLocalPose(*c, *b, p, q);
@@ -874,6 +930,10 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
 
 void PhysicsWorld::Impl::Sync() {
     syncNeeded = false;
+    // Transforms not changed since the last sync keep the poses and scales read then: only the
+    // others are worked out again.
+    const uint64_t since = syncedChanges;
+    syncedChanges = Transform::ChangeCount();
     // Settings first: a changed shape, trigger flag, layer or body kind rebuilds its group.
     std::vector<BodySlot*> groups;
     std::vector<ColliderSlot*> loose;
@@ -891,9 +951,9 @@ void PhysicsWorld::Impl::Sync() {
     for (auto& c : colliders) {
         Collider& col = *c->collider;
         bool trigger = col.isTrigger && !c->mover;
-        Transform& t = c->object->GetTransform();
+        const Transform& t = c->object->GetTransform();
         if (trigger != c->trigger || c->object->layer != c->layer || col.center != c->center ||
-            !(col.Shape() == c->shape) || glm::abs(t.LossyScale()) != c->scale) {
+            !(col.Shape() == c->shape) || (t.ChangedSince(since) && glm::abs(t.LossyScale()) != c->scale)) {
             loose.push_back(c.get());
             continue;
         }
@@ -905,11 +965,16 @@ void PhysicsWorld::Impl::Sync() {
     for (auto& b : bodies) {
         if (!b->body) continue;
         Transform& t = b->object->GetTransform();
+        if (!b->hasMovePosition && !b->hasMoveRotation && !t.ChangedSince(since)) continue;
         glm::vec3 p = t.Position();
         glm::quat q = t.Rotation();
         if (b->kinematic) {
-            if (b->hasMovePosition) p = b->movePosition;
-            if (b->hasMoveRotation) q = b->moveRotation;
+            if (b->hasMovePosition || b->hasMoveRotation) {
+                if (b->hasMovePosition) p = b->movePosition;
+                if (b->hasMoveRotation) q = b->moveRotation;
+                if (std::find(kinematicMoves.begin(), kinematicMoves.end(), b.get()) == kinematicMoves.end())
+                    kinematicMoves.push_back(b.get());
+            }
             // A body that stays where it is costs nothing here: most of a scene's kinematic
             // bodies (volumes on their rooms) never move.
             if (p == b->lastPosition && q == b->lastRotation) continue;
@@ -919,6 +984,10 @@ void PhysicsWorld::Impl::Sync() {
             // Only the world pose: Bullet derives the body's velocity from its previous pose.
             b->body->setWorldTransform(pose);
             world->updateSingleAabb(b->body.get());
+            if (!b->moving) {
+                b->moving = true;
+                movingKinematic.push_back(b.get());
+            }
         } else {
             bool moved = p != b->lastPosition || q != b->lastRotation;
             if (b->hasMovePosition) {
@@ -941,8 +1010,9 @@ void PhysicsWorld::Impl::Sync() {
             }
         }
     }
-    UpdateChildPoses();
-    for (auto& c : colliders) PlaceOwn(*c);
+    UpdateChildPoses(since);
+    for (auto& c : colliders)
+        if (c->own && c->object->GetTransform().ChangedSince(since)) PlaceOwn(*c);
     for (auto& j : joints)
         if (!PhysicsWorldAccess::Built(*j->joint)) BuildJoint(*j);
 }
@@ -1051,32 +1121,31 @@ void WritePose(BodySlot& b) {
 
 void PhysicsWorld::Impl::Step(float dt) {
     Sync();
-    for (auto& b : bodies)
-        if (b->body) b->preStepVelocity = ToGlm(b->body->getLinearVelocity());
-    // Kinematic velocity is what the pose change over this step amounts to.
-    for (auto& b : bodies) {
-        if (!b->body || !b->kinematic || dt <= 0.0f) continue;
+    RefreshLists();
+    for (BodySlot* b : dynamicBodies) b->preStepVelocity = ToGlm(b->body->getLinearVelocity());
+    // Kinematic velocity is what the pose change over this step amounts to; a body at rest has
+    // none (set when it was built or last found at rest).
+    for (BodySlot* b : movingKinematic) {
+        if (dt <= 0.0f) continue;
         btVector3 lin, ang;
         btTransformUtil::calculateVelocity(b->body->getInterpolationWorldTransform(),
                                            b->body->getWorldTransform(), dt, lin, ang);
         b->preStepVelocity = ToGlm(lin);
     }
     world->stepSimulation(dt, 0);
+    written.clear();
+    for (BodySlot* b : kinematicMoves) {
+        const btTransform& pose = b->body->getWorldTransform();
+        b->object->GetTransform().SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
+        b->hasMovePosition = b->hasMoveRotation = false;
+        written.push_back(b);
+    }
+    kinematicMoves.clear();
     // Bodies below another object are written again once every body is written: one whose parent
     // body was written after it would otherwise have been carried along by that parent.
     std::vector<BodySlot*>& below = bodiesBelow;
     below.clear();
-    for (auto& b : bodies) {
-        if (!b->body) continue;
-        Transform& t = b->object->GetTransform();
-        if (b->kinematic) {
-            if (b->hasMovePosition || b->hasMoveRotation) {
-                btTransform pose = b->body->getWorldTransform();
-                t.SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
-                b->hasMovePosition = b->hasMoveRotation = false;
-            }
-            continue;
-        }
+    for (BodySlot* b : dynamicBodies) {
         btRigidBody& body = *b->body;
         if (!body.isActive()) continue;
         Rigidbody& rb = *b->rb;
@@ -1085,7 +1154,8 @@ void PhysicsWorld::Impl::Step(float dt) {
         if (rb.angularDrag > 0.0f)
             body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.angularDrag * dt));
         WritePose(*b);
-        if (t.Parent()) below.push_back(b.get());
+        written.push_back(b);
+        if (b->object->GetTransform().Parent()) below.push_back(b);
     }
     if (!below.empty()) {
         // Parents before children; bodies of one depth in the order of `bodies`. A plain sort on
@@ -1101,9 +1171,19 @@ void PhysicsWorld::Impl::Step(float dt) {
         std::sort(order.begin(), order.end());
         for (auto& [d, i] : order) WritePose(*below[i]);
     }
-    // Volumes that ride on bodies follow them now.
-    for (auto& c : colliders)
-        if (c->body && c->own) PlaceOwn(*c);
+    // Volumes and movers that ride on the bodies written follow them now. A written body with
+    // child objects may carry other bodies' riders along (a resting body below it): then every
+    // rider is looked at.
+    bool carries = false;
+    for (BodySlot* b : written) carries = carries || !b->object->GetTransform().Children().empty();
+    if (carries) {
+        for (auto& c : colliders)
+            if (c->body && c->own) PlaceOwn(*c);
+        return;
+    }
+    for (BodySlot* b : written)
+        for (ColliderSlot* c : b->members)
+            if (c->body == b && c->own) PlaceOwn(*c);
 }
 
 void PhysicsWorld::Impl::CollectPairs() {
@@ -1337,6 +1417,33 @@ void PhysicsWorld::Impl::DeliverTo(SceneObject& o, Collider& other, int kind, bo
     }
 }
 
+bool PhysicsWorld::Impl::HearsStay(Collider& c, bool trigger) {
+    auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(c));
+    if (!slot) return true;  // out of the world: Deliver decides
+    const uint64_t version = owner.GetWorld().ComponentsVersion();
+    const SceneObject* bodyObject = slot->body ? slot->body->object : nullptr;
+    if (slot->stayVersion != version || slot->stayBody != bodyObject) {
+        uint8_t heard = 0;
+        auto look = [&heard](const SceneObject& o) {
+            for (size_t i = 0; i < o.ComponentCount(); ++i) {
+                const Component* component = o.ComponentAt(i);
+                if (component->UsesCallback(Component::kTriggerStay)) heard |= Component::kTriggerStay;
+                if (component->UsesCallback(Component::kCollisionStay)) heard |= Component::kCollisionStay;
+            }
+        };
+        if (slot->object) look(*slot->object);
+        if (bodyObject && bodyObject != slot->object) look(*bodyObject);
+        slot->stayVersion = version;
+        slot->stayBody = bodyObject;
+        slot->stayHeard = heard;
+    }
+    return (slot->stayHeard & (trigger ? Component::kTriggerStay : Component::kCollisionStay)) != 0;
+}
+
+void PhysicsWorld::Impl::ForgetStay(Collider& c) {
+    if (auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(c))) slot->stayVersion = 0;
+}
+
 void PhysicsWorld::Impl::FlushExits() {
     // Pairs whose side is being destroyed or was switched off end now, while both still exist.
     EndPairsWhere(
@@ -1386,6 +1493,12 @@ void PhysicsWorld::FixedStep(World&, float fixedDeltaTime) {
     for (const PairEvent& e : impl_->events) {
         // A listener earlier in this batch may have taken one side out of the world.
         if (e.kind != kExit && (!e.a->IsInPhysicsWorld() || !e.b->IsInPhysicsWorld())) continue;
+        if (e.kind == kStay) {
+            // A resting pair nobody on either side listens to costs two lookups.
+            if (!impl_->HearsStay(*e.a, e.trigger) && !impl_->HearsStay(*e.b, e.trigger)) continue;
+            Impl::ForgetStay(*e.a);
+            Impl::ForgetStay(*e.b);
+        }
         impl_->Deliver(e.a, e.b, e.kind, e.trigger, &e.data);
         impl_->Deliver(e.b, e.a, e.kind, e.trigger, &e.data);
     }
@@ -1394,12 +1507,11 @@ void PhysicsWorld::FixedStep(World&, float fixedDeltaTime) {
 }
 
 void PhysicsWorld::Impl::WatchFalls() {
+    RefreshLists();
     falls.BeginPass();
-    for (auto& b : bodies)
-        if (b->body && !b->kinematic) falls.Look(*b->object, b->lastPosition.y, "Rigidbody");
-    for (auto& c : colliders)
-        if (c->mover && c->object)
-            falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
+    for (BodySlot* b : dynamicBodies) falls.Look(*b->object, b->lastPosition.y, "Rigidbody");
+    for (ColliderSlot* c : movers)
+        if (c->object) falls.Look(*c->object, c->object->GetTransform().Position().y, "CharacterMover");
     falls.EndPass();
 }
 

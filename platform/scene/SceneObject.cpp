@@ -33,6 +33,7 @@ bool SceneObject::AttachComponent(Keep<Component> component) {
     c->ownerLive_ = activeInHierarchy_ && !destroying_;
     c->RefreshRunnable();
     components_.push_back(std::move(component));
+    world_.NoteComponentAdded();
     if (activeInHierarchy_) {
         c->awoken_ = true;
         c->Awake();

@@ -21,13 +21,16 @@ glm::vec3 SafeDivide(const glm::vec3& a, const glm::vec3& b) {
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
+    NoteChange();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
     float len = glm::length(q);
     localRotation_ = len > 1e-12f ? q / len : glm::quat(1, 0, 0, 0);
+    NoteChange();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
+    NoteChange();
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
@@ -54,6 +57,7 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    NoteChange();
 }
 
 void Transform::SetRotation(const glm::quat& q) {
@@ -152,6 +156,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     DetachFromParent();
     parent_ = parent;
+    NoteChange();
     owner_.GetWorld().NoteHierarchyChange();
     if (parent) {
         parent->children_.push_back(this);
@@ -164,6 +169,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         localScale_ = parent ? SafeDivide(worldScale, parent->LossyScale()) : worldScale;
+        NoteChange();
     }
     owner_.RefreshActiveInHierarchy();
     return true;

@@ -3,6 +3,7 @@
 /// Left-handed, Y up, Z forward, X right; rotations are quaternions (`q * v` rotates v).
 /// World values are derived from the parent chain on demand; only local values are stored.
 
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -76,6 +77,17 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling() { SetSiblingIndex(static_cast<size_t>(-1)); }
 
+    /// A count that grows with every change of any transform's local values or parent. A system
+    /// that mirrors world poses (physics) keeps the count of its last look and asks
+    /// `ChangedSince(count)`: false means the world pose and scale are as they were then, without
+    /// working them out. Walks the parents.
+    static uint64_t ChangeCount() { return changeClock_; }
+    bool ChangedSince(uint64_t count) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t->changed_ > count) return true;
+        return false;
+    }
+
 private:
     friend class SceneObject;
     friend struct HierarchyAccess;  // internal/Lifecycle.h: what the World's passes drive
@@ -98,6 +110,9 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     bool releasingChildren_ = false;  ///< in ReleaseChildren: a leaving child only drops its parent
+    uint64_t changed_ = 0;            ///< `changeClock_` at its last change
+    void NoteChange() { changed_ = ++changeClock_; }
+    static inline uint64_t changeClock_ = 0;
 };
 
 }  // namespace Engine

@@ -86,16 +86,12 @@ void Slider::UpdateVisuals() {
     }
 }
 
-void Slider::Awake() {
-    // A designed value outside the range (or not whole) is brought into it, without an event.
-    value = ClampValue(value);
-}
-
 void Slider::OnEnable() {
     UpdateVisuals();
 }
 
 void Slider::Start() {
+    // A designed value outside the range (or not whole) is brought into it, without an event.
     value = ClampValue(value);
     UpdateVisuals();
 }

@@ -52,7 +52,6 @@ public:
     /// The range given by `minValue` and `maxValue` applied to `v`.
     float ClampValue(float v) const;
 
-    void Awake() override;
     void OnEnable() override;
     /// Brings a value set before the first frame into the range and lays it out.
     void Start() override;

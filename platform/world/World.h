@@ -129,6 +129,10 @@ public:
     /// it has moved on.
     uint64_t HierarchyVersion() const { return hierarchyVersion_; }
     void NoteHierarchyChange() { ++hierarchyVersion_; }
+    /// Counts components attached to objects in this World. Systems that cache which components of
+    /// an object answer a callback (physics and the stay callbacks) look again once it has moved on.
+    uint64_t ComponentsVersion() const { return componentsVersion_; }
+    void NoteComponentAdded() { ++componentsVersion_; }
 
     // Frame.
     /// Runs one frame of `dt` real seconds (negative or NaN counts as 0).
@@ -219,6 +223,7 @@ private:
     std::vector<std::unique_ptr<LocalBase>> locals_;  ///< by LocalSlot<T>()
     std::mt19937 random_{0u};
     uint64_t hierarchyVersion_ = 0;
+    uint64_t componentsVersion_ = 1;
 
     std::vector<Component*> startQueue_;
     std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;

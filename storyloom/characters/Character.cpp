@@ -1,5 +1,7 @@
 #include "storyloom/characters/Character.h"
 
+#include "storyloom/characters/CharacterAnimator.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -41,16 +43,19 @@ int Character::GetCharacterMotion() const {
 }
 
 void Character::Jump() {
-    characterLocomotion.Jump();
+    const int chain = characterLocomotion.Jump();
+    if (chain >= 0 && animator) animator->Jump(chain);
 }
 
 void Character::Jump(float force) {
-    characterLocomotion.Jump(force);
+    if (characterLocomotion.Jump(force) >= 0 && animator) animator->Jump(0);
 }
 
 bool Character::Dash(const glm::vec3& direction, float impulse, float duration, float drag) {
     if (characterLocomotion.isBusy) return false;
     characterLocomotion.Dash(direction, impulse, duration, drag);
+    if (animator) animator->Dash();
+    if (GetWorld().GetTrace().Enabled()) GetWorld().GetTrace().Emit("character.dash", this);
     onDash.Invoke();
     return true;
 }
@@ -104,13 +109,17 @@ void Character::OnMoverHit(const Engine::ControllerColliderHit& hit) {
     if (angle < 5.0f || angle > 90.0f) return;
     Engine::Rigidbody* body = hit.rigidbody;
     if (!body || body->isKinematic || !hit.controller) return;
-    // A force for the next physics step, scaled by the frame's share of that step: frames
+    // The push goes with the walk the character asked for (a capsule held up by the body barely
+    // moves, and how little depends on the frame rate), its vertical part with the capsule's own.
+    // It is a force for the next physics step, scaled by the frame's share of that step: frames
     // shorter than a step push less each, so the push does not grow with the frame rate.
     Engine::World& world = GetWorld();
     const float step = world.GetTime().FixedDeltaTime();
     if (step <= 0.0f) return;
     const float share = world.GetTime().DeltaTime() / step;
-    body->AddForceAtPosition(hit.controller->GetVelocity() * (l.pushForce / step * share), hit.point);
+    glm::vec3 velocity = l.requestedVelocity;
+    velocity.y = hit.controller->GetVelocity().y;
+    body->AddForceAtPosition(velocity * (l.pushForce / step * share), hit.point);
 }
 
 void Character::Place(const glm::vec3& position, const glm::quat& rotation) {

@@ -21,6 +21,7 @@
 #include "storyloom/characters/CharacterLocomotion.h"
 #include "storyloom/core/hooks/GlobalID.h"
 #include "storyloom/persistence/IGameSave.h"
+#include "storyloom/persistence/ScenePlayerPlacement.h"
 
 namespace Engine {
 struct ControllerColliderHit;
@@ -56,17 +57,9 @@ public:
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
 
-    /// A placement waiting for the player character of the next scene.
-    struct OnLoadSceneData {
-        bool active = false;
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-
-        OnLoadSceneData() = default;
-        OnLoadSceneData(const glm::vec3& position, const glm::quat& rotation)
-            : active(true), position(position), rotation(rotation) {}
-        void Consume() { active = false; }
-    };
+    /// A placement waiting for the player character of the next scene: the record a scene load
+    /// leaves in the World (ScenePlayerPlacement, which the player takes when it is created).
+    using OnLoadSceneData = Core::OnLoadSceneData;
 
     CharacterLocomotion characterLocomotion;
     State characterState;

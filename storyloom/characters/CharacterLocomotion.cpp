@@ -134,7 +134,11 @@ void CharacterLocomotion::UpdateVerticalSpeed(bool isGrounded) {
     if (useGravity) verticalSpeed += gravity * dt;
     if (isGrounded) {
         // Only airborne spells longer than the coyote time count as a landing.
-        if (now - lastGroundTime > dt + JUMP_COYOTE_TIME) character->onLand.Invoke(verticalSpeed);
+        if (now - lastGroundTime > dt + JUMP_COYOTE_TIME) {
+            Engine::Trace& trace = character->GetWorld().GetTrace();
+            if (trace.Enabled()) trace.Emit("character.land", character, {{"verticalSpeed", verticalSpeed}});
+            character->onLand.Invoke(verticalSpeed);
+        }
         jumpChain = 0;
         lastGroundTime = now;
         verticalSpeed = std::max(verticalSpeed, MAX_GROUND_VSPEED);
@@ -241,6 +245,8 @@ int CharacterLocomotion::Jump(float force) {
     if (!allowed) return -1;
     verticalSpeed = force;
     lastJumpTime = now;
+    Engine::Trace& trace = character->GetWorld().GetTrace();
+    if (trace.Enabled()) trace.Emit("character.jump", character, {{"chain", jumpChain}});
     character->onJump.Invoke(jumpChain);
     jumpChain += 1;
     return jumpChain;

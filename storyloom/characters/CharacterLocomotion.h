@@ -108,6 +108,9 @@ public:
     /// The active system (the directional one after Setup).
     std::unique_ptr<ILocomotionSystem> currentLocomotionSystem;
     bool useGravity = true;
+    /// The velocity the active system asked of the capsule in its last move (metres per second):
+    /// what pushes bodies, since a capsule blocked by a body barely moves.
+    glm::vec3 requestedVelocity{0.0f};
 
     CharacterLocomotion();
     CharacterLocomotion(const CharacterLocomotion& other);

@@ -47,6 +47,9 @@ public:
     static constexpr float STOP_THRESHOLD = 0.05f;  ///< metres, and the pointer-delta dead zone
     static constexpr float SLIDING_SMOOTH = 0.35f;  ///< seconds to settle into or out of sliding
 
+    /// `v` on the ground plane (its vertical part dropped).
+    static glm::vec3 Flatten(const glm::vec3& v) { return v * HORIZONTAL_PLANE; }
+
     CharacterLocomotion* characterLocomotion = nullptr;
     glm::vec3 aimDirection{0.0f};       ///< where the character looks (world)
     glm::vec3 movementDirection{0.0f};  ///< unit desired direction of the last turn, else the aim
@@ -108,6 +111,8 @@ protected:
     /// The horizontal motion of a dashing frame: the dash's piece, and the walk `walkVelocity`
     /// over the part of the frame after the dash ended.
     glm::vec3 DashFrameMotion(const glm::vec3& walkVelocity) const;
+    /// The downward motion that keeps a grounded character on the ground during this frame's dash.
+    glm::vec3 GroundedDashDrop() const;
     /// Disables an enabled agent (capsule systems own the character while they run).
     void DisableAgent();
     /// Tells an agent not to drive the position or the up axis.

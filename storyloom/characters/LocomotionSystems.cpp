@@ -18,17 +18,13 @@ namespace {
 
 using LS = CharacterLocomotion::LOCOMOTION_SYSTEM;
 
-glm::vec3 Flat(const glm::vec3& v) {
-    return v * ILocomotionSystem::HORIZONTAL_PLANE;
-}
-
 Engine::NavigationWorld* NavigationOf(const CharacterLocomotion& l) {
     return l.character ? Engine::NavigationWorld::Find(l.character->GetWorld()) : nullptr;
 }
 
 // A straight walk towards `goal` never steps past it: the last step ends on it, at any frame rate.
 glm::vec3 NotPast(const glm::vec3& horizontal, const glm::vec3& from, const glm::vec3& goal) {
-    const float left = glm::length(Flat(goal - from));
+    const float left = glm::length(ILocomotionSystem::Flatten(goal - from));
     const float step = glm::length(horizontal);
     return step > left && step > 0.0f ? horizontal * (left / step) : horizontal;
 }
@@ -69,13 +65,13 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemDirectional::Update() {
     glm::quat rot = UpdateRotation(dir);
     UpdateAnimationConstraints(dir, rot);
     UpdateSliding();
-    glm::vec3 velocity = Engine::ClampMagnitude(Flat(dir), 1.0f) * speed;
+    glm::vec3 velocity = Engine::ClampMagnitude(Flatten(dir), 1.0f) * speed;
     if (isSliding) velocity = slideDirection;
     velocity += Engine::Vector::Up * l.FrameVerticalSpeed();
     if (isRootMoving) {
         UpdateRootMovement(Engine::Vector::Up * l.FrameVerticalSpeed());
     } else if (DashFraction() > 0.0f) {
-        MoveCapsule(DashFrameMotion(velocity));
+        MoveCapsule(DashFrameMotion(velocity) + GroundedDashDrop());
         rot = CurrentRotation();
     } else {
         MoveCapsule(velocity * l.DeltaTime());
@@ -110,7 +106,7 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemTank::Update() {
     if (isRootMoving) {
         UpdateRootMovement(Engine::Vector::Up * l.FrameVerticalSpeed());
     } else if (DashFraction() > 0.0f) {
-        MoveCapsule(DashFrameMotion(velocity));
+        MoveCapsule(DashFrameMotion(velocity) + GroundedDashDrop());
         turn = Engine::kIdentityRotation;
     } else {
         MoveCapsule(velocity * l.DeltaTime());
@@ -240,15 +236,15 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemTarget::Update() {
 
     DisableAgent();
     const glm::vec3 position = CharacterPosition();
-    const glm::vec3 goal = Flat(targetPosition) + Engine::Vector::Up * position.y;
+    const glm::vec3 goal = Flatten(targetPosition) + Engine::Vector::Up * position.y;
     glm::vec3 dir = Engine::SafeNormalize(goal - position);
     const float speed = CalculateSpeed(dir);
     glm::quat rot = UpdateRotation(dir);
     UpdateAnimationConstraints(dir, rot);
-    const glm::vec3 horizontal = NotPast(Flat(dir) * (speed * dt), position, goal);
+    const glm::vec3 horizontal = NotPast(Flatten(dir) * (speed * dt), position, goal);
     MoveCapsule(horizontal + Engine::Vector::Up * (l.FrameVerticalSpeed() * dt));
     SetRotationOfCharacter(rot);
-    const float d = glm::length(Flat(targetPosition - CharacterPosition()));
+    const float d = glm::length(Flatten(targetPosition - CharacterPosition()));
     if (d <= stopThreshold) {
         Stopping();
     } else if (d <= stopThreshold + SLOW_THRESHOLD) {
@@ -259,7 +255,11 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemTarget::Update() {
 
 void LocomotionSystemTarget::Stopping() {
     CharacterLocomotion& l = *characterLocomotion;
-    if (Engine::NavMeshAgent* agent = l.Agent(); agent && agent->Enabled()) agent->isStopped = true;
+    // The agent stops and no longer turns the character: the final rotation is the target's.
+    if (Engine::NavMeshAgent* agent = l.Agent(); agent && agent->Enabled()) {
+        agent->isStopped = true;
+        agent->updateRotation = false;
+    }
     move = false;
     if (targetRotation.hasRotation && l.faceDirection == FACE_DIRECTION::MovementDirection)
         SetRotationOfCharacter(targetRotation.rotation);
@@ -307,6 +307,10 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemFollow::Update() {
     const bool stop =
         !target || (isFollowing && distance <= minRadius) || (!isFollowing && distance <= maxRadius);
     Engine::NavMeshAgent* agent = l.Agent();
+    if (isFollowing == stop) {
+        Engine::Trace& trace = l.character->GetWorld().GetTrace();
+        if (trace.Enabled()) trace.Emit("character.follow", l.character, {{"following", !stop}});
+    }
     if (stop) {
         isFollowing = false;
         if (usingNavigation && agent) {
@@ -323,6 +327,9 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemFollow::Update() {
         if (!agent->Enabled()) agent->SetEnabled(true);
         agent->updatePosition = true;
         agent->updateUpAxis = true;
+        // The agent brakes to rest just inside the inner radius (where following stops) instead of
+        // walking into the target.
+        agent->stoppingDistance = std::max(0.0f, minRadius - 0.05f);
         if (Engine::NavigationWorld* navigation = NavigationOf(l)) {
             const Engine::NavMeshHit hit = navigation->SamplePosition(targetPosition, 1.0f);
             if (hit.hit) agent->SetDestination(hit.position);
@@ -335,12 +342,12 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemFollow::Update() {
         return LS::NavigationMeshAgent;
     }
     DisableAgent();
-    const glm::vec3 goal = Flat(targetPosition) + Engine::Vector::Up * position.y;
+    const glm::vec3 goal = Flatten(targetPosition) + Engine::Vector::Up * position.y;
     glm::vec3 dir = Engine::SafeNormalize(goal - position);
     const float speed = CalculateSpeed(dir);
     glm::quat rot = UpdateRotation(dir);
     UpdateAnimationConstraints(dir, rot);
-    const glm::vec3 horizontal = NotPast(Flat(dir) * (speed * dt), position, goal);
+    const glm::vec3 horizontal = NotPast(Flatten(dir) * (speed * dt), position, goal);
     MoveCapsule(horizontal + Engine::Vector::Up * (l.FrameVerticalSpeed() * dt));
     SetRotationOfCharacter(rot);
     if (agent && agent->IsOnNavMesh()) agent->Warp(CharacterPosition());

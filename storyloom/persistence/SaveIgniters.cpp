@@ -8,9 +8,21 @@ namespace Storyloom::Core {
 
 namespace {
 
+using ManagerEvent = Engine::Event<int> SaveLoadManager::*;
+
+/// Subscribes `heard` to `event` of the manager for as long as `igniter` lives; 0 without a
+/// manager (while quitting).
+template <class I>
+Engine::Event<int>::Token Listen(ManagerEvent event, I& igniter, void (*heard)(I&)) {
+    SaveLoadManager* manager = SaveLoadManager::Instance();
+    if (!manager) return 0;
+    return (manager->*event).Subscribe([self = Engine::Ref<I>(&igniter), heard](int) {
+        if (I* live = self.Get()) heard(*live);
+    });
+}
+
 /// Takes `token` off `event` of the manager, unless the game is quitting (the manager goes too).
-void StopListening(Engine::Event<int> SaveLoadManager::*event, Engine::Event<int>::Token& token,
-                   const Igniter& igniter) {
+void StopListening(ManagerEvent event, Engine::Event<int>::Token& token, const Igniter& igniter) {
     if (!token || igniter.isExitingApplication || igniter.GetWorld().IsQuitting()) return;
     if (SaveLoadManager* manager = SaveLoadManager::Existing()) (manager->*event).Unsubscribe(token);
     token = 0;
@@ -19,11 +31,8 @@ void StopListening(Engine::Event<int> SaveLoadManager::*event, Engine::Event<int
 }  // namespace
 
 void IgniterOnSave::Start() {
-    SaveLoadManager* manager = SaveLoadManager::Instance();
-    if (!manager) return;
-    token_ = manager->onSave.Subscribe([self = Engine::Ref<IgniterOnSave>(this)](int) {
-        if (IgniterOnSave* igniter = self.Get()) igniter->ExecuteTrigger(igniter->GetSceneObject());
-    });
+    token_ = Listen<IgniterOnSave>(&SaveLoadManager::onSave, *this,
+                                   [](IgniterOnSave& self) { self.ExecuteTrigger(self.GetSceneObject()); });
 }
 
 void IgniterOnSave::OnDestroy() {
@@ -31,11 +40,8 @@ void IgniterOnSave::OnDestroy() {
 }
 
 void IgniterOnLoad::Start() {
-    SaveLoadManager* manager = SaveLoadManager::Instance();
-    if (!manager) return;
-    token_ = manager->onLoad.Subscribe([self = Engine::Ref<IgniterOnLoad>(this)](int) {
-        if (IgniterOnLoad* igniter = self.Get()) igniter->StartRoutine(igniter->FireNextFrame());
-    });
+    token_ = Listen<IgniterOnLoad>(&SaveLoadManager::onLoad, *this,
+                                   [](IgniterOnLoad& self) { self.StartRoutine(self.FireNextFrame()); });
 }
 
 void IgniterOnLoad::OnDestroy() {

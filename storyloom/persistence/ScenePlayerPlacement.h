@@ -5,8 +5,7 @@
 ///
 ///   // the action, once the load has started:
 ///   ScenePlayerPlacement::Store(position, rotation);
-///   // the player, while it is created (a PlayerCharacter; objects with only a player hook take
-///   // it in the hook's Awake):
+///   // the player character, while it is created:
 ///   ScenePlayerPlacement::ApplyTo(GetTransform());
 ///
 /// The record is the player's static placement slot (`PlayerCharacter.ON_LOAD_SCENE_DATA`); its

@@ -7,6 +7,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/text/CompositeFormat.h"
 #include "platform/world/World.h"
+#include "storyloom/core/catalogue/ActionsVariables.h"
 #include "storyloom/core/services/EventSystemManager.h"
 #include "storyloom/variables/VariablesManager.h"
 
@@ -87,10 +88,12 @@ std::string MissingVariable(const VariableProperty& variable, Engine::SceneObjec
 
 namespace {
 
-// Checks that `variable` exists and holds one of `types` (the list's element type for a list);
-// warns, naming the binding and the control, and returns false when not.
-bool CheckBinding(const Engine::Component& binding, const char* bindingName, const char* control,
+// The start of every binding's first frame: wakes the event-system service (so that the pointer
+// reaches the control), then checks that `variable` exists and holds one of `types` (the list's
+// element type for a list); warns, naming the binding and the control, and returns false when not.
+bool BeginBinding(const Engine::Component& binding, const char* bindingName, const char* control,
                   const VariableProperty& variable, std::initializer_list<DT> types, const char* wanted) {
+    Core::EventSystemManager::WakeUp();
     Engine::SceneObject* self = binding.GetSceneObject();
     const std::string missing = MissingVariable(variable, self);
     SL_CHECK_V(missing.empty(), false,
@@ -107,28 +110,50 @@ bool CheckBinding(const Engine::Component& binding, const char* bindingName, con
 }  // namespace
 
 void CheckBoundVariable(const VariableProperty& variable, const char* consequence, Engine::Problems& out) {
-    const char* unnamed = nullptr;
-    if (variable.variableType == Kind::GlobalVariable && variable.global.name.empty())
-        unnamed = "variable: names no global variable; ";
-    else if (variable.variableType == Kind::LocalVariable && variable.local.name.empty())
-        unnamed = "variable: names no local variable; ";
-    if (unnamed) out.push_back(unnamed + std::string(consequence));
+    Core::CheckVariableField(variable, "variable", consequence, out, /*globalMustExist=*/true);
+    if (variable.variableType == Kind::ListVariable)
+        Core::CheckListField(variable.list, "variable.list", consequence, out);
 }
+
+// ---- Connecting a control and its variable ---------------------------------------------------
+
+namespace {
+
+// Listens to the control's `changed` event, writing each new value back with `write`.
+template <class B, class Arg>
+void Listen(B& binding, Engine::Event<Arg>& changed, uint64_t& listener, void (B::*write)(Arg)) {
+    Engine::Ref<B> self(&binding);
+    listener = changed.Subscribe([self, write](Arg v) {
+        if (B* b = self.Get()) (b->*write)(v);
+    });
+}
+
+// Listens to the variable's notifications, showing each with Refresh.
+template <class B>
+void Watch(B& binding, VariableWatch& watch) {
+    Engine::Ref<B> self(&binding);
+    watch.Start(binding.variable, binding.GetSceneObject(), [self](const std::string*) {
+        if (B* b = self.Get()) b->Refresh();
+    });
+}
+
+template <class Arg>
+void Disconnect(Engine::Event<Arg>& changed, uint64_t& listener, VariableWatch* watch) {
+    if (watch) watch->Stop();
+    if (listener) changed.Unsubscribe(listener);
+    listener = 0;
+}
+
+}  // namespace
 
 // ---- Sliders ---------------------------------------------------------------------------------
 
 void SliderVariable::Start() {
     Engine::Slider::Start();
-    Core::EventSystemManager::WakeUp();
-    if (!CheckBinding(*this, "SliderVariable", "slider", variable, {DT::Number}, "a number")) return;
+    if (!BeginBinding(*this, "SliderVariable", "slider", variable, {DT::Number}, "a number")) return;
     Refresh();
-    Engine::Ref<SliderVariable> self(this);
-    listener_ = onValueChanged.Subscribe([self](float v) {
-        if (SliderVariable* s = self.Get()) s->variable.Set(Engine::Value(v), s->GetSceneObject());
-    });
-    watch_.Start(variable, GetSceneObject(), [self](const std::string*) {
-        if (SliderVariable* s = self.Get()) s->Refresh();
-    });
+    Listen(*this, onValueChanged, listener_, &SliderVariable::WriteBack);
+    Watch(*this, watch_);
 }
 
 void SliderVariable::Refresh() {
@@ -137,28 +162,24 @@ void SliderVariable::Refresh() {
     if (!Engine::Approximately(GetValue(), v.AsNumber())) SetValueWithoutNotify(v.AsNumber());
 }
 
+void SliderVariable::WriteBack(float value) {
+    variable.Set(Engine::Value(value), GetSceneObject());
+}
+
 void SliderVariable::OnDestroy() {
-    watch_.Stop();
-    if (listener_) onValueChanged.Unsubscribe(listener_);
-    listener_ = 0;
+    Disconnect(onValueChanged, listener_, &watch_);
 }
 
 void SliderVectorVariable::Start() {
     Engine::Slider::Start();
-    Core::EventSystemManager::WakeUp();
-    if (!CheckBinding(*this, "SliderVectorVariable", "slider", variable, {DT::Vector2, DT::Vector3},
+    if (!BeginBinding(*this, "SliderVectorVariable", "slider", variable, {DT::Vector2, DT::Vector3},
                       "a 2-vector or a 3-vector"))
         return;
     // The third axis of a 2-vector is not there to show or to write.
     if (component == Axis::Z && variable.GetVariableDataType(GetSceneObject()) == DT::Vector2) return;
     Refresh();
-    Engine::Ref<SliderVectorVariable> self(this);
-    listener_ = onValueChanged.Subscribe([self](float v) {
-        if (SliderVectorVariable* s = self.Get()) s->WriteBack(v);
-    });
-    watch_.Start(variable, GetSceneObject(), [self](const std::string*) {
-        if (SliderVectorVariable* s = self.Get()) s->Refresh();
-    });
+    Listen(*this, onValueChanged, listener_, &SliderVectorVariable::WriteBack);
+    Watch(*this, watch_);
 }
 
 void SliderVectorVariable::Refresh() {
@@ -190,25 +211,17 @@ void SliderVectorVariable::WriteBack(float value) {
 }
 
 void SliderVectorVariable::OnDestroy() {
-    watch_.Stop();
-    if (listener_) onValueChanged.Unsubscribe(listener_);
-    listener_ = 0;
+    Disconnect(onValueChanged, listener_, &watch_);
 }
 
 // ---- Toggle and input field ------------------------------------------------------------------
 
 void ToggleVariable::Start() {
     Engine::Toggle::Start();
-    Core::EventSystemManager::WakeUp();
-    if (!CheckBinding(*this, "ToggleVariable", "toggle", variable, {DT::Bool}, "a Boolean")) return;
+    if (!BeginBinding(*this, "ToggleVariable", "toggle", variable, {DT::Bool}, "a Boolean")) return;
     Refresh();
-    Engine::Ref<ToggleVariable> self(this);
-    listener_ = onValueChanged.Subscribe([self](bool on) {
-        if (ToggleVariable* t = self.Get()) t->variable.Set(Engine::Value(on), t->GetSceneObject());
-    });
-    watch_.Start(variable, GetSceneObject(), [self](const std::string*) {
-        if (ToggleVariable* t = self.Get()) t->Refresh();
-    });
+    Listen(*this, onValueChanged, listener_, &ToggleVariable::WriteBack);
+    Watch(*this, watch_);
 }
 
 void ToggleVariable::Refresh() {
@@ -216,29 +229,30 @@ void ToggleVariable::Refresh() {
     if (v.Is(Engine::Value::Type::Bool)) SetIsOnWithoutNotify(v.AsBool());
 }
 
+void ToggleVariable::WriteBack(bool on) {
+    variable.Set(Engine::Value(on), GetSceneObject());
+}
+
 void ToggleVariable::OnDestroy() {
-    watch_.Stop();
-    if (listener_) onValueChanged.Unsubscribe(listener_);
-    listener_ = 0;
+    Disconnect(onValueChanged, listener_, &watch_);
 }
 
 void InputFieldVariable::Start() {
     Engine::InputField::Start();
-    Core::EventSystemManager::WakeUp();
-    if (!CheckBinding(*this, "InputFieldVariable", "input field", variable, {DT::String, DT::Number},
+    if (!BeginBinding(*this, "InputFieldVariable", "input field", variable, {DT::String, DT::Number},
                       "text or a number"))
         return;
     const Engine::Value v = variable.Get(GetSceneObject());
     if (!v.IsNull()) SetTextWithoutNotify(ValueText(v));
-    Engine::Ref<InputFieldVariable> self(this);
-    listener_ = onValueChanged.Subscribe([self](const std::string& typed) {
-        if (InputFieldVariable* f = self.Get()) f->variable.Set(Engine::Value(typed), f->GetSceneObject());
-    });
+    Listen(*this, onValueChanged, listener_, &InputFieldVariable::WriteBack);
+}
+
+void InputFieldVariable::WriteBack(const std::string& typed) {
+    variable.Set(Engine::Value(typed), GetSceneObject());
 }
 
 void InputFieldVariable::OnDestroy() {
-    if (listener_) onValueChanged.Unsubscribe(listener_);
-    listener_ = 0;
+    Disconnect(onValueChanged, listener_, nullptr);
 }
 
 // ---- Label -----------------------------------------------------------------------------------

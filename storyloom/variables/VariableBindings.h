@@ -54,8 +54,9 @@ private:
 /// the variable (or the list) exists.
 std::string MissingVariable(const VariableProperty& variable, Engine::SceneObject* invoker);
 
-/// What a loaded scene can tell about a binding's variable: a global or local without a name
-/// ("variable: names no global variable; " and what follows, `consequence`).
+/// What a loaded scene can tell about a binding's variable (the catalogue's checks of a variable
+/// field): no name, a global the game's variables do not have, a local or a list its holder in
+/// the file does not carry; each line ends with `consequence`.
 void CheckBoundVariable(const VariableProperty& variable, const char* consequence, Engine::Problems& out);
 
 /// A slider bound to a variable that holds a number.
@@ -63,13 +64,17 @@ class SliderVariable : public Engine::Slider {
 public:
     VariableProperty variable;
 
+    /// Shows the variable's number, unless the slider already shows about the same.
+    void Refresh();
+    /// Writes a value of the slider into the variable.
+    void WriteBack(float value);
+
     void Start() override;
     void OnDestroy() override;
 
 private:
-    void Refresh();
     VariableWatch watch_;
-    Engine::Event<float>::Token listener_ = 0;
+    uint64_t listener_ = 0;
 };
 
 /// A slider bound to one component of a variable that holds a 2-vector or a 3-vector. Moving it
@@ -81,14 +86,17 @@ public:
     VariableProperty variable;
     Axis component = Axis::X;
 
+    /// Shows the chosen component, unless the slider already shows about the same.
+    void Refresh();
+    /// Replaces the chosen component of the variable's vector with `value`.
+    void WriteBack(float value);
+
     void Start() override;
     void OnDestroy() override;
 
 private:
-    void Refresh();
-    void WriteBack(float value);
     VariableWatch watch_;
-    Engine::Event<float>::Token listener_ = 0;
+    uint64_t listener_ = 0;
 };
 
 /// A toggle bound to a variable that holds a Boolean.
@@ -96,13 +104,17 @@ class ToggleVariable : public Engine::Toggle {
 public:
     VariableProperty variable;
 
+    /// Shows the variable's Boolean.
+    void Refresh();
+    /// Writes the toggle's state into the variable.
+    void WriteBack(bool on);
+
     void Start() override;
     void OnDestroy() override;
 
 private:
-    void Refresh();
     VariableWatch watch_;
-    Engine::Event<bool>::Token listener_ = 0;
+    uint64_t listener_ = 0;
 };
 
 /// A text input field whose edits are written into a variable as text (a String, or a Number
@@ -112,11 +124,14 @@ class InputFieldVariable : public Engine::InputField {
 public:
     VariableProperty variable;
 
+    /// Writes the field's text into the variable.
+    void WriteBack(const std::string& typed);
+
     void Start() override;
     void OnDestroy() override;
 
 private:
-    Engine::Event<const std::string&>::Token listener_ = 0;
+    uint64_t listener_ = 0;
 };
 
 /// A text label that shows `format` with "{0}" replaced by the variable's value (its standard

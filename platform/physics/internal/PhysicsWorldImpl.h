@@ -86,6 +86,12 @@ struct ColliderSlot {
     // Pose last given to Bullet (own objects).
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // Which stay callbacks (Component::kTriggerStay, kCollisionStay) a component of its object or
+    // of its body's object answers, as looked up at the World's components version `stayVersion`
+    // with the body on `stayBody` (0: not looked up, or to be looked up again).
+    uint64_t stayVersion = 0;
+    const SceneObject* stayBody = nullptr;
+    uint8_t stayHeard = 0;
 };
 
 struct BodySlot {
@@ -115,6 +121,8 @@ struct BodySlot {
     glm::vec3 movePosition{0.0f};
     glm::quat moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 preStepVelocity{0.0f};
+    /// In `Impl::movingKinematic`: a kinematic body placed since Bullet last found it at rest.
+    bool moving = false;
 };
 
 struct JointSlot {
@@ -166,6 +174,7 @@ struct PhysicsWorld::Impl {
 
     PhysicsWorld& owner;
     uint64_t seenHierarchy = 0;  ///< the World's hierarchy version at the last sync
+    uint64_t syncedChanges = 0;  ///< Transform::ChangeCount() at the start of the last sync
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<VolumeDispatcher> dispatcher;
     std::unique_ptr<PairCache> pairCache;  ///< goes after the broadphase that uses it
@@ -192,6 +201,25 @@ struct PhysicsWorld::Impl {
     void AddPending();
     std::array<uint32_t, 32> layerMasks;
     bool syncNeeded = true;
+
+    // What a step walks instead of every body and collider: most of a large scene's bodies are
+    // kinematic and stand still, and most colliders are not movers.
+    /// Kinematic bodies placed by a sync, until a step finds them at rest again (velocity zero).
+    /// Bullet works out the velocity of these only; the others' stays zero.
+    std::vector<BodySlot*> movingKinematic;
+    /// Kinematic bodies with a MovePosition or MoveRotation taken by the last sync, written back
+    /// to their transforms after the step.
+    std::vector<BodySlot*> kinematicMoves;
+    /// Dynamic bodies in the order of `bodies`, and movers in the order of `colliders`; made
+    /// again after a body or collider was built, removed or remade (`listsStale`).
+    std::vector<BodySlot*> dynamicBodies;
+    std::vector<ColliderSlot*> movers;
+    bool listsStale = true;
+    void RefreshLists();
+    /// Drops `b` from the lists above (it is being destroyed or remade).
+    void Unlist(BodySlot& b);
+    /// Bodies written by the last step, whose riding volumes and movers follow them.
+    std::vector<BodySlot*> written;
 
     // Contacts and volumes touching after the last step, sorted by key.
     struct Pair {
@@ -293,8 +321,9 @@ struct PhysicsWorld::Impl {
                        glm::quat& rotation) const;
     /// Mass (0 when kinematic) and inertia of a body, from its settings and its whole compound.
     void MassOf(const BodySlot& b, btScalar& mass, btVector3& inertia) const;
-    /// Moves the compound children of bodies whose objects moved relative to their body.
-    void UpdateChildPoses();
+    /// Moves the compound children of bodies whose objects moved relative to their body (only
+    /// those whose transforms changed since the transform change count `since`).
+    void UpdateChildPoses(uint64_t since);
     void RemoveJointsOf(btRigidBody* body);
     void BuildJoint(JointSlot& j);
 
@@ -312,6 +341,12 @@ struct PhysicsWorld::Impl {
     void Deliver(Collider* self, Collider* other, int kind, bool trigger, const ContactData* data);
     void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
                    const struct Collision& collision);
+    /// Whether a stay of `c` (a trigger stay or a collision stay) reaches any component: most
+    /// resting pairs have no listener, and the answer is kept until a component is attached or a
+    /// stay has been delivered (whose base versions may have cleared their bits).
+    bool HearsStay(Collider& c, bool trigger);
+    /// Forgets what `HearsStay` found for `c`.
+    static void ForgetStay(Collider& c);
 
     /// The collider slot a hit on `object` (compound child `childIndex`) stands for, or null.
     const ColliderSlot* SlotOf(const btCollisionObject* object, int childIndex) const;

@@ -2,14 +2,9 @@
 #include "storyloom/core/hooks/IHook.h"
 
 #include "platform/reflect/TypeRegistry.h"
-#include "storyloom/persistence/ScenePlayerPlacement.h"
 
 namespace Storyloom::Core {
 
-void HookPlayer::Awake() {
-    IHook<HookPlayer>::Awake();
-    if (Engine::SceneObject* object = GetSceneObject()) ScenePlayerPlacement::ApplyTo(object->GetTransform());
-}
 namespace {
 
 using Engine::Component;

@@ -51,12 +51,8 @@ private:
     };
 };
 
-/// Marks the player's object. A player object made by a scene load that placed the player
-/// (`ScenePlayerPlacement`) moves to that placement when its hook wakes, if nothing took it first.
-class HookPlayer : public IHook<HookPlayer> {
-public:
-    void Awake() override;
-};
+/// Marks the player's object (a PlayerCharacter adds one to its object when it has none).
+class HookPlayer : public IHook<HookPlayer> {};
 /// Marks the main camera's object.
 class HookCamera : public IHook<HookCamera> {};
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
+#include "storyloom/characters/PlayerCharacter.h"
 #include "storyloom/core/hooks/IHook.h"
 #include "storyloom/core/services/DatabaseGeneral.h"
 
@@ -73,10 +74,13 @@ void TouchStickManager::OnCreate() {
         [ref = Engine::Ref<TouchStickManager>(this)](Engine::Scene&, Engine::LoadSceneMode) {
             if (auto* self = ref.Get()) self->OnSceneLoaded();
         });
+    UpdatePlayerSubscription();
 }
 
 void TouchStickManager::OnDestroy() {
     if (sceneLoaded_) GetWorld().GetSceneManager().sceneLoaded.Unsubscribe(sceneLoaded_);
+    if (Characters::Character* player = listenedPlayer_.Get())
+        player->onIsControllable.Unsubscribe(controllableListener_);
     Singleton<TouchStickManager>::OnDestroy();
 }
 
@@ -99,10 +103,30 @@ void TouchStickManager::CreateStick() {
 
 void TouchStickManager::OnSceneLoaded() {
     SetVisibility(HookPlayer::Instance() != nullptr);
+    UpdatePlayerSubscription();
+}
+
+void TouchStickManager::UpdatePlayerSubscription() {
+    HookPlayer* hook = HookPlayer::Instance();
+    Engine::SceneObject* object = hook ? hook->GetSceneObject() : nullptr;
+    auto* player = object ? object->GetComponent<Characters::PlayerCharacter>() : nullptr;
+    if (!player) return;
+    // Removed, then added: one listener however often the scenes load, on the latest player.
+    if (Characters::Character* old = listenedPlayer_.Get())
+        old->onIsControllable.Unsubscribe(controllableListener_);
+    controllableListener_ =
+        player->onIsControllable.Subscribe([ref = Engine::Ref<TouchStickManager>(this)](bool controllable) {
+            if (auto* self = ref.Get()) self->SetVisibility(controllable);
+        });
+    listenedPlayer_ = player;
 }
 
 void TouchStickManager::SetVisibility(bool visible) {
     if (TouchStick* stick = touchStick.Get()) stick->GetSceneObject()->SetActive(visible);
+}
+
+glm::vec2 TouchStickManager::GetDirection(const Characters::Character* player) {
+    return GetDirection(player && player->IsControllable());
 }
 
 glm::vec2 TouchStickManager::GetDirection(bool controllable) {

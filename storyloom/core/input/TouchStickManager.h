@@ -15,6 +15,10 @@
 #include "storyloom/core/input/TouchStick.h"
 #include "storyloom/core/services/Singleton.h"
 
+namespace Storyloom::Characters {
+class Character;
+}
+
 namespace Storyloom::Core {
 
 class TouchStickManager : public Singleton<TouchStickManager> {
@@ -30,9 +34,11 @@ public:
     /// The stick made from the template (null when the template has none).
     Engine::Ref<TouchStick> touchStick;
 
-    /// The stick's direction for a player that can (`controllable`) or cannot be controlled: in
-    /// the first case the stick is shown and its direction returned; otherwise the stick is hidden
+    /// The stick's direction for `player`: while the character can be controlled the stick is
+    /// shown and its direction returned; otherwise (or without a character) the stick is hidden
     /// and (0, 0) returned.
+    glm::vec2 GetDirection(const Characters::Character* player);
+    /// The same, for a player whose controllable flag is already known.
     glm::vec2 GetDirection(bool controllable);
     /// Shows or hides the stick's object (nothing without a stick).
     void SetVisibility(bool visible);
@@ -43,8 +49,13 @@ public:
 private:
     void CreateStick();
     void OnSceneLoaded();
+    /// Follows the player character's controllable flag: one listener, moved to the player of
+    /// the latest scene.
+    void UpdatePlayerSubscription();
 
     Engine::Event<Engine::Scene&, Engine::LoadSceneMode>::Token sceneLoaded_ = 0;
+    Engine::Ref<Characters::Character> listenedPlayer_;
+    Engine::Event<bool>::Token controllableListener_ = 0;
 };
 
 }  // namespace Storyloom::Core

@@ -27,11 +27,13 @@ TEST(BindingsScenario, PointerKeysAndActionsMoveControlsAndVariablesTogether) {
     ASSERT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
     std::string error;
     ASSERT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario("controls.input.json"), error)) << error;
+    const std::string file = Scenario("controls.scene.json");
     EXPECT_EQ(loaded.warnings,
               (std::vector<std::string>{
-                  Scenario("controls.scene.json") +
-                  ": Menu/Unnamed (Storyloom.Variables.TextVariable): variable: names no global "
-                  "variable; the label shows no value"}));
+                  file + ": Menu/Brightness (Storyloom.Variables.SliderVariable): variable: there is "
+                         "no global variable \"brightness\"; the slider is not bound",
+                  file + ": Menu/Unnamed (Storyloom.Variables.TextVariable): variable: names no "
+                         "global variable; the label shows no value"}));
     std::vector<std::string> volume, music, hero, other;
     for (const std::string& l : Testing::RunTrace(*loaded.world, 26)) {
         if (Has(l, R"("kind":"input.)") || Has(l, R"("kind":"action.run")") || Has(l, R"("kind":"list.)"))
@@ -106,6 +108,39 @@ TEST(BindingsScenario, PointerKeysAndActionsMoveControlsAndVariablesTogether) {
         R"x({"frame":24,"time":0.48,"kind":"igniter.fired","object":"Defaults (Storyloom.Core.IgniterKeyDown)","invoker":"Defaults"})x",
     };
     EXPECT_EQ(other, expectedOther);
+}
+
+}  // namespace
+
+namespace {
+
+// What `validate` tells a designer about controls and bindings filled in wrongly: each mistake
+// once, naming the file, the object, the type and the field.
+TEST(BindingsScenario, DesignerMistakesAreToldAtLoad) {
+    const std::string file = Scenario("checks.scene.json");
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(file, "", 0, false);
+    EXPECT_EQ(loaded.problems,
+              (std::vector<std::string>{file + ": Menu/Name: Engine.InputField.characterLimit: the "
+                                               "value -1 is out of range (at least 0); the field "
+                                               "keeps its default"}));
+    EXPECT_EQ(
+        loaded.warnings,
+        (std::vector<std::string>{
+            file +
+                ": Menu/Backwards (Engine.Slider): maxValue: below minValue; the value stays between the two",
+            file + ": Menu/TooLoud (Engine.Slider): value: outside minValue..maxValue; it is clamped into "
+                   "the range",
+            file + ": Menu/Unbound (Storyloom.Variables.ToggleVariable): variable: names no global variable; "
+                   "the "
+                   "toggle is not bound",
+            file + ": Menu/NoLocal (Storyloom.Variables.SliderVectorVariable): variable: names no local "
+                   "variable; the slider is not bound",
+            file + ": Menu/NoHp (Storyloom.Variables.SliderVariable): variable: Menu/Plain has no local "
+                   "variable "
+                   "\"hp\"; the slider is not bound",
+            file + ": Menu/NoList (Storyloom.Variables.TextVariable): variable.list: Menu/Plain has no list "
+                   "variable; the label shows no value",
+        }));
 }
 
 }  // namespace

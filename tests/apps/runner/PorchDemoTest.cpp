@@ -46,8 +46,8 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
 
 }  // namespace
 
-// The demo's story: two visits counted, E on the porch opens the door and saves; a later run
-// that loads the save gets the count back.
+// The demo's story: two visits counted, E on the porch opens the door and saves, L loads that save;
+// a later run that loads the save gets the count back.
 TEST(PorchDemo, VisitsAreCountedSavedAndLoadedBack) {
     Testing::TempDir dir;
     std::string db = dir.File("saves.sqlite");
@@ -58,12 +58,20 @@ TEST(PorchDemo, VisitsAreCountedSavedAndLoadedBack) {
     EXPECT_TRUE(Has(
         first,
         R"x("kind":"log","object":"Porch/Open","level":"info","message":"E pressed on the porch: the door opens")x"));
-    EXPECT_TRUE(Has(first, R"("text":"Visit number 2")"));
-    EXPECT_FALSE(Has(first, R"("text":"Visit number 3")"));
-    EXPECT_TRUE(Has(first, R"x("kind":"log","object":"Porch/Open","level":"info","message":"The door is open")x"));
+    EXPECT_TRUE(Has(first, R"x("object":"Porch/Visit","level":"info","message":"Visit number 1")x"));
+    EXPECT_TRUE(Has(first, R"x("object":"Porch/Visit","level":"info","message":"Visit number 2")x"));
+    EXPECT_FALSE(Has(first, R"("message":"Visit number 3 or more")"));
+    EXPECT_TRUE(
+        Has(first, R"x("kind":"log","object":"Porch/Open","level":"info","message":"The door is open")x"));
     EXPECT_TRUE(Has(
         first,
         R"x("kind":"save","object":"SaveLoadManager(singleton) (Storyloom.Core.SaveLoadManager)","profile":1)x"));
+    EXPECT_TRUE(Has(first, R"x("object":"Porch/Open","level":"info","message":"Game saved to profile 1")x"));
+    // L loads the save back: the porch comes again with the two visits it had.
+    EXPECT_TRUE(Has(
+        first,
+        R"x("kind":"load","object":"SaveLoadManager(singleton) (Storyloom.Core.SaveLoadManager)","profile":1)x"));
+    EXPECT_TRUE(Has(first, R"("message":"L pressed: the game saved at the door is loaded")"));
     auto second = Play(db, 2, 1, false);
     EXPECT_TRUE(Has(second, R"("kind":"load")"));
     EXPECT_TRUE(Has(second, R"("name":"visits","value":2)"));

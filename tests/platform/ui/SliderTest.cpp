@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ControlsFixture.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Slider.h"
 
 using namespace Engine;
@@ -105,6 +106,32 @@ TEST_F(SliderControl, PointerPressJumpsAndDragFollowsAlongTheTrack) {
     ClickAt({120, 100});
     EXPECT_EQ(s->GetValue(), 100.0f);
     EXPECT_EQ(changes.size(), 3u);
+}
+
+// On a canvas seen through a camera (turned to look along +X) the pointer is measured along the
+// camera's ray on the slider's plane: the same pixels give the same values as on the screen.
+TEST_F(SliderControl, DragOnACanvasSeenThroughACameraFollowsThePointer) {
+    auto* camObject = Make("Camera");
+    camObject->GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    auto* canvasComponent = canvas->GetComponent<Canvas>();
+    canvasComponent->renderMode = RenderMode::ScreenSpaceCamera;
+    canvasComponent->worldCamera = camObject->AddComponent<Camera>();
+    canvasComponent->planeDistance = 10.0f;
+    Slider* s = MakeSlider();
+    auto* rt = s->GetSceneObject()->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};  // the screen's centre: x 300..500
+    rt->anchoredPosition = {0, 0};
+    input->MoveMouse({350, 300});
+    RunFrames(1);
+    input->PressMouse(0);
+    RunFrames(1);
+    EXPECT_NEAR(s->GetValue(), 0.25f, 1e-4f);
+    input->MoveMouse({450, 290});
+    RunFrames(1);
+    EXPECT_NEAR(s->GetValue(), 0.75f, 1e-4f);
+    input->ReleaseMouse(0);
+    RunFrames(1);
+    EXPECT_EQ(changes.size(), 2u);
 }
 
 // The selected slider steps with the arrow keys of its own axis: a tenth of the range, one for

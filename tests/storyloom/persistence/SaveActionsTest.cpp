@@ -153,6 +153,7 @@ protected:
         auto& scenes = world->GetSceneManager();
         scenes.SetSource(std::make_shared<Engine::SceneFileSource>(nullptr, dir.Path()));
         for (const char* name : {"Hall", "Cellar"}) scenes.AddToBuildList(name, std::string(name) + ".json");
+        scenes.AddToBuildList("Lost", "Lost.json");  // listed, but its file is gone
         scenes.LoadScene("Hall");
     }
     Testing::TempDir dir;
@@ -183,7 +184,8 @@ TEST_F(SceneActionsWorld, SceneLoadedFollowsTheLoadAndTheUnload) {
 }
 
 // Names that cannot be loaded or unloaded end the actions in the frame they start, each with a
-// warning naming the action; nothing is loaded and no placement is left behind.
+// warning naming the action; nothing is loaded and no placement is left behind, not even by a
+// listed scene whose file cannot be read (its load never starts).
 TEST_F(SceneActionsWorld, UnknownOrEmptySceneNamesEndAtOnce) {
     auto* runner = world->CreateObjectInScene("Runner", world->PersistentScene());
     auto* actions = runner->AddComponent<Actions>();
@@ -195,6 +197,7 @@ TEST_F(SceneActionsWorld, UnknownOrEmptySceneNamesEndAtOnce) {
     add(runner->AddComponent<ActionLoadScene>())->sceneName.value = "Garden";
     add(runner->AddComponent<ActionLoadScene>());
     add(runner->AddComponent<ActionLoadScenePlayer>())->sceneName.value = "Garden";
+    add(runner->AddComponent<ActionLoadScenePlayer>())->sceneName.value = "Lost";
     add(runner->AddComponent<ActionUnloadSceneAsync>())->sceneName.value = "Cellar";
     add(runner->AddComponent<ActionUnloadSceneAsync>());
     actions->Execute();

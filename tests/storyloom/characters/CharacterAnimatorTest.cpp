@@ -1,0 +1,216 @@
+// A walking character's model as the animator drives it: the locomotion parameters follow the
+// motion frame by frame and settle, jumps and landings reach the state machine, steps are heard
+// only from clips blended in enough, the model turns with the extra rotation, and a new model
+// keeps what the old one held.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "CharacterFixture.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/assets/Resources.h"
+#include "platform/assets/Template.h"
+#include "storyloom/characters/CharacterAnimator.h"
+#include "storyloom/characters/CharacterAnimatorEvents.h"
+#include "storyloom/characters/CharacterAttachments.h"
+#include "support/AnimationFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Storyloom::Characters::Character;
+using Storyloom::Characters::CharacterAnimation;
+using Storyloom::Characters::CharacterAnimator;
+using Storyloom::Characters::CharacterAttachments;
+using Storyloom::Characters::CharacterLocomotion;
+using Type = Engine::AnimatorControllerParameterType;
+
+// A state machine with every parameter the animator writes and one looping state.
+std::shared_ptr<Engine::AnimatorController> LocomotionController() {
+    auto c = std::make_shared<Engine::AnimatorController>();
+    for (int p = 0; p < CharacterAnimator::PARAM_COUNT; ++p)
+        c->parameters.push_back(Testing::Param(
+            CharacterAnimator::ParamName(static_cast<CharacterAnimator::Param>(p)), Type::Float));
+    c->parameters.push_back(Testing::Param("TimeScale", Type::Float));
+    c->parameters.push_back(Testing::Param("Jump", Type::Trigger));
+    c->parameters.push_back(Testing::Param("Land", Type::Trigger));
+    c->parameters.push_back(Testing::Param("JumpChain", Type::Int));
+    c->layers = {Testing::Layer("Base", 1, {Testing::State("Locomotion", Testing::Clip("idle", 1))})};
+    return c;
+}
+
+class CharacterAnimatorTest : public Testing::CharacterTest {
+protected:
+    CharacterAnimatorTest() { dt = 1.0f / 60; }
+    void SetUp() override {
+        CharacterTest::SetUp();
+        hero = MakeCharacter({0, 0, 0});
+        Engine::SceneObject* model = Make("Model", &hero->GetTransform());
+        animator = model->AddComponent<Engine::Animator>();
+        animator->controller = LocomotionController();
+        driver = hero->GetSceneObject()->AddComponent<CharacterAnimator>();
+        Settle(40);  // past the least time between two jumps
+    }
+    float Param(CharacterAnimator::Param p) const {
+        return animator->GetFloat(CharacterAnimator::ParamId(p));
+    }
+
+    Character* hero = nullptr;
+    Engine::Animator* animator = nullptr;
+    CharacterAnimator* driver = nullptr;
+};
+
+TEST_F(CharacterAnimatorTest, LocomotionParametersFollowTheWalkAndSettle) {
+    EXPECT_EQ(driver->animator.Get(), animator);  // found on the model
+    EXPECT_EQ(Param(CharacterAnimator::IsGrounded), 1.0f);
+    // Running straight ahead: MoveForward and Movement rise every frame to 1; nothing sideways.
+    float last = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        Loco(hero).SetDirectionalDirection({0, 0, 1});
+        RunFrames(1);
+        const float forward = Param(CharacterAnimator::MoveForward);
+        EXPECT_GE(forward, last - 1e-5f) << frame;
+        last = forward;
+        EXPECT_EQ(Param(CharacterAnimator::MoveSides), 0.0f) << frame;
+    }
+    EXPECT_NEAR(Param(CharacterAnimator::MoveForward), 1.0f, 0.02f);
+    EXPECT_NEAR(Param(CharacterAnimator::Movement), 1.0f, 0.02f);
+    EXPECT_NEAR(Param(CharacterAnimator::NormalY), 1.0f, 1e-4f);
+    EXPECT_EQ(animator->GetFloat("TimeScale"), 1.0f);
+    // Standing still settles at exactly 0.
+    Loco(hero).SetDirectionalDirection({0, 0, 0});
+    RunFrames(90);
+    EXPECT_EQ(Param(CharacterAnimator::MoveForward), 0.0f);
+    EXPECT_EQ(Param(CharacterAnimator::Movement), 0.0f);
+}
+
+TEST_F(CharacterAnimatorTest, JumpsAndLandingsReachTheStateMachine) {
+    hero->Jump();
+    EXPECT_TRUE(animator->GetBool("Jump"));
+    EXPECT_EQ(animator->GetInteger("JumpChain"), 1);
+    RunFrames(120);  // up and down again: a jump from standing is a short fall
+    animator->ResetTrigger("Land");
+
+    // A fall from 6 m lands at more than 10 m/s: full force, decaying with smooth time 2 s
+    // (critically damped from rest: (1 + t) e^-t of it after t seconds).
+    hero->characterLocomotion.Teleport({0, 6, 0});
+    for (int frame = 0; frame < 120 && !animator->GetBool("Land"); ++frame) RunFrames(1);
+    ASSERT_TRUE(animator->GetBool("Land"));
+    const float force = Param(CharacterAnimator::LandForce);
+    EXPECT_GT(force, 0.97f);
+    RunFrames(60);
+    EXPECT_NEAR(Param(CharacterAnimator::LandForce), force * 2 / std::exp(1.0f), 0.03f);
+
+    // Without procedural landing no trigger fires.
+    animator->ResetTrigger("Land");
+    driver->useProceduralLanding = false;
+    hero->characterLocomotion.Teleport({0, 6, 0});
+    RunFrames(120);
+    EXPECT_FALSE(animator->GetBool("Land"));
+}
+
+TEST_F(CharacterAnimatorTest, StepsAreHeardOnlyFromClipsBlendedInAtLeastFourTenths) {
+    auto walk = Testing::Clip("walk", 1.0f, true);
+    walk->events.resize(2);
+    walk->events[0].time = 0.25f;
+    walk->events[0].functionName = "Event_LeftStep";
+    walk->events[1].time = 0.75f;
+    walk->events[1].functionName = "Event_RightStep";
+    std::vector<CharacterLocomotion::STEP> steps;
+    hero->onStep.Subscribe([&steps](CharacterLocomotion::STEP s) { steps.push_back(s); });
+    driver->SetState(walk, nullptr, 0.3f, 0, 1, CharacterAnimation::Layer::Layer1);
+    RunFrames(120);
+    EXPECT_TRUE(steps.empty());
+    driver->ChangeStateWeight(CharacterAnimation::Layer::Layer1, 0.5f);
+    RunFrames(60);
+    EXPECT_EQ(steps, (std::vector<CharacterLocomotion::STEP>{CharacterLocomotion::STEP::Left,
+                                                             CharacterLocomotion::STEP::Right}));
+}
+
+TEST_F(CharacterAnimatorTest, AClipEventHoldsTheCharacterInPlaceForItsTime) {
+    auto vault = Testing::Clip("vault", 2.0f, false);
+    vault->events.resize(1);
+    vault->events[0].time = 0.1f;
+    vault->events[0].functionName = "Event_KeepPosition";
+    vault->events[0].floatParameter = 0.5f;
+    driver->PlayGesture(vault, 1, nullptr, 0, 0);
+    using C = CharacterLocomotion::ANIM_CONSTRAINT;
+    RunFrames(9);
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(24);  // 0.4 s later: still held
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(8);
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+    // The character destroyed while held: the hold ends with it, quietly.
+    driver->PlayGesture(vault, 1, nullptr, 0, 0);
+    RunFrames(9);
+    world->Destroy(hero->GetSceneObject());
+    logCapture->Clear();
+    RunFrames(40);
+    EXPECT_TRUE(logCapture->Errors().empty());
+}
+
+TEST_F(CharacterAnimatorTest, TheModelTurnsWithTheExtraRotationAndHidesOnRequest) {
+    driver->SetRotationYaw(90);
+    RunFrames(6);  // the follower is on its target 0.1 s after it was set
+    EXPECT_NEAR(driver->GetCurrentRotation().y, Engine::Euler(0, 90, 0).y, 1e-4f);
+    // The model's yaw follows with a one-second smoothing.
+    const float early = Engine::EulerAngles(animator->GetTransform().LocalRotation()).y;
+    RunFrames(300);
+    const float late = Engine::EulerAngles(animator->GetTransform().LocalRotation()).y;
+    EXPECT_GT(early, 0.5f);
+    EXPECT_LT(early, 60.0f);
+    EXPECT_NEAR(late, 90.0f, 0.5f);
+    driver->SetVisibility(false);
+    EXPECT_FALSE(animator->GetSceneObject()->ActiveSelf());
+}
+
+TEST_F(CharacterAnimatorTest, ANewModelKeepsWhatTheOldOneHeldOnTheSameBones) {
+    Testing::TempDir dir;
+    auto write = [&](const std::string& path, const std::string& text) {
+        const auto file = dir.Path() / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    };
+    const std::string avatar = R"({"type": "Engine.Avatar", "fields": {"bones": [
+        {"bone": "Hips", "path": "Hips"}, {"bone": "RightHand", "path": "Hips/Hand"}]}})";
+    write("Models/Avatar.json", avatar);
+    write("Models/Knight.json", R"({"type": "Engine.Template", "objects": [{"name": "Knight", "components": [
+        {"type": "Engine.Animator", "fields": {"avatar": "Models/Avatar"}}],
+        "children": [{"name": "Hips", "children": [{"name": "Hand", "position": [0.4, 1.2, 0]}]}]}]})");
+    write("Models/Sword.json", R"({"type": "Engine.Template", "objects": [{"name": "Sword"}]})");
+    Engine::Resources resources(dir.Path());
+    // The first model holds a sword; the old model gives way to the knight, sword in hand.
+    animator->avatar = resources.Load<Engine::Avatar>("Models/Avatar");
+    Engine::SceneObject* hips = Make("Hips", &animator->GetTransform());
+    Make("Hand", &hips->GetTransform());
+    animator->Rebind();
+    RunFrames(1);
+    CharacterAttachments* held = driver->GetCharacterAttachments();
+    ASSERT_NE(held, nullptr);
+    Engine::SceneObject* sword =
+        held->Attach(Engine::HumanBodyBones::RightHand, resources.Load<Engine::Template>("Models/Sword"),
+                     {0, 0.1f, 0}, Engine::Euler(0, 0, 90), CharacterAttachments::Space::Self);
+    ASSERT_NE(sword, nullptr);
+    Engine::SceneObject* oldModel = animator->GetSceneObject();
+
+    driver->ChangeModel(resources.Load<Engine::Template>("Models/Knight"));
+    RunFrames(1);
+    EXPECT_TRUE(oldModel->IsDestroying() || !oldModel->IsAlive());
+    Engine::Animator* knight = driver->animator.Get();
+    ASSERT_NE(knight, nullptr);
+    EXPECT_EQ(knight->GetSceneObject()->name, "Knight");
+    EXPECT_EQ(knight->GetTransform().Parent(), &hero->GetTransform());
+    ASSERT_TRUE(sword->IsAlive());
+    EXPECT_EQ(sword->GetTransform().Parent(), knight->GetBoneTransform(Engine::HumanBodyBones::RightHand));
+    EXPECT_NEAR(glm::length(sword->GetTransform().LocalPosition() - glm::vec3(0, 0.1f, 0)), 0, 1e-5f);
+    ASSERT_NE(driver->GetCharacterAttachments(), nullptr);
+    EXPECT_EQ(driver->GetCharacterAttachments()->attachments().at(Engine::HumanBodyBones::RightHand).size(),
+              1u);
+    // The play graph now drives the knight.
+    EXPECT_NE(knight->DrivingGraph(), nullptr);
+}
+
+}  // namespace
