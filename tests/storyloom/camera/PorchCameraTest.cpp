@@ -21,8 +21,7 @@ std::string Example(const char* file) {
     return std::string(STORYLOOM_SOURCE_DIR) + "/examples/" + file;
 }
 
-// Checked up to 5 s: later the player walks on through the door, and at 6.7 s the input loads the
-// saved game, which makes the scene anew.
+// Checked up to 6.6 s: at 6.7 s the input loads the saved game, which makes the scene anew.
 TEST(PorchCamera, FollowsThePlayerAndSwitchesToTheFixedCameraOnThePorch) {
     Runner::LoadedScene scene = Runner::LoadSceneFile(Example("porch.scene.json"), "", 0, false);
     ASSERT_TRUE(scene.Ok()) << (scene.problems.empty() ? scene.objects.Error() : scene.problems[0]);
@@ -37,7 +36,11 @@ TEST(PorchCamera, FollowsThePlayerAndSwitchesToTheFixedCameraOnThePorch) {
     const struct {
         float time;
         CameraMotor* motor;
-    } script[] = {{1.0f, follow}, {2.0f, porch}, {3.0f, follow}, {5.0f, porch}};
+    } script[] = {{1.0f, follow},
+                  {2.0f, porch},
+                  {3.0f, follow},
+                  {5.0f, porch},
+                  {6.6f, follow}};  // through the door and off the porch; L loads the save at 6.7 s
     for (const auto& at : script) {
         while (world.GetTime().GameTime() < at.time) world.Step(0.02f);
         EXPECT_EQ(controller->currentCameraMotor.Get(), at.motor) << at.time << " s";
