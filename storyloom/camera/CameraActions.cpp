@@ -73,10 +73,14 @@ Engine::Keep<Engine::Component> KeepRunning(Core::IAction* action) {
 
 }  // namespace
 
+CameraMotor* ActionCameraMotorBase::Motor() const {
+    return Chosen(mainCameraMotor, cameraMotor);
+}
+
 bool ActionCameraChange::InstantExecute(Engine::SceneObject*, const Core::ActionArray&, int) {
     CameraController* controller = Controller(*this, "ActionCameraChange");
     if (!controller) return true;
-    CameraMotor* motor = Chosen(mainCameraMotor, cameraMotor);
+    CameraMotor* motor = Motor();
     SL_CHECK_V(motor, true,
                "ActionCameraChange: no camera motor (none named, or no main motor); nothing changes", this);
     controller->ChangeCameraMotor(motor, transitionTime);
@@ -147,8 +151,7 @@ bool ActionCameraShakeSustain::InstantExecute(Engine::SceneObject* invoker, cons
 }
 
 bool ActionAdventureCamera::InstantExecute(Engine::SceneObject*, const Core::ActionArray&, int) {
-    auto* motor = ExactType<CameraMotorTypeAdventure>(Chosen(mainCameraMotor, cameraMotor), *this,
-                                                      "ActionAdventureCamera");
+    auto* motor = ExactType<CameraMotorTypeAdventure>(Motor(), *this, "ActionAdventureCamera");
     if (!motor) return true;
     motor->allowOrbitInput = allowOrbitInput;
     motor->allowZoom = allowZoom;
@@ -164,7 +167,7 @@ bool ActionAdventureCamera::InstantExecute(Engine::SceneObject*, const Core::Act
 
 Engine::Routine ActionAdventureCamera::Execute(Engine::SceneObject*, const Core::ActionArray&, int) {
     const auto self = KeepRunning(this);
-    CameraMotor* chosen = Chosen(mainCameraMotor, cameraMotor);
+    CameraMotor* chosen = Motor();
     ICameraMotorType* type = chosen ? chosen->Type() : nullptr;
     if (!type || typeid(*type) != typeid(CameraMotorTypeAdventure)) {
         co_yield 0;
@@ -190,8 +193,7 @@ Engine::Routine ActionAdventureCamera::Execute(Engine::SceneObject*, const Core:
 }
 
 bool ActionFPSCamera::InstantExecute(Engine::SceneObject*, const Core::ActionArray&, int) {
-    if (auto* motor = ExactType<CameraMotorTypeFirstPerson>(Chosen(mainCameraMotor, cameraMotor), *this,
-                                                            "ActionFPSCamera")) {
+    if (auto* motor = ExactType<CameraMotorTypeFirstPerson>(Motor(), *this, "ActionFPSCamera")) {
         motor->positionOffset = positionOffset;
         motor->headbobPeriod = period;
         motor->headbobAmount = amount;
@@ -201,15 +203,13 @@ bool ActionFPSCamera::InstantExecute(Engine::SceneObject*, const Core::ActionArr
 }
 
 bool ActionFixedCamera::InstantExecute(Engine::SceneObject*, const Core::ActionArray&, int) {
-    if (auto* motor =
-            ExactType<CameraMotorTypeFixed>(Chosen(mainCameraMotor, cameraMotor), *this, "ActionFixedCamera"))
+    if (auto* motor = ExactType<CameraMotorTypeFixed>(Motor(), *this, "ActionFixedCamera"))
         motor->lookAt = lookAt;
     return true;
 }
 
 bool ActionFollowCamera::InstantExecute(Engine::SceneObject*, const Core::ActionArray&, int) {
-    if (auto* motor = ExactType<CameraMotorTypeFollow>(Chosen(mainCameraMotor, cameraMotor), *this,
-                                                       "ActionFollowCamera")) {
+    if (auto* motor = ExactType<CameraMotorTypeFollow>(Motor(), *this, "ActionFollowCamera")) {
         motor->anchor = anchor;
         motor->lookAt = lookAt;
     }
@@ -217,15 +217,13 @@ bool ActionFollowCamera::InstantExecute(Engine::SceneObject*, const Core::Action
 }
 
 bool ActionRailwayCamera::InstantExecute(Engine::SceneObject*, const Core::ActionArray&, int) {
-    if (auto* motor = ExactType<CameraMotorTypeRailway>(Chosen(mainCameraMotor, cameraMotor), *this,
-                                                        "ActionRailwayCamera"))
+    if (auto* motor = ExactType<CameraMotorTypeRailway>(Motor(), *this, "ActionRailwayCamera"))
         motor->target = target;
     return true;
 }
 
 bool ActionTargetCamera::InstantExecute(Engine::SceneObject*, const Core::ActionArray&, int) {
-    if (auto* motor = ExactType<CameraMotorTypeTarget>(Chosen(mainCameraMotor, cameraMotor), *this,
-                                                       "ActionTargetCamera")) {
+    if (auto* motor = ExactType<CameraMotorTypeTarget>(Motor(), *this, "ActionTargetCamera")) {
         motor->anchorDistance = anchorDistance;
         motor->horizontalOffset = horizontalOffset;
         motor->anchor = anchor;
@@ -289,15 +287,21 @@ void CheckMotor(bool main, const Engine::Ref<CameraMotor>& motor, Problems& out)
     }
 }
 
-const TypeRegistrar<ActionCameraChange, IAction> kChange("Storyloom.Camera.ActionCameraChange", [](auto& t) {
-    t.Summary("Switches the camera to another motor, blending over a transition time.");
-    t.Field("mainCameraMotor", &ActionCameraChange::mainCameraMotor);
-    t.Field("cameraMotor", &ActionCameraChange::cameraMotor);
-    t.Field("transitionTime", &ActionCameraChange::transitionTime).Unit("seconds").Min(0);
-    t.Check([](const ActionCameraChange& a, Problems& out) {
-        CheckMotor<void>(a.mainCameraMotor, a.cameraMotor, out);
+const TypeRegistrar<ActionCameraMotorBase, IAction> kMotorBase(
+    "Storyloom.Camera.ActionCameraMotorBase", [](auto& t) {
+        t.Summary("The base of the camera actions that act on one motor: the main one or the one named.");
+        t.Field("mainCameraMotor", &ActionCameraMotorBase::mainCameraMotor);
+        t.Field("cameraMotor", &ActionCameraMotorBase::cameraMotor);
     });
-});
+
+const TypeRegistrar<ActionCameraChange, ActionCameraMotorBase> kChange(
+    "Storyloom.Camera.ActionCameraChange", [](auto& t) {
+        t.Summary("Switches the camera to another motor, blending over a transition time.");
+        t.Field("transitionTime", &ActionCameraChange::transitionTime).Unit("seconds").Min(0);
+        t.Check([](const ActionCameraChange& a, Problems& out) {
+            CheckMotor<void>(a.mainCameraMotor, a.cameraMotor, out);
+        });
+    });
 
 const TypeRegistrar<ActionCameraChangeVariable, IAction> kChangeVariable(
     "Storyloom.Camera.ActionCameraChangeVariable", [](auto& t) {
@@ -362,11 +366,9 @@ const TypeRegistrar<ActionCameraShakeSustain, IAction> kShakeSustain(
         t.Field("radius", &ActionCameraShakeSustain::radius).Unit("world units").Min(0);
     });
 
-const TypeRegistrar<ActionAdventureCamera, IAction> kAdventure(
+const TypeRegistrar<ActionAdventureCamera, ActionCameraMotorBase> kAdventure(
     "Storyloom.Camera.ActionAdventureCamera", [](auto& t) {
         t.Summary("Sets an orbiting camera's input, zoom and wall flags, and blends its offsets.");
-        t.Field("mainCameraMotor", &ActionAdventureCamera::mainCameraMotor);
-        t.Field("cameraMotor", &ActionAdventureCamera::cameraMotor);
         t.Field("allowOrbitInput", &ActionAdventureCamera::allowOrbitInput);
         t.Field("allowZoom", &ActionAdventureCamera::allowZoom);
         t.Field("avoidWallClip", &ActionAdventureCamera::avoidWallClip);
@@ -380,63 +382,57 @@ const TypeRegistrar<ActionAdventureCamera, IAction> kAdventure(
         });
     });
 
-const TypeRegistrar<ActionFPSCamera, IAction> kFPS("Storyloom.Camera.ActionFPSCamera", [](auto& t) {
-    t.Summary("Sets a first-person camera's head offset, head bob and model handling.");
-    t.Field("mainCameraMotor", &ActionFPSCamera::mainCameraMotor);
-    t.Field("cameraMotor", &ActionFPSCamera::cameraMotor);
-    t.Field("positionOffset", &ActionFPSCamera::positionOffset).Unit("world units");
-    t.Field("period", &ActionFPSCamera::period).Unit("seconds").Min(0);
-    t.Field("amount", &ActionFPSCamera::amount).Unit("world units");
-    t.Field("modelManipulator", &ActionFPSCamera::modelManipulator);
-    t.Check([](const ActionFPSCamera& a, Problems& out) {
-        CheckMotor<CameraMotorTypeFirstPerson>(a.mainCameraMotor, a.cameraMotor, out);
+const TypeRegistrar<ActionFPSCamera, ActionCameraMotorBase> kFPS(
+    "Storyloom.Camera.ActionFPSCamera", [](auto& t) {
+        t.Summary("Sets a first-person camera's head offset, head bob and model handling.");
+        t.Field("positionOffset", &ActionFPSCamera::positionOffset).Unit("world units");
+        t.Field("period", &ActionFPSCamera::period).Unit("seconds").Min(0);
+        t.Field("amount", &ActionFPSCamera::amount).Unit("world units");
+        t.Field("modelManipulator", &ActionFPSCamera::modelManipulator);
+        t.Check([](const ActionFPSCamera& a, Problems& out) {
+            CheckMotor<CameraMotorTypeFirstPerson>(a.mainCameraMotor, a.cameraMotor, out);
+        });
     });
-});
 
-const TypeRegistrar<ActionFixedCamera, IAction> kFixed("Storyloom.Camera.ActionFixedCamera", [](auto& t) {
-    t.Summary("Sets where a fixed camera looks.");
-    t.Field("mainCameraMotor", &ActionFixedCamera::mainCameraMotor);
-    t.Field("cameraMotor", &ActionFixedCamera::cameraMotor);
-    t.Field("lookAt", &ActionFixedCamera::lookAt);
-    t.Check([](const ActionFixedCamera& a, Problems& out) {
-        CheckMotor<CameraMotorTypeFixed>(a.mainCameraMotor, a.cameraMotor, out);
+const TypeRegistrar<ActionFixedCamera, ActionCameraMotorBase> kFixed(
+    "Storyloom.Camera.ActionFixedCamera", [](auto& t) {
+        t.Summary("Sets where a fixed camera looks.");
+        t.Field("lookAt", &ActionFixedCamera::lookAt);
+        t.Check([](const ActionFixedCamera& a, Problems& out) {
+            CheckMotor<CameraMotorTypeFixed>(a.mainCameraMotor, a.cameraMotor, out);
+        });
     });
-});
 
-const TypeRegistrar<ActionFollowCamera, IAction> kFollow("Storyloom.Camera.ActionFollowCamera", [](auto& t) {
-    t.Summary("Sets what a follow camera follows and where it looks.");
-    t.Field("mainCameraMotor", &ActionFollowCamera::mainCameraMotor);
-    t.Field("cameraMotor", &ActionFollowCamera::cameraMotor);
-    t.Field("anchor", &ActionFollowCamera::anchor);
-    t.Field("lookAt", &ActionFollowCamera::lookAt);
-    t.Check([](const ActionFollowCamera& a, Problems& out) {
-        CheckMotor<CameraMotorTypeFollow>(a.mainCameraMotor, a.cameraMotor, out);
+const TypeRegistrar<ActionFollowCamera, ActionCameraMotorBase> kFollow(
+    "Storyloom.Camera.ActionFollowCamera", [](auto& t) {
+        t.Summary("Sets what a follow camera follows and where it looks.");
+        t.Field("anchor", &ActionFollowCamera::anchor);
+        t.Field("lookAt", &ActionFollowCamera::lookAt);
+        t.Check([](const ActionFollowCamera& a, Problems& out) {
+            CheckMotor<CameraMotorTypeFollow>(a.mainCameraMotor, a.cameraMotor, out);
+        });
     });
-});
 
-const TypeRegistrar<ActionRailwayCamera, IAction> kRailway(
+const TypeRegistrar<ActionRailwayCamera, ActionCameraMotorBase> kRailway(
     "Storyloom.Camera.ActionRailwayCamera", [](auto& t) {
         t.Summary("Sets whose progress drives a railway camera.");
-        t.Field("mainCameraMotor", &ActionRailwayCamera::mainCameraMotor);
-        t.Field("cameraMotor", &ActionRailwayCamera::cameraMotor);
         t.Field("target", &ActionRailwayCamera::target);
         t.Check([](const ActionRailwayCamera& a, Problems& out) {
             CheckMotor<CameraMotorTypeRailway>(a.mainCameraMotor, a.cameraMotor, out);
         });
     });
 
-const TypeRegistrar<ActionTargetCamera, IAction> kTarget("Storyloom.Camera.ActionTargetCamera", [](auto& t) {
-    t.Summary("Sets a target camera's distance, side offset, anchor and target.");
-    t.Field("mainCameraMotor", &ActionTargetCamera::mainCameraMotor);
-    t.Field("cameraMotor", &ActionTargetCamera::cameraMotor);
-    t.Field("anchorDistance", &ActionTargetCamera::anchorDistance).Unit("world units");
-    t.Field("horizontalOffset", &ActionTargetCamera::horizontalOffset).Unit("world units");
-    t.Field("anchor", &ActionTargetCamera::anchor);
-    t.Field("target", &ActionTargetCamera::target);
-    t.Check([](const ActionTargetCamera& a, Problems& out) {
-        CheckMotor<CameraMotorTypeTarget>(a.mainCameraMotor, a.cameraMotor, out);
+const TypeRegistrar<ActionTargetCamera, ActionCameraMotorBase> kTarget(
+    "Storyloom.Camera.ActionTargetCamera", [](auto& t) {
+        t.Summary("Sets a target camera's distance, side offset, anchor and target.");
+        t.Field("anchorDistance", &ActionTargetCamera::anchorDistance).Unit("world units");
+        t.Field("horizontalOffset", &ActionTargetCamera::horizontalOffset).Unit("world units");
+        t.Field("anchor", &ActionTargetCamera::anchor);
+        t.Field("target", &ActionTargetCamera::target);
+        t.Check([](const ActionTargetCamera& a, Problems& out) {
+            CheckMotor<CameraMotorTypeTarget>(a.mainCameraMotor, a.cameraMotor, out);
+        });
     });
-});
 
 const TypeRegistrar<ActionCameraFOV, IAction> kFOV("Storyloom.Camera.ActionCameraFOV", [](auto& t) {
     t.Summary("Changes the main camera's field of view, at once or eased over a duration.");

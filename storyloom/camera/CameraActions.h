@@ -25,13 +25,22 @@ namespace Storyloom::Camera {
 
 class CameraMotor;
 
+/// The base of the actions that act on one motor: the main one (`mainCameraMotor`) or the one
+/// named.
+class ActionCameraMotorBase : public Core::IAction {
+public:
+    bool mainCameraMotor = false;
+    Engine::Ref<CameraMotor> cameraMotor;
+
+    /// The motor chosen, or null.
+    CameraMotor* Motor() const;
+};
+
 /// Switches the camera to a motor, blending over `transitionTime` seconds.
-class ActionCameraChange : public Core::IAction {
+class ActionCameraChange : public ActionCameraMotorBase {
 public:
     static constexpr const char* TOOLTIP_TRANS_TIME =
         "0: No transition. Values between 0.5 and 1.5 are recommended";
-    bool mainCameraMotor = false;
-    Engine::Ref<CameraMotor> cameraMotor;
     float transitionTime = 0.0f;  ///< seconds
 
     bool InstantExecute(Engine::SceneObject* invoker, const Core::ActionArray& actions, int index) override;
@@ -109,10 +118,8 @@ public:
 
 /// Sets an adventure motor's input, zoom and wall flags at once, and blends its target and pivot
 /// offsets to new values over `duration` seconds when asked to.
-class ActionAdventureCamera : public Core::IAction {
+class ActionAdventureCamera : public ActionCameraMotorBase {
 public:
-    bool mainCameraMotor = false;
-    Engine::Ref<CameraMotor> cameraMotor;
     bool allowOrbitInput = true;
     bool allowZoom = true;
     bool avoidWallClip = true;
@@ -128,10 +135,8 @@ public:
 };
 
 /// Sets a first-person motor's head offset, bob and model handling.
-class ActionFPSCamera : public Core::IAction {
+class ActionFPSCamera : public ActionCameraMotorBase {
 public:
-    bool mainCameraMotor = false;
-    Engine::Ref<CameraMotor> cameraMotor;
     glm::vec3 positionOffset{0.0f, 2.0f, 0.0f};
     float period = 0.5f;
     glm::vec3 amount{0.05f, 0.05f, 0.01f};
@@ -142,20 +147,16 @@ public:
 };
 
 /// Sets where a fixed motor looks.
-class ActionFixedCamera : public Core::IAction {
+class ActionFixedCamera : public ActionCameraMotorBase {
 public:
-    bool mainCameraMotor = false;
-    Engine::Ref<CameraMotor> cameraMotor;
     Core::TargetDirection lookAt{Core::TargetDirection::Target::CurrentDirection};
 
     bool InstantExecute(Engine::SceneObject* invoker, const Core::ActionArray& actions, int index) override;
 };
 
 /// Sets what a follow motor follows and where it looks.
-class ActionFollowCamera : public Core::IAction {
+class ActionFollowCamera : public ActionCameraMotorBase {
 public:
-    bool mainCameraMotor = false;
-    Engine::Ref<CameraMotor> cameraMotor;
     Core::TargetSceneObject anchor{Core::TargetSceneObject::Target::Invoker};
     Core::TargetDirection lookAt{Core::TargetDirection::Target::Player};
 
@@ -163,20 +164,16 @@ public:
 };
 
 /// Sets whose progress drives a railway motor.
-class ActionRailwayCamera : public Core::IAction {
+class ActionRailwayCamera : public ActionCameraMotorBase {
 public:
-    bool mainCameraMotor = false;
-    Engine::Ref<CameraMotor> cameraMotor;
     Core::TargetPosition target{Core::TargetPosition::Target::Invoker};
 
     bool InstantExecute(Engine::SceneObject* invoker, const Core::ActionArray& actions, int index) override;
 };
 
 /// Sets a target motor's distance, side offset, anchor and target.
-class ActionTargetCamera : public Core::IAction {
+class ActionTargetCamera : public ActionCameraMotorBase {
 public:
-    bool mainCameraMotor = false;
-    Engine::Ref<CameraMotor> cameraMotor;
     float anchorDistance = 3.0f;
     float horizontalOffset = 0.5f;
     Core::TargetSceneObject anchor{Core::TargetSceneObject::Target::Player};

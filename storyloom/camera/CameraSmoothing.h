@@ -7,8 +7,9 @@
 ///
 /// For a target that stands still they are the usual forms: `SmoothTowards` is critically damped
 /// smoothing with smooth time `smoothTime` (seconds, at least 0.0001), `FollowTowards` the
-/// per-frame interpolation by `rate ÷ 60` at 60 frames per second (`RateFraction`), made exact at
-/// any frame time. Frame time ≤ 0 changes nothing; a result is never NaN for finite input.
+/// per-frame interpolation by `rate × frame time`: exactly `rate ÷ 60` of the way at 60 frames per
+/// second, and the same path at any other frame time (all the way once `rate` reaches 60). Frame time ≤ 0
+/// changes nothing; a result is never NaN for finite input.
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>

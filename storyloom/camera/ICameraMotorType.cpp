@@ -1,8 +1,5 @@
 #include "storyloom/camera/ICameraMotorType.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "storyloom/camera/CameraController.h"
@@ -20,13 +17,6 @@ glm::vec3 ICameraMotorType::GetPosition(CameraController&, bool) {
 
 glm::vec3 ICameraMotorType::GetDirection(CameraController&, bool) {
     return GetTransform().Forward();
-}
-
-float RateFraction(float rate, float frameTime) {
-    if (!(rate > 0.0f) || !(frameTime > 0.0f)) return 0.0f;
-    const float perTick = rate / 60.0f;
-    if (perTick >= 1.0f) return 1.0f;
-    return 1.0f - std::pow(1.0f - perTick, frameTime * 60.0f);
 }
 
 namespace {

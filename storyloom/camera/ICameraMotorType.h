@@ -41,9 +41,4 @@ public:
     void Update() override { UpdateMotor(); }
 };
 
-/// The share of the way a per-frame interpolation by `rate × frameTime` covers in `frameTime`
-/// seconds, made independent of the frame rate: exactly `rate ÷ 60` at 60 frames per second,
-/// and the same path at any other rate (1 once the share per 60th reaches 1, 0 for rate ≤ 0).
-float RateFraction(float rate, float frameTime);
-
 }  // namespace Storyloom::Camera

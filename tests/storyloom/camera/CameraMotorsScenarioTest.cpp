@@ -188,3 +188,39 @@ TEST(CameraMotorsScenario, OrbitStaysInFrontOfAWallBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What `storyloom validate` tells a designer about camera data a file gets wrong; the scene
+// still runs, and a rail of no length keeps the camera at its motor.
+TEST(CameraMotorsScenario, DesignerMistakesAreNamedWhenTheSceneLoads) {
+    Runner::LoadedScene scene = Runner::LoadSceneFile(Scenario("mistakes.scene.json"), "", 0, false);
+    const std::string expected[] = {
+        "Orbit (Storyloom.Camera.CameraMotorTypeAdventure): zoomLimits: the nearest distance (x) is beyond "
+        "the farthest "
+        "(y); the camera stays at the nearest",
+        "Orbit (Storyloom.Camera.CameraMotorTypeAdventure): initialZoom: outside zoomLimits; the first wheel "
+        "turn "
+        "brings it inside",
+        "Rail (Storyloom.Camera.CameraMotorTypeRailway): targetPoints: both points are the same; the camera "
+        "stays at "
+        "the motor",
+        "Director (Storyloom.Camera.ActionFixedCamera): cameraMotor: Orbit carries a "
+        "Storyloom.Camera.CameraMotorTypeAdventure, not a Fixed Camera; the action changes nothing",
+        "Director (Storyloom.Camera.ActionTargetCamera): cameraMotor: not set and mainCameraMotor is off; "
+        "the action "
+        "changes nothing",
+    };
+    ASSERT_EQ(scene.warnings.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_NE(scene.warnings[i].find(expected[i]), std::string::npos) << scene.warnings[i];
+    ASSERT_TRUE(scene.world);
+    Engine::World& world = *scene.world;
+    world.Step(1.0f / 60.0f);
+    auto* controller = world.Find("Main Camera")->GetComponent<CameraController>();
+    controller->ChangeCameraMotor(world.Find("Rail")->GetComponent<CameraMotor>(), 0.0f);
+    for (int frame = 0; frame < 30; ++frame) world.Step(1.0f / 60.0f);
+    EXPECT_NEAR_VEC(world.Find("Main Camera")->GetTransform().Position(), glm::vec3(0.0f), 1e-4f);
+}
+
+}  // namespace

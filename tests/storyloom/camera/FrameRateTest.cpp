@@ -2,6 +2,7 @@
 // with a turn of the orbit on the way, following with smoothing after a blend, and a shake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "SceneRun.h"
 #include "platform/math/Vector.h"
 #include "storyloom/camera/CameraMotorTypeAdventure.h"
+#include "storyloom/camera/CameraSmoothing.h"
 
 using namespace Storyloom::Camera;
 
@@ -84,6 +86,30 @@ TEST(CameraFrameRate, TheSamePathAtThirtySixtyAndOneHundredTwentyFramesPerSecond
                     << s.what << ", " << fps << " fps, " << i + 1 << " s";
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// At 60 frames per second a follow by `rate` per second covers rate ÷ 60 of the way to a target
+// that stands still, as the per-frame interpolation by frame time × rate does; at other frame
+// rates it covers in one second what sixty such frames do.
+TEST(CameraFrameRate, FollowKeepsItsSixtyFramesPerSecondShare) {
+    const struct { float rate; } cases[] = {{1.0f}, {25.0f}, {59.0f}, {60.0f}, {200.0f}};
+    for (const auto& c : cases) {
+        const float share = std::min(c.rate / 60.0f, 1.0f);
+        EXPECT_NEAR(FollowTowards(0.0f, 10.0f, 10.0f, c.rate, 1.0f / 60.0f), 10.0f * share, 1e-4f) << c.rate;
+        const glm::quat to = Engine::Euler(0, 90, 0);
+        const glm::quat turned = FollowTowards(Engine::kIdentityRotation, to, to, c.rate, 1.0f / 60.0f);
+        EXPECT_NEAR(Engine::Angle(Engine::kIdentityRotation, turned), 90.0f * share, 0.05f) << c.rate;
+        float sixty = 0.0f, thirty = 0.0f;
+        for (int frame = 0; frame < 60; ++frame)
+            sixty = FollowTowards(sixty, 10.0f, 10.0f, c.rate, 1.0f / 60.0f);
+        for (int frame = 0; frame < 30; ++frame)
+            thirty = FollowTowards(thirty, 10.0f, 10.0f, c.rate, 1.0f / 30.0f);
+        EXPECT_NEAR(thirty, sixty, 1e-4f) << c.rate;
     }
 }
 

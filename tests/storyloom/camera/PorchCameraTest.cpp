@@ -21,6 +21,7 @@ std::string Example(const char* file) {
     return std::string(STORYLOOM_SOURCE_DIR) + "/examples/" + file;
 }
 
+// Checked up to 6.6 s: at 6.7 s the input loads the saved game, which makes the scene anew.
 TEST(PorchCamera, FollowsThePlayerAndSwitchesToTheFixedCameraOnThePorch) {
     Runner::LoadedScene scene = Runner::LoadSceneFile(Example("porch.scene.json"), "", 0, false);
     ASSERT_TRUE(scene.Ok()) << (scene.problems.empty() ? scene.objects.Error() : scene.problems[0]);
