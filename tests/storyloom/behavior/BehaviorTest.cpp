@@ -156,6 +156,19 @@ TEST_F(Tasks, TaskAbortedBeforeItsCopyStartsNeverRunsIt) {
     EXPECT_EQ(copies, 1) << "only the template: the orphaned copy is destroyed, the run one destroyed itself";
 }
 
+TEST_F(Tasks, CopyOfACharacterDestroyedBeforeItStartsNeverRuns) {
+    auto graph = Graph(Work("Shout", 0.01f));
+    Behavior* guard = Character("Guard", graph, Behavior::OnComplete::Stop);
+    RunFrames(1);  // the copy is made; it would start next frame
+    ASSERT_NE(guard->GetActions(IndexOf(*graph, "Shout")), nullptr);
+    world->DestroyImmediate(guard->GetSceneObject());
+    RunFrames(5);
+    EXPECT_EQ(Runs("Shout"), 0);
+    int copies = 0;
+    for (Engine::SceneObject* object : world->AllObjects()) copies += object->name == "Shout actions";
+    EXPECT_EQ(copies, 1) << "only the template is left";
+}
+
 class Behaviors : public Testing::BehaviorFixture {};
 
 TEST_F(Behaviors, CompletionModes) {
