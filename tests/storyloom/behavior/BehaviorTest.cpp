@@ -380,4 +380,22 @@ TEST_F(Behaviors, TickingAllocatesNothing) {
     EXPECT_EQ(guard->GetPassCount(IndexOf(*graph, "Loop")), 101);
 }
 
+TEST_F(Behaviors, RestartingAfterEachCompletedTickAllocatesNothing) {
+    // A random sequence that completes on every tick: each restart clears the states and the
+    // order is shuffled anew, all in the block made once.
+    auto* top = AddNode<NodeComposite>("Top");
+    top->composite = RandomSequence;
+    for (int k = 0; k < 5; ++k)
+        top->outputs.push_back(Engine::Ref<Node>(Leaf("Step" + std::to_string(k), "T")));
+    auto graph = Graph(top);
+    Behavior* guard = Character("Guard", graph, Behavior::OnComplete::RepeatForever);
+    guard->StartExecuting();
+    guard->Execute();
+    Testing::AllocationScope scope;
+    for (int i = 0; i < 100; ++i) guard->Execute();
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_TRUE(guard->isExecuting);
+    EXPECT_EQ(Letter(guard->GetState(IndexOf(*graph, "Top"))), 'S');
+}
+
 }  // namespace
