@@ -156,6 +156,19 @@ TEST_F(Tasks, TaskAbortedBeforeItsCopyStartsNeverRunsIt) {
     EXPECT_EQ(copies, 1) << "only the template: the orphaned copy is destroyed, the run one destroyed itself";
 }
 
+TEST_F(Tasks, CopyOfACharacterDestroyedBeforeItStartsNeverRuns) {
+    auto graph = Graph(Work("Shout", 0.01f));
+    Behavior* guard = Character("Guard", graph, Behavior::OnComplete::Stop);
+    RunFrames(1);  // the copy is made; it would start next frame
+    ASSERT_NE(guard->GetActions(IndexOf(*graph, "Shout")), nullptr);
+    world->DestroyImmediate(guard->GetSceneObject());
+    RunFrames(5);
+    EXPECT_EQ(Runs("Shout"), 0);
+    int copies = 0;
+    for (Engine::SceneObject* object : world->AllObjects()) copies += object->name == "Shout actions";
+    EXPECT_EQ(copies, 1) << "only the template is left";
+}
+
 class Behaviors : public Testing::BehaviorFixture {};
 
 TEST_F(Behaviors, CompletionModes) {
@@ -365,6 +378,24 @@ TEST_F(Behaviors, TickingAllocatesNothing) {
     for (int i = 0; i < 100; ++i) guard->Execute();
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_EQ(guard->GetPassCount(IndexOf(*graph, "Loop")), 101);
+}
+
+TEST_F(Behaviors, RestartingAfterEachCompletedTickAllocatesNothing) {
+    // A random sequence that completes on every tick: each restart clears the states and the
+    // order is shuffled anew, all in the block made once.
+    auto* top = AddNode<NodeComposite>("Top");
+    top->composite = RandomSequence;
+    for (int k = 0; k < 5; ++k)
+        top->outputs.push_back(Engine::Ref<Node>(Leaf("Step" + std::to_string(k), "T")));
+    auto graph = Graph(top);
+    Behavior* guard = Character("Guard", graph, Behavior::OnComplete::RepeatForever);
+    guard->StartExecuting();
+    guard->Execute();
+    Testing::AllocationScope scope;
+    for (int i = 0; i < 100; ++i) guard->Execute();
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_TRUE(guard->isExecuting);
+    EXPECT_EQ(Letter(guard->GetState(IndexOf(*graph, "Top"))), 'S');
 }
 
 }  // namespace

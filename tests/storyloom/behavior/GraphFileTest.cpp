@@ -79,3 +79,33 @@ TEST(GraphFiles, FaultsAreWarningsNamingTheNode) {
 }
 
 }  // namespace
+
+namespace {
+
+// What validate shows for the behaviour component and actions of a scene, field by field.
+TEST(GraphFiles, SceneMistakesWithBehavioursAreWarningsNamingTheField) {
+    Testing::TempDir dir;
+    const std::string scene = dir.File("npc.scene.json");
+    std::ofstream(scene) << R"({ "format": 1, "objects": [
+        { "name": "Npc", "components": [
+            { "type": "Storyloom.Behavior.Behavior", "fields": { "update": "SetFrequency", "frequency": 0 } } ] },
+        { "name": "Orders", "components": [
+            { "type": "Storyloom.Behavior.ActionStartBehavior" },
+            { "type": "Storyloom.Behavior.ConditionDistanceBelow", "fields": { "objectB": { "target": "SceneObject" } } } ] } ] })";
+    Runner::LoadedScene loaded = Runner::LoadSceneFile(scene, "", 0, /*echoLog=*/false);
+    ASSERT_TRUE(loaded.objects) << loaded.objects.Error();
+    EXPECT_EQ(
+        loaded.warnings,
+        (std::vector<std::string>{
+            scene + ": Npc (Storyloom.Behavior.Behavior): behaviorGraph: not set; the behaviour stays idle",
+            scene + ": Npc (Storyloom.Behavior.Behavior): frequency: 0 is below 1; it ticks once a second",
+            scene + ": Orders (Storyloom.Behavior.ActionStartBehavior): behavior: no object set; the action "
+                    "does nothing",
+            scene + ": Orders (Storyloom.Behavior.ConditionDistanceBelow): objectB: no object set; the "
+                    "condition is "
+                    "always false",
+        }));
+    loaded.world->Quit();
+}
+
+}  // namespace
