@@ -3,6 +3,7 @@
 // with the mistakes a designer makes in these actions, as `storyloom validate` shows them.
 #include <gtest/gtest.h>
 
+#include "SceneRun.h"
 #include "SceneTrace.h"
 
 namespace {
@@ -50,6 +51,27 @@ TEST(VariableActionsScenario, CountsBranchesPicksAndWalksThePatrol) {
     EXPECT_EQ(WithoutActionRuns(run.lines), expected);
     // The same seed, the same run, to the byte.
     EXPECT_EQ(Testing::SceneTraceLines(Scenario("visits.scene.json"), 20), run.lines);
+}
+
+// Another seed draws other numbers, and again the same ones on every run with it.
+TEST(VariableActionsScenario, TheSeedChoosesTheDraws) {
+    const auto draws = [](uint32_t seed) {
+        Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario("visits.scene.json"), "", seed, false);
+        EXPECT_TRUE(loaded.Ok());
+        std::vector<std::string> drawn;
+        for (const std::string& line : Testing::RunTrace(*loaded.world, 2))
+            if (line.find(R"("name":"roll")") != std::string::npos ||
+                line.find(R"("name":"chance")") != std::string::npos)
+                drawn.push_back(line.substr(line.find(R"("name")")));
+        loaded.world->Quit();
+        return drawn;
+    };
+    const std::vector<std::string> seed0 = draws(0), seed1 = draws(1);
+    EXPECT_EQ(seed0, (std::vector<std::string>{R"("name":"roll","value":4})",
+                                               R"("name":"chance","value":0.5928446})"}));
+    ASSERT_EQ(seed1.size(), 2u);
+    EXPECT_NE(seed1, seed0);
+    EXPECT_EQ(draws(1), seed1);
 }
 
 TEST(VariableActionsScenario, ValidateNamesEachMistake) {
