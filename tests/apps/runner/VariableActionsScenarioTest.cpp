@@ -92,6 +92,10 @@ TEST(VariableActionsScenario, ValidateNamesEachMistake) {
             ": Script (Storyloom.Variables.ConditionVariableNumber): variable: names no global variable; it "
             "compares as no value",
         file +
+            ": Script (Storyloom.Variables.ConditionVariableBool): comparison: only number comparisons read "
+            "it; "
+            "this condition tests equality",
+        file +
             ": Script (Storyloom.Variables.ActionListVariableLoop): listVariables: Shelf has no list "
             "variable; nothing is done",
         file +
