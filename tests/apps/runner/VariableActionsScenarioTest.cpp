@@ -53,6 +53,27 @@ TEST(VariableActionsScenario, CountsBranchesPicksAndWalksThePatrol) {
     EXPECT_EQ(Testing::SceneTraceLines(Scenario("visits.scene.json"), 20), run.lines);
 }
 
+// The hero joins the crowd at the front; the cursor steps back from the first element round to
+// the last; the crowd has more than two and holds Bob. Bob is destroyed and the empty elements
+// cleared in the same frame: he goes at once. The first element leaves.
+TEST(VariableActionsScenario, ACrowdJoinedClearedAndLeft) {
+    const std::vector<std::string> expected = {
+        R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"Script (Storyloom.Core.IgniterStart)","invoker":"Script"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Script (Storyloom.Core.Actions)","invoker":"Script"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.added","object":"Crowd","index":0,"value":"Hero"})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Crowd","scope":"local","name":"cursor","value":2})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Script","level":"info","message":"a crowd with Bob"})x",
+        R"x({"frame":2,"time":0.04,"kind":"list.removed","object":"Crowd","index":2,"value":"Bob"})x",
+        R"x({"frame":2,"time":0.04,"kind":"log","object":"Script","level":"info","message":"no crowd with Bob"})x",
+        R"x({"frame":3,"time":0.06,"kind":"list.removed","object":"Crowd","index":0,"value":"Hero"})x",
+        R"x({"frame":3,"time":0.06,"kind":"log","object":"Script","level":"info","message":"no crowd with Bob"})x",
+        R"x({"frame":4,"time":0.08,"kind":"list.finished","object":"Script (Storyloom.Core.Actions)"})x",
+    };
+    const Testing::SceneTrace run = Testing::RunSceneTrace(Scenario("crowd.scene.json"), 10);
+    EXPECT_TRUE(run.warnings.empty()) << run.warnings[0];
+    EXPECT_EQ(WithoutActionRuns(run.lines), expected);
+}
+
 // Another seed draws other numbers, and again the same ones on every run with it.
 TEST(VariableActionsScenario, TheSeedChoosesTheDraws) {
     const auto draws = [](uint32_t seed) {
