@@ -35,7 +35,11 @@ TEST(PorchCamera, FollowsThePlayerAndSwitchesToTheFixedCameraOnThePorch) {
     const struct {
         float time;
         CameraMotor* motor;
-    } script[] = {{1.0f, follow}, {2.0f, porch}, {3.0f, follow}, {5.0f, porch}, {7.5f, porch}};
+    } script[] = {{1.0f, follow},
+                  {2.0f, porch},
+                  {3.0f, follow},
+                  {5.0f, porch},
+                  {6.6f, follow}};  // through the door and off the porch; L loads the save at 6.7 s
     for (const auto& at : script) {
         while (world.GetTime().GameTime() < at.time) world.Step(0.02f);
         EXPECT_EQ(controller->currentCameraMotor.Get(), at.motor) << at.time << " s";
