@@ -56,9 +56,11 @@ bool ActionListVariableClear::InstantExecute(Engine::SceneObject* target, const 
     ListVariables* list = FindList(listVariables, target, this, "ActionListVariableClear");
     if (!list) return true;
     for (int i = list->Count() - 1; i >= 0; --i) {
-        // A reference whose object is gone reads as no value.
-        if (clear == ClearType::ClearAll || list->Elements()[static_cast<size_t>(i)].Get().IsNull())
-            list->Remove(i);
+        // An object destroyed this frame is still in memory until the frame ends, but it is gone
+        // for the game: its element is empty as well.
+        const Value value = list->Elements()[static_cast<size_t>(i)].Get();
+        const bool empty = value.IsNull() || (value.Is(Value::Type::SceneObject) && !ExistingObject(value));
+        if (clear == ClearType::ClearAll || empty) list->Remove(i);
     }
     return true;
 }

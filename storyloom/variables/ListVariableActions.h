@@ -39,7 +39,8 @@ public:
 };
 
 /// Walks the list from its last element down to its first and removes every element
-/// (`ClearAll`) or each empty one: none, or an object that no longer exists (`ClearEmpty`). Each
+/// (`ClearAll`) or each empty one: none, or an object that no longer exists or was destroyed this
+/// frame (`ClearEmpty`). Each
 /// removal raises the list's remove event.
 class ActionListVariableClear : public Core::IAction {
 public:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <type_traits>
 
 #include "platform/math/Angles.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -124,6 +125,10 @@ const EnumRegistrar<C> kComparison("Storyloom.Variables.ConditionVariable.Compar
 template <class T>
 void CheckCompared(const T& condition, Engine::Problems& out) {
     Core::CheckVariableField(condition.variable, "variable", "it compares as no value", out, true);
+    if constexpr (!std::is_same_v<T, ConditionVariableNumber>) {
+        if (condition.comparison != C::Equal)
+            out.push_back("comparison: only number comparisons read it; this condition tests equality");
+    }
 }
 
 /// A typed comparison: its summary, its two fields and the check of its variable.

@@ -3,6 +3,7 @@
 // with the mistakes a designer makes in these actions, as `storyloom validate` shows them.
 #include <gtest/gtest.h>
 
+#include "SceneRun.h"
 #include "SceneTrace.h"
 
 namespace {
@@ -52,6 +53,48 @@ TEST(VariableActionsScenario, CountsBranchesPicksAndWalksThePatrol) {
     EXPECT_EQ(Testing::SceneTraceLines(Scenario("visits.scene.json"), 20), run.lines);
 }
 
+// The hero joins the crowd at the front; the cursor steps back from the first element round to
+// the last; the crowd has more than two and holds Bob. Bob is destroyed and the empty elements
+// cleared in the same frame: he goes at once. The first element leaves.
+TEST(VariableActionsScenario, ACrowdJoinedClearedAndLeft) {
+    const std::vector<std::string> expected = {
+        R"x({"frame":1,"time":0.02,"kind":"igniter.fired","object":"Script (Storyloom.Core.IgniterStart)","invoker":"Script"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.started","object":"Script (Storyloom.Core.Actions)","invoker":"Script"})x",
+        R"x({"frame":1,"time":0.02,"kind":"list.added","object":"Crowd","index":0,"value":"Hero"})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"Crowd","scope":"local","name":"cursor","value":2})x",
+        R"x({"frame":1,"time":0.02,"kind":"log","object":"Script","level":"info","message":"a crowd with Bob"})x",
+        R"x({"frame":2,"time":0.04,"kind":"list.removed","object":"Crowd","index":2,"value":"Bob"})x",
+        R"x({"frame":2,"time":0.04,"kind":"log","object":"Script","level":"info","message":"no crowd with Bob"})x",
+        R"x({"frame":3,"time":0.06,"kind":"list.removed","object":"Crowd","index":0,"value":"Hero"})x",
+        R"x({"frame":3,"time":0.06,"kind":"log","object":"Script","level":"info","message":"no crowd with Bob"})x",
+        R"x({"frame":4,"time":0.08,"kind":"list.finished","object":"Script (Storyloom.Core.Actions)"})x",
+    };
+    const Testing::SceneTrace run = Testing::RunSceneTrace(Scenario("crowd.scene.json"), 10);
+    EXPECT_TRUE(run.warnings.empty()) << run.warnings[0];
+    EXPECT_EQ(WithoutActionRuns(run.lines), expected);
+}
+
+// Another seed draws other numbers, and again the same ones on every run with it.
+TEST(VariableActionsScenario, TheSeedChoosesTheDraws) {
+    const auto draws = [](uint32_t seed) {
+        Runner::LoadedScene loaded = Runner::LoadSceneFile(Scenario("visits.scene.json"), "", seed, false);
+        EXPECT_TRUE(loaded.Ok());
+        std::vector<std::string> drawn;
+        for (const std::string& line : Testing::RunTrace(*loaded.world, 2))
+            if (line.find(R"("name":"roll")") != std::string::npos ||
+                line.find(R"("name":"chance")") != std::string::npos)
+                drawn.push_back(line.substr(line.find(R"("name")")));
+        loaded.world->Quit();
+        return drawn;
+    };
+    const std::vector<std::string> seed0 = draws(0), seed1 = draws(1);
+    EXPECT_EQ(seed0, (std::vector<std::string>{R"("name":"roll","value":4})",
+                                               R"("name":"chance","value":0.5928446})"}));
+    ASSERT_EQ(seed1.size(), 2u);
+    EXPECT_NE(seed1, seed0);
+    EXPECT_EQ(draws(1), seed1);
+}
+
 TEST(VariableActionsScenario, ValidateNamesEachMistake) {
     const std::string file = Scenario("mistakes.scene.json");
     const std::vector<std::string> expected = {
@@ -69,6 +112,10 @@ TEST(VariableActionsScenario, ValidateNamesEachMistake) {
         file +
             ": Script (Storyloom.Variables.ConditionVariableNumber): variable: names no global variable; it "
             "compares as no value",
+        file +
+            ": Script (Storyloom.Variables.ConditionVariableBool): comparison: only number comparisons read "
+            "it; "
+            "this condition tests equality",
         file +
             ": Script (Storyloom.Variables.ActionListVariableLoop): listVariables: Shelf has no list "
             "variable; nothing is done",

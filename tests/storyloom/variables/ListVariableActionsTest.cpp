@@ -164,8 +164,8 @@ TEST_F(ListActions, CursorStepsAndIsReadIntoAVariable) {
     EXPECT_EQ(seen, (std::vector<float>{1, 2, 0, 1}));
 }
 
-// Clearing the empty ones walks from the last element down: of A, B (destroyed), C only B goes,
-// with one remove event at index 1.
+// Clearing the empty ones walks from the last element down: of A, B (destroyed), C and an element
+// that never held an object, the last and B go, one remove event each.
 TEST_F(ListActions, ClearEmptyRemovesOnlyWhatNoLongerHoldsAnObject) {
     Fill(3);
     crowd->Push(Value(), 3);  // an element that never held an object
@@ -179,6 +179,11 @@ TEST_F(ListActions, ClearEmptyRemovesOnlyWhatNoLongerHoldsAnObject) {
     Run({&clear});
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(removed, (std::vector<int>{3, 1}));
+    // Destroyed in the same frame, before the frame's end has taken it away: empty too.
+    world->Destroy(people["C"]);
+    Run({&clear});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(removed, (std::vector<int>{3, 1, 1}));
 }
 
 TEST_F(ListActions, SelectPicksTheNearestOrFarthestObject) {
