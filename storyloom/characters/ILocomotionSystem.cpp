@@ -22,10 +22,6 @@ namespace Storyloom::Characters {
 
 namespace {
 
-glm::vec3 Flat(const glm::vec3& v) {
-    return v * ILocomotionSystem::HORIZONTAL_PLANE;
-}
-
 bool IsZero(const glm::vec3& v) {
     return glm::length(v) <= Engine::kTinyLength;
 }
@@ -144,7 +140,7 @@ glm::quat ILocomotionSystem::UpdateRotation(const glm::vec3& targetDirection) {
     const float maxDegrees = characterLocomotion->angularSpeed * characterLocomotion->DeltaTime();
     const glm::vec3 position = transform->Position();
     auto turnTowards = [&](const glm::vec3& direction) {
-        const glm::vec3 flat = Flat(direction);
+        const glm::vec3 flat = Flatten(direction);
         if (IsZero(flat)) return current;
         return Engine::RotateTowards(current, Engine::LookRotation(flat, Engine::Vector::Up, current),
                                      maxDegrees);
@@ -153,8 +149,8 @@ glm::quat ILocomotionSystem::UpdateRotation(const glm::vec3& targetDirection) {
     const DirectionData& face = GetFaceDirection();
     switch (face.direction) {
         case FACE_DIRECTION::MovementDirection: {
-            if (IsZero(Flat(targetDirection))) return current;
-            const glm::quat look = Engine::LookRotation(Flat(targetDirection), Engine::Vector::Up, current);
+            if (IsZero(Flatten(targetDirection))) return current;
+            const glm::quat look = Engine::LookRotation(Flatten(targetDirection), Engine::Vector::Up, current);
             aimDirection = look * Engine::Vector::Forward;
             return Engine::RotateTowards(current, look, maxDegrees);
         }
@@ -179,7 +175,7 @@ glm::quat ILocomotionSystem::UpdateRotation(const glm::vec3& targetDirection) {
             float enter = 0.0f;
             if (!plane.Raycast(ray, enter)) return current;
             const glm::vec3 q = Engine::MoveTowards(position, ray.GetPoint(enter), 1.0f);
-            const glm::vec3 flat = Flat(q - position);
+            const glm::vec3 flat = Flatten(q - position);
             if (IsZero(flat)) return current;
             const glm::quat look = Engine::LookRotation(flat, Engine::Vector::Up, current);
             aimDirection = look * Engine::Vector::Forward;
@@ -194,7 +190,7 @@ glm::quat ILocomotionSystem::UpdateRotation(const glm::vec3& targetDirection) {
             Engine::Camera* camera = CameraOfHook();
             if (!camera) camera = Engine::Camera::main(world);
             if (!camera || !camera->GetSceneObject()) return current;
-            v = Engine::SafeNormalize(Flat(camera->GetTransform().TransformDirection(v)));
+            v = Engine::SafeNormalize(Flatten(camera->GetTransform().TransformDirection(v)));
             if (IsZero(v)) return current;
             const glm::quat look = Engine::LookRotation(v, Engine::Vector::Up, current);
             aimDirection = look * Engine::Vector::Forward;
@@ -209,10 +205,10 @@ float ILocomotionSystem::CalculateSpeed(const glm::vec3& targetDirection, bool) 
     float speed = l.canRun ? l.runSpeed : l.runSpeed * 0.5f;
     const Engine::Transform* transform = l.GetTransform();
     if (transform && l.EffectiveFaceDirection() == FACE_DIRECTION::MovementDirection &&
-        !IsZero(Flat(targetDirection))) {
+        !IsZero(Flatten(targetDirection))) {
         const glm::quat current = transform->Rotation();
         const float angle =
-            Engine::Angle(current, Engine::LookRotation(Flat(targetDirection), Engine::Vector::Up, current));
+            Engine::Angle(current, Engine::LookRotation(Flatten(targetDirection), Engine::Vector::Up, current));
         speed *= std::clamp(1.0f - angle / 180.0f, 0.5f, 1.0f);
     }
     return speed;
@@ -307,7 +303,9 @@ bool ILocomotionSystem::MoveCapsule(const glm::vec3& motion) {
 }
 
 void ILocomotionSystem::SetRotationOfCharacter(const glm::quat& rotation) {
-    if (Engine::Transform* transform = characterLocomotion->GetTransform()) transform->SetRotation(rotation);
+    // An unchanged rotation is not written: writing marks the transform (and the capsule) moved.
+    Engine::Transform* transform = characterLocomotion->GetTransform();
+    if (transform && transform->Rotation() != rotation) transform->SetRotation(rotation);
 }
 
 glm::quat ILocomotionSystem::CurrentRotation() const {

@@ -47,6 +47,9 @@ public:
     static constexpr float STOP_THRESHOLD = 0.05f;  ///< metres, and the pointer-delta dead zone
     static constexpr float SLIDING_SMOOTH = 0.35f;  ///< seconds to settle into or out of sliding
 
+    /// `v` on the ground plane (its vertical part dropped).
+    static glm::vec3 Flatten(const glm::vec3& v) { return v * HORIZONTAL_PLANE; }
+
     CharacterLocomotion* characterLocomotion = nullptr;
     glm::vec3 aimDirection{0.0f};       ///< where the character looks (world)
     glm::vec3 movementDirection{0.0f};  ///< unit desired direction of the last turn, else the aim

@@ -18,17 +18,13 @@ namespace {
 
 using LS = CharacterLocomotion::LOCOMOTION_SYSTEM;
 
-glm::vec3 Flat(const glm::vec3& v) {
-    return v * ILocomotionSystem::HORIZONTAL_PLANE;
-}
-
 Engine::NavigationWorld* NavigationOf(const CharacterLocomotion& l) {
     return l.character ? Engine::NavigationWorld::Find(l.character->GetWorld()) : nullptr;
 }
 
 // A straight walk towards `goal` never steps past it: the last step ends on it, at any frame rate.
 glm::vec3 NotPast(const glm::vec3& horizontal, const glm::vec3& from, const glm::vec3& goal) {
-    const float left = glm::length(Flat(goal - from));
+    const float left = glm::length(ILocomotionSystem::Flatten(goal - from));
     const float step = glm::length(horizontal);
     return step > left && step > 0.0f ? horizontal * (left / step) : horizontal;
 }
@@ -69,7 +65,7 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemDirectional::Update() {
     glm::quat rot = UpdateRotation(dir);
     UpdateAnimationConstraints(dir, rot);
     UpdateSliding();
-    glm::vec3 velocity = Engine::ClampMagnitude(Flat(dir), 1.0f) * speed;
+    glm::vec3 velocity = Engine::ClampMagnitude(Flatten(dir), 1.0f) * speed;
     if (isSliding) velocity = slideDirection;
     velocity += Engine::Vector::Up * l.FrameVerticalSpeed();
     if (isRootMoving) {
@@ -240,15 +236,15 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemTarget::Update() {
 
     DisableAgent();
     const glm::vec3 position = CharacterPosition();
-    const glm::vec3 goal = Flat(targetPosition) + Engine::Vector::Up * position.y;
+    const glm::vec3 goal = Flatten(targetPosition) + Engine::Vector::Up * position.y;
     glm::vec3 dir = Engine::SafeNormalize(goal - position);
     const float speed = CalculateSpeed(dir);
     glm::quat rot = UpdateRotation(dir);
     UpdateAnimationConstraints(dir, rot);
-    const glm::vec3 horizontal = NotPast(Flat(dir) * (speed * dt), position, goal);
+    const glm::vec3 horizontal = NotPast(Flatten(dir) * (speed * dt), position, goal);
     MoveCapsule(horizontal + Engine::Vector::Up * (l.FrameVerticalSpeed() * dt));
     SetRotationOfCharacter(rot);
-    const float d = glm::length(Flat(targetPosition - CharacterPosition()));
+    const float d = glm::length(Flatten(targetPosition - CharacterPosition()));
     if (d <= stopThreshold) {
         Stopping();
     } else if (d <= stopThreshold + SLOW_THRESHOLD) {
@@ -346,12 +342,12 @@ ILocomotionSystem::LOCOMOTION_SYSTEM LocomotionSystemFollow::Update() {
         return LS::NavigationMeshAgent;
     }
     DisableAgent();
-    const glm::vec3 goal = Flat(targetPosition) + Engine::Vector::Up * position.y;
+    const glm::vec3 goal = Flatten(targetPosition) + Engine::Vector::Up * position.y;
     glm::vec3 dir = Engine::SafeNormalize(goal - position);
     const float speed = CalculateSpeed(dir);
     glm::quat rot = UpdateRotation(dir);
     UpdateAnimationConstraints(dir, rot);
-    const glm::vec3 horizontal = NotPast(Flat(dir) * (speed * dt), position, goal);
+    const glm::vec3 horizontal = NotPast(Flatten(dir) * (speed * dt), position, goal);
     MoveCapsule(horizontal + Engine::Vector::Up * (l.FrameVerticalSpeed() * dt));
     SetRotationOfCharacter(rot);
     if (agent && agent->IsOnNavMesh()) agent->Warp(CharacterPosition());
