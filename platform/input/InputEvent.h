@@ -37,7 +37,7 @@ struct InputEvent {
     bool hasPosition = false;
     CursorLockMode lock = CursorLockMode::None;
     bool flag = false;
-    std::string text;
+    std::string text{};
 
     static InputEvent KeyDown(KeyCode k) { return Of(Kind::KeyDown, k); }
     static InputEvent KeyUp(KeyCode k) { return Of(Kind::KeyUp, k); }

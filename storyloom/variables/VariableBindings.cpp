@@ -88,6 +88,16 @@ std::string MissingVariable(const VariableProperty& variable, Engine::SceneObjec
 
 namespace {
 
+// The variable's value for the control; an empty list reads as no value, without the list's
+// warning about a missing element (an empty list is an ordinary state for a bound control).
+Engine::Value ReadBound(const VariableProperty& variable, Engine::SceneObject* invoker) {
+    if (variable.GetVariableType() == Kind::ListVariable) {
+        ListVariables* list = variable.list.GetListVariables(invoker);
+        if (!list || list->Elements().empty()) return Engine::Value();
+    }
+    return variable.Get(invoker);
+}
+
 // The start of every binding's first frame: wakes the event-system service (so that the pointer
 // reaches the control), then checks that `variable` exists and holds one of `types` (the list's
 // element type for a list); warns, naming the binding and the control, and returns false when not.
@@ -157,7 +167,7 @@ void SliderVariable::Start() {
 }
 
 void SliderVariable::Refresh() {
-    const Engine::Value v = variable.Get(GetSceneObject());
+    const Engine::Value v = ReadBound(variable, GetSceneObject());
     if (!v.Is(Engine::Value::Type::Number)) return;  // no value: the slider keeps its own
     if (!Engine::Approximately(GetValue(), v.AsNumber())) SetValueWithoutNotify(v.AsNumber());
 }
@@ -183,7 +193,7 @@ void SliderVectorVariable::Start() {
 }
 
 void SliderVectorVariable::Refresh() {
-    const Engine::Value v = variable.Get(GetSceneObject());
+    const Engine::Value v = ReadBound(variable, GetSceneObject());
     const int axis = static_cast<int>(component);
     float shown;
     if (v.Is(Engine::Value::Type::Vector3))
@@ -197,7 +207,7 @@ void SliderVectorVariable::Refresh() {
 
 void SliderVectorVariable::WriteBack(float value) {
     Engine::SceneObject* self = GetSceneObject();
-    const Engine::Value v = variable.Get(self);
+    const Engine::Value v = ReadBound(variable, self);
     const int axis = static_cast<int>(component);
     if (v.Is(Engine::Value::Type::Vector3)) {
         glm::vec3 vec = v.AsVector3();
@@ -225,7 +235,7 @@ void ToggleVariable::Start() {
 }
 
 void ToggleVariable::Refresh() {
-    const Engine::Value v = variable.Get(GetSceneObject());
+    const Engine::Value v = ReadBound(variable, GetSceneObject());
     if (v.Is(Engine::Value::Type::Bool)) SetIsOnWithoutNotify(v.AsBool());
 }
 
@@ -242,7 +252,7 @@ void InputFieldVariable::Start() {
     if (!BeginBinding(*this, "InputFieldVariable", "input field", variable, {DT::String, DT::Number},
                       "text or a number"))
         return;
-    const Engine::Value v = variable.Get(GetSceneObject());
+    const Engine::Value v = ReadBound(variable, GetSceneObject());
     if (!v.IsNull()) SetTextWithoutNotify(ValueText(v));
     Listen(*this, onValueChanged, listener_, &InputFieldVariable::WriteBack);
 }
@@ -258,7 +268,7 @@ void InputFieldVariable::OnDestroy() {
 // ---- Label -----------------------------------------------------------------------------------
 
 void TextVariable::Refresh() {
-    const Engine::Value v = variable.Get(GetSceneObject());
+    const Engine::Value v = ReadBound(variable, GetSceneObject());
     std::string next = Engine::ReplaceAll(format, "{0}", v.IsNull() ? std::string() : ValueText(v));
     if (next == text) return;
     text = std::move(next);

@@ -84,6 +84,27 @@ TEST_F(Bindings, VectorSliderReplacesOneComponent) {
     EXPECT_TRUE(log.Warnings().empty());
 }
 
+// A slider bound to a list's first element: an empty list leaves it at its designed value; it
+// follows every change of the list; a user change is written as lists take writes, by inserting
+// a new first element.
+TEST_F(Bindings, SliderBoundToAListElementFollowsTheListAndInsertsOnWrite) {
+    auto* bag = Make("Bag");
+    auto* list = AddList(bag, DT::Number, {});
+    auto* s = Make("Control")->AddComponent<SliderVariable>();
+    s->variable.variableType = VariableProperty::GetVarType::ListVariable;
+    s->variable.list.targetObject = bag;
+    s->value = 0.5f;
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(s->GetValue(), 0.5f);
+    VariablesManager::ListPush(list, ListVariables::Position::First, Value(0.2f));
+    EXPECT_FLOAT_EQ(s->GetValue(), 0.2f);
+    s->SetValue(0.9f);
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Elements()[0].Get(), Value(0.9f));
+    EXPECT_EQ(list->Elements()[1].Get(), Value(0.2f));
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
+}
+
 // The toggle shows the Boolean and writes its flips back.
 TEST_F(Bindings, ToggleFollowsABooleanBothWays) {
     DesignGlobal(Variable("music", DT::Bool, Value(true)));
@@ -187,6 +208,7 @@ TEST_F(Bindings, TextLabelFollowsALocalByNameAndAListOnAnyChange) {
     EXPECT_EQ(first->text, "first: 7");
     VariablesManager::ListClear(list);
     EXPECT_EQ(first->text, "first: ");
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{});  // an empty list is no mistake
 }
 
 // A binding whose variable is missing or holds a type its control cannot show warns once, leaves
