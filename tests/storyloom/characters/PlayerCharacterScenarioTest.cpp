@@ -120,7 +120,7 @@ TEST(PlayerInputModes, PorchExampleWalksWithTheKeysOrTheTouchStick) {
             *loaded.world, std::string(STORYLOOM_SOURCE_DIR) + "/examples/porch.input.json", error))
             << error;
         Runner::RunOptions options;
-        options.frames = 420;
+        options.frames = 400;  // to 6.67 s: through the door, before L loads the save back
         std::ostringstream out, trace;
         Runner::RunSummary summary = Runner::Run(*loaded.world, options, &trace, out);
         EXPECT_EQ(summary.errors, 0u);
