@@ -194,11 +194,11 @@ TEST_F(CharacterAnimatorTest, ANewModelKeepsWhatTheOldOneHeldOnTheSameBones) {
         held->Attach(Engine::HumanBodyBones::RightHand, resources.Load<Engine::Template>("Models/Sword"),
                      {0, 0.1f, 0}, Engine::Euler(0, 0, 90), CharacterAttachments::Space::Self);
     ASSERT_NE(sword, nullptr);
-    Engine::SceneObject* oldModel = animator->GetSceneObject();
+    const Engine::Ref<Engine::SceneObject> oldModel(animator->GetSceneObject());
 
     driver->ChangeModel(resources.Load<Engine::Template>("Models/Knight"));
     RunFrames(1);
-    EXPECT_TRUE(oldModel->IsDestroying() || !oldModel->IsAlive());
+    EXPECT_EQ(oldModel.Get(), nullptr);  // destroyed with the frame
     Engine::Animator* knight = driver->animator.Get();
     ASSERT_NE(knight, nullptr);
     EXPECT_EQ(knight->GetSceneObject()->name, "Knight");
