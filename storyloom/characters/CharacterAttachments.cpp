@@ -10,6 +10,15 @@
 
 namespace Storyloom::Characters {
 
+Engine::Transform* CharacterAttachments::BoneOrSay(Engine::HumanBodyBones bone) const {
+    const Engine::Animator* model = animator.Get();
+    Engine::Transform* t = model ? model->GetBoneTransform(bone) : nullptr;
+    if (!t)
+        Engine::Log::Warning(std::string("cannot attach: the model has no bone ") + Engine::BoneName(bone),
+                             this);
+    return t;
+}
+
 void CharacterAttachments::Setup(Engine::Animator* modelAnimator) {
     animator = Engine::Ref<Engine::Animator>(modelAnimator);
     attachments_.clear();
@@ -19,14 +28,7 @@ Engine::SceneObject* CharacterAttachments::Attach(Engine::HumanBodyBones bone,
                                                   const std::shared_ptr<Engine::Template>& source,
                                                   const glm::vec3& position, const glm::quat& rotation,
                                                   Space space) {
-    if (!source) return nullptr;
-    Engine::Animator* model = animator.Get();
-    Engine::Transform* boneTransform = model ? model->GetBoneTransform(bone) : nullptr;
-    if (!boneTransform) {
-        Engine::Log::Warning(std::string("cannot attach: the model has no bone ") + Engine::BoneName(bone),
-                             this);
-        return nullptr;
-    }
+    if (!source || !BoneOrSay(bone)) return nullptr;
     Engine::SceneObject* instance = Engine::Instantiate(*source);
     if (!instance) return nullptr;
     instance->GetTransform().SetPositionAndRotation(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -44,13 +46,8 @@ Engine::SceneObject* CharacterAttachments::Place(Engine::HumanBodyBones bone, En
                                                  std::shared_ptr<Engine::Template> source,
                                                  const glm::vec3& position, const glm::quat& rotation,
                                                  Space space) {
-    Engine::Animator* model = animator.Get();
-    Engine::Transform* boneTransform = model ? model->GetBoneTransform(bone) : nullptr;
-    if (!boneTransform) {
-        Engine::Log::Warning(std::string("cannot attach: the model has no bone ") + Engine::BoneName(bone),
-                             this);
-        return nullptr;
-    }
+    Engine::Transform* boneTransform = BoneOrSay(bone);
+    if (!boneTransform) return nullptr;
     Engine::Transform& t = instance->GetTransform();
     t.SetParent(boneTransform, true);
     if (space == Space::World) {

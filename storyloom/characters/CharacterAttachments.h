@@ -22,6 +22,7 @@ namespace Engine {
 class Animator;
 class SceneObject;
 class Template;
+class Transform;
 }  // namespace Engine
 
 namespace Storyloom::Characters {
@@ -66,6 +67,8 @@ public:
     bool Remove(Engine::SceneObject* instance);
 
 private:
+    /// The bone's transform on the model, or null with a warning.
+    Engine::Transform* BoneOrSay(Engine::HumanBodyBones bone) const;
     Engine::SceneObject* Place(Engine::HumanBodyBones bone, Engine::SceneObject* instance,
                                std::shared_ptr<Engine::Template> source, const glm::vec3& position,
                                const glm::quat& rotation, Space space);
