@@ -1,8 +1,5 @@
 #include "Demo.h"
 
-#include "platform/input/Input.h"
-#include "platform/math/Vector.h"
-#include "platform/physics/CharacterMover.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "storyloom/core/actions/Actions.h"
 #include "storyloom/core/actions/ControlFlowActions.h"
@@ -11,28 +8,6 @@
 #include "storyloom/core/catalogue/ActionsTransform.h"
 #include "storyloom/core/triggers/Igniters.h"
 #include "storyloom/core/triggers/Trigger.h"
-
-namespace Runner::Demo {
-
-// Walks its character mover with the "Horizontal" and "Vertical" axes (arrows or WASD), under
-// gravity, at `speed` metres per second.
-class KeyboardWalker : public Engine::Component {
-public:
-    float speed = 3.0f;
-    void Update() override {
-        auto* mover = GetSceneObject()->GetComponent<Engine::CharacterMover>();
-        Engine::Input* in = Engine::Input::Current();
-        if (!mover || !in) return;
-        glm::vec3 direction(in->GetAxis("Horizontal"), 0.0f, in->GetAxis("Vertical"));
-        mover->SimpleMove(Engine::ClampMagnitude(direction, 1.0f) * speed);
-    }
-};
-
-const Engine::TypeRegistrar<KeyboardWalker, Engine::Component> kWalker("Demo.KeyboardWalker", [](auto& t) {
-    t.Summary("Demo only: walks the object's character mover with the arrow keys or WASD.");
-    t.Field("speed", &KeyboardWalker::speed);
-});
-}  // namespace Runner::Demo
 
 namespace Runner {
 

@@ -37,7 +37,7 @@ constexpr Limb kLimbs[4] = {
 
 ControllerPlayback* Animator::Parameters() {
     if (PlayGraph* g = graph_.Get()) {
-        if (ControllerPlayback* c = g->FirstController(g->OutputRoot())) return c;
+        if (ControllerPlayback* c = g->OutputController()) return c;
     }
     if (own_.Controller() != controller.get()) own_.Bind(controller);
     return &own_;

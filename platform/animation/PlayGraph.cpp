@@ -82,6 +82,7 @@ void PlayGraph::DestroyNode(PlayNode node) {
             if (in.source == node.index + 1) in.source = 0;
     }
     if (root_ == node) root_ = {};
+    ++topology_;
     n->live = false;
     n->inputs.clear();
     n->clip.reset();
@@ -112,6 +113,7 @@ Result<void> PlayGraph::Connect(PlayNode source, PlayNode destination, int input
     d->inputs[input].source = source.index + 1;
     d->inputs[input].weight = std::isfinite(weight) ? weight : 0.0f;
     s->output = destination.index + 1;
+    ++topology_;
     return Success();
 }
 
@@ -121,6 +123,7 @@ void PlayGraph::Disconnect(PlayNode destination, int input) {
     Slot& in = d->inputs[input];
     if (in.source) nodes_[in.source - 1].output = 0;
     in.source = 0;
+    ++topology_;
 }
 
 int PlayGraph::InputCount(PlayNode node) const {
@@ -215,6 +218,7 @@ ControllerPlayback* PlayGraph::Controller(PlayNode node) {
 void PlayGraph::SetOutput(PlayNode root, Animator* animator) {
     if (Animator* old = output_.Get(); old && old != animator) old->DetachGraph(this);
     root_ = IsValid(root) ? root : PlayNode{};
+    ++topology_;
     output_ = Ref<Animator>(animator);
     if (animator) animator->AttachGraph(this);
 }
@@ -264,6 +268,11 @@ void PlayGraph::CollectIndex(uint32_t index, const BodyWeights& scale, std::vect
             if (n.controller) n.controller->Collect(scale, out);
             return;
         case PlayNodeKind::Mixer:
+            // A pass-through (one input at weight 1) changes nothing: straight to its source.
+            if (n.inputs.size() == 1 && n.inputs[0].weight == 1.0f) {
+                if (n.inputs[0].source) CollectIndex(n.inputs[0].source - 1, scale, out);
+                return;
+            }
             for (const Slot& in : n.inputs)
                 if (in.source && in.weight > 0.0f)
                     CollectIndex(in.source - 1, Scaled(scale, UniformWeights(1.0f), in.weight), out);
@@ -283,6 +292,14 @@ void PlayGraph::CollectIndex(uint32_t index, const BodyWeights& scale, std::vect
             return;
         }
     }
+}
+
+ControllerPlayback* PlayGraph::OutputController() {
+    if (cachedTopology_ != topology_) {
+        cachedController_ = FirstController(root_);
+        cachedTopology_ = topology_;
+    }
+    return cachedController_;
 }
 
 ControllerPlayback* PlayGraph::FirstController(PlayNode node) {

@@ -108,6 +108,9 @@ public:
     void Collect(PlayNode node, const BodyWeights& scale, std::vector<ClipSample>& out) const;
     /// The first controller player reached from `node`, depth first, lower inputs first.
     ControllerPlayback* FirstController(PlayNode node);
+    /// FirstController of the output root, found again only after a connection changed (the
+    /// animator's parameter calls ask it many times a frame).
+    ControllerPlayback* OutputController();
 
 private:
     struct Slot {
@@ -137,6 +140,9 @@ private:
     std::vector<Node> nodes_;
     std::vector<uint32_t> free_;
     PlayNode root_;
+    uint64_t topology_ = 1;  ///< counts changes of connections, nodes and the root
+    uint64_t cachedTopology_ = 0;
+    ControllerPlayback* cachedController_ = nullptr;
     Ref<Animator> output_;
     bool playing_ = false;
 };

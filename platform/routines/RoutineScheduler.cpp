@@ -152,6 +152,9 @@ void RoutineScheduler::SetWakeUp(RoutineState& s, const Step& step, Step::Kind k
         s.resumeAt = time_.GameTimeExact() + step.Seconds();
     } else if (kind == Step::Kind::RealSeconds) {
         s.resumeAt = time_.RealTimeExact() + step.Seconds();
+    } else if (kind == Step::Kind::GameTimePast) {
+        s.resumeAt = step.Moment();
+        s.stopWait = step.StopFlag();
     }
 }
 
@@ -301,6 +304,9 @@ bool RoutineScheduler::ReadyInUpdate(RoutineState& s, Step::Kind kind) {
             return time_.GameTimeExact() + kTimeTolerance >= s.resumeAt;
         case Step::Kind::RealSeconds:
             return time_.RealTimeExact() + kTimeTolerance >= s.resumeAt;
+        case Step::Kind::GameTimePast:
+            // The float game time, as a wait that compares with it would read it.
+            return static_cast<double>(time_.GameTime()) > s.resumeAt || (s.stopWait && *s.stopWait);
         case Step::Kind::Until:
         case Step::Kind::While: {
             auto& promise = s.coroutine.promise();

@@ -36,6 +36,7 @@ public:
     Routine::Handle coroutine;
     RoutineScheduler* scheduler = nullptr;  ///< the one that runs it (live while it is not done)
     double resumeAt = 0.0;                  ///< for timed waits: the time at which it may resume
+    const bool* stopWait = nullptr;         ///< for GameTimePast: the flag that ends it early
     uint32_t slot = 0;                      ///< index of its live entry in the list named by `queue`
     uint8_t queue = 0;                      ///< which scheduler list holds its live entry (0: none)
     bool hasOwner = false;

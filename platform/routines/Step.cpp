@@ -10,7 +10,9 @@ RoutineHandle::RoutineHandle(RoutineState* state) : state_(state) {
 RoutineHandle::RoutineHandle(const RoutineHandle& other) : state_(other.state_) {
     if (state_) state_->AddRef();
 }
-RoutineHandle::RoutineHandle(RoutineHandle&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+RoutineHandle::RoutineHandle(RoutineHandle&& other) noexcept : state_(other.state_) {
+    other.state_ = nullptr;
+}
 RoutineHandle& RoutineHandle::operator=(RoutineHandle other) noexcept {
     std::swap(state_, other.state_);
     return *this;
@@ -19,10 +21,18 @@ RoutineHandle::~RoutineHandle() {
     if (state_) state_->Release();
 }
 
-bool RoutineHandle::IsRunning() const { return state_ && !state_->done; }
-bool RoutineHandle::IsDone() const { return state_ && state_->done; }
-bool RoutineHandle::WasStopped() const { return state_ && state_->stopped; }
-bool RoutineHandle::HasStep() const { return state_ && state_->hasStep; }
+bool RoutineHandle::IsRunning() const {
+    return state_ && !state_->done;
+}
+bool RoutineHandle::IsDone() const {
+    return state_ && state_->done;
+}
+bool RoutineHandle::WasStopped() const {
+    return state_ && state_->stopped;
+}
+bool RoutineHandle::HasStep() const {
+    return state_ && state_->hasStep;
+}
 const Step& RoutineHandle::LastStep() const {
     static const Step none;
     if (!state_ || !state_->hasStep) return none;
@@ -62,6 +72,12 @@ Step Step::RealSeconds(float seconds) {
     s.bits_ = std::bit_cast<uint32_t>(seconds);
     return s;
 }
+Step Step::GameTimePast(float moment, const bool* stop) {
+    Step s(Kind::GameTimePast);
+    s.bits_ = std::bit_cast<uint32_t>(moment);
+    if (stop) s.Heavy().stop = stop;
+    return s;
+}
 Step Step::Until(std::function<bool()> predicate) {
     Step s(Kind::Until);
     s.Heavy().predicate = std::move(predicate);
@@ -85,6 +101,9 @@ const Engine::Value& Step::ProducedValue() const {
 const std::function<bool()>& Step::Predicate() const {
     static const std::function<bool()> none;
     return payload_ ? payload_->predicate : none;
+}
+const bool* Step::StopFlag() const {
+    return payload_ ? payload_->stop : nullptr;
 }
 const RoutineHandle& Step::Routine() const {
     static const RoutineHandle none;

@@ -7,6 +7,7 @@
 ///   co_yield nullptr;                    // wait one frame, produce null
 ///   co_yield Wait::Seconds(1.5f);        // wait 1.5 s of game time (frozen at time scale 0)
 ///   co_yield Wait::RealSeconds(0.2f);    // wait 0.2 s of real time
+///   co_yield Wait::GameTimePast(t, &stop); // until the game time is past t, or `stop` is set
 ///   co_yield Wait::Until([&]{ return done; });
 ///   co_yield Wait::For(handle);          // wait until another routine has ended
 ///   co_yield Wait::EndOfFrame();         // resume at the end of this frame
@@ -61,11 +62,14 @@ public:
         Value,        ///< wait one frame; produces another value
         GameSeconds,  ///< wait scaled game time
         RealSeconds,  ///< wait unscaled real time
-        Until,        ///< wait until the predicate is true (checked once per frame)
-        While,        ///< wait while the predicate is true
-        Routine,      ///< wait until another routine has ended
-        EndOfFrame,   ///< resume at the end of the current frame
-        FixedStep,    ///< resume after the next physics step
+        /// wait until the game time, as `Time::GameTime()` reads it, is past a moment, or a flag
+        /// is set: one look at two numbers a frame, where a predicate would be a call
+        GameTimePast,
+        Until,       ///< wait until the predicate is true (checked once per frame)
+        While,       ///< wait while the predicate is true
+        Routine,     ///< wait until another routine has ended
+        EndOfFrame,  ///< resume at the end of the current frame
+        FixedStep,   ///< resume after the next physics step
     };
 
     Step() = default;
@@ -79,6 +83,9 @@ public:
     static Step Produce(Engine::Value value);
     static Step GameSeconds(float seconds);
     static Step RealSeconds(float seconds);
+    /// Until `Time::GameTime() > moment`, or until `*stop` is true (`stop` may be null; it must
+    /// outlive the wait).
+    static Step GameTimePast(float moment, const bool* stop);
     static Step Until(std::function<bool()> predicate);
     static Step While(std::function<bool()> predicate);
     static Step For(RoutineHandle routine);
@@ -113,6 +120,9 @@ public:
     /// The produced value for Kind::Value (null otherwise).
     const Engine::Value& ProducedValue() const;
     const std::function<bool()>& Predicate() const;
+    /// For GameTimePast: the moment (0 for any other kind) and the flag that ends it early (null).
+    float Moment() const { return kind_ == Kind::GameTimePast ? std::bit_cast<float>(bits_) : 0.0f; }
+    const bool* StopFlag() const;
     const RoutineHandle& Routine() const;
 
 private:
@@ -125,6 +135,7 @@ private:
         Engine::Value value;
         std::function<bool()> predicate;
         RoutineHandle routine;
+        const bool* stop = nullptr;
     };
     Payload& Heavy();
 
@@ -144,6 +155,9 @@ inline Step Seconds(float s) {
 }
 inline Step RealSeconds(float s) {
     return Step::RealSeconds(s);
+}
+inline Step GameTimePast(float moment, const bool* stop = nullptr) {
+    return Step::GameTimePast(moment, stop);
 }
 inline Step Until(std::function<bool()> p) {
     return Step::Until(std::move(p));

@@ -14,6 +14,17 @@ bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// The bytes of the character a lead byte starts; 0 for a byte that starts none (a continuation
+// byte, or one UTF-8 never uses).
+size_t SequenceLength(char lead) {
+    const unsigned char c = static_cast<unsigned char>(lead);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return 2;
+    if (c >= 0xE0 && c <= 0xEF) return 3;
+    if (c >= 0xF0 && c <= 0xF4) return 4;
+    return 0;
+}
+
 int CountCharacters(std::string_view s) {
     int n = 0;
     for (char c : s) n += IsContinuation(c) ? 0 : 1;
@@ -138,10 +149,14 @@ void InputField::Update() {
     Ref<InputField> self(this);
     const std::string& typed = in.inputString();
     for (size_t i = 0; i < typed.size() && self && focused_;) {
+        // A broken sequence from a text source types nothing, so the field never holds half a
+        // character.
+        const size_t length = SequenceLength(typed[i]);
         size_t end = i + 1;
-        while (end < typed.size() && IsContinuation(typed[end])) ++end;
+        while (end < typed.size() && end < i + length && IsContinuation(typed[end])) ++end;
         const std::string_view ch(typed.data() + i, end - i);
         i = end;
+        if (ch.size() != length) continue;
         if (ch == "\b") {
             Erase(caret_ - 1);
         } else if (ch == "\n" || ch == "\r") {

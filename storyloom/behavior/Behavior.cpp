@@ -47,10 +47,14 @@ bool Completed(Return r) {
 Engine::Routine RunCopyNextFrame(Engine::Ref<Behavior> behavior, uint32_t node,
                                  Engine::Ref<Core::Actions> copy, Engine::Ref<Engine::SceneObject> invoker) {
     co_yield nullptr;
-    Behavior* owner = behavior.Get();
     Core::Actions* actions = copy.Get();
-    if (!owner || !actions) co_return;
-    if (owner->GetState(node) != Return::Running || owner->GetActions(node) != actions) co_return;
+    if (!actions) co_return;
+    Behavior* owner = behavior.Get();
+    if (!owner || owner->GetState(node) != Return::Running || owner->GetActions(node) != actions) {
+        // The task has left this copy (aborted, reset or gone) before it started: it never runs.
+        if (Engine::SceneObject* object = actions->GetSceneObject()) actions->GetWorld().Destroy(object);
+        co_return;
+    }
     actions->Execute(invoker.Get(), NoParameters());
 }
 
@@ -384,6 +388,7 @@ void Behavior::PrepareState() {
 void Behavior::EnsureState() {
     const std::shared_ptr<const GraphLayout>& layout = behaviorGraph->Layout();
     if (layout_ == layout) return;
+    behaviorGraph->ReportProblems();
     layout_ = layout;
     const uint32_t nodes = static_cast<uint32_t>(layout->nodes.size());
     keptOffset_ = nodes;

@@ -229,6 +229,7 @@ const std::shared_ptr<const GraphLayout>& BehaviorGraph::Layout() {
 const std::shared_ptr<const GraphLayout>& BehaviorGraph::Build(Engine::SceneObject& root) {
     instance_ = Engine::Ref<Engine::SceneObject>(&root);
     problems_.clear();
+    reported_ = false;
     Read(&root);
     return layout_;
 }
@@ -251,8 +252,15 @@ void BehaviorGraph::Read(Engine::SceneObject* root) {
     } else {
         problems_.push_back(GraphName(*this) + ": no NodeRoot; every tick gives Success");
     }
-    for (size_t i = known; i < problems_.size(); ++i) Engine::Log::Warning("BehaviorGraph: " + problems_[i]);
+    if (problems_.size() > known) reported_ = false;
     layout_ = std::move(layout);
+}
+
+void BehaviorGraph::ReportProblems() {
+    Layout();
+    if (reported_) return;
+    reported_ = true;
+    for (const std::string& problem : problems_) Engine::Log::Warning("BehaviorGraph: " + problem);
 }
 
 namespace {

@@ -96,13 +96,20 @@ public:
     std::vector<Blackboard::Item> GetBlackboardItems() const;
 
     /// The flat layout, read on first use from the graph's objects. Problems met (a node without
-    /// its decoration, a missing child, a graph that contains itself) are logged once, as warnings
-    /// naming the graph and the node, and kept in `Problems()`.
+    /// its decoration, a missing child, a graph that contains itself) are kept in `Problems()`,
+    /// each naming the graph and the node.
     const std::shared_ptr<const GraphLayout>& Layout();
     /// Reads the layout from a live tree whose objects carry the nodes (the first NodeRoot found,
     /// in tree order, is the entry), replacing what was read before. The tree stays the caller's.
     const std::shared_ptr<const GraphLayout>& Build(Engine::SceneObject& root);
-    const Engine::Problems& Problems() { return Layout(), problems_; }
+    /// The problems, for a load-time check that shows them itself: they are not logged again.
+    const Engine::Problems& Problems() {
+        Layout();
+        reported_ = true;
+        return problems_;
+    }
+    /// Logs the problems as warnings, once per graph, unless a check has shown them already.
+    void ReportProblems();
     /// The live objects the layout was read from (null before, or when the file has none).
     Engine::SceneObject* Instance();
 
@@ -112,6 +119,7 @@ private:
 
     std::shared_ptr<const GraphLayout> layout_;
     Engine::Problems problems_;
+    bool reported_ = false;
     /// The graph file's objects, made live once (hidden, inactive) so that guards can be checked
     /// in place and tasks copy their templates from them.
     Engine::Ref<Engine::SceneObject> instance_;

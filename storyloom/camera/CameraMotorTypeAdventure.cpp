@@ -101,8 +101,7 @@ glm::vec2 CameraMotorTypeAdventure::RotationInput() {
     return reading.delta;
 }
 
-void CameraMotorTypeAdventure::RotationRecover() {
-    Engine::Transform* followed = target.GetTransform(GetSceneObject());
+void CameraMotorTypeAdventure::RotationRecover(Engine::Transform* followed) {
     if (!followed) return;
     const float dt = GetWorld().GetTime().DeltaTime();
     const glm::vec3 angles = Engine::EulerAngles(followed->Rotation());
@@ -120,8 +119,9 @@ void CameraMotorTypeAdventure::UpdateMotor() {
         const glm::vec2 d = RotationInput();
         AddRotation(d.x, d.y);
     }
+    Engine::Transform* followed = target.GetTransform(GetSceneObject());
     if (autoRepositionBehind && now > orbitInputTime + autoRepositionTimeout) {
-        RotationRecover();
+        RotationRecover(followed);
     } else {
         recoverYaw_.Restart();
         recoverPitch_.Restart();
@@ -131,7 +131,7 @@ void CameraMotorTypeAdventure::UpdateMotor() {
     targetRotationY = std::clamp(Engine::WrapAngle180(targetRotationY), -halfPitch, halfPitch);
 
     Engine::Transform& self = GetTransform();
-    if (Engine::Transform* followed = target.GetTransform(GetSceneObject())) {
+    if (followed) {
         const CameraController* controller = HookedController();
         const float smooth = controller ? controller->cameraSmoothTime.positionDuration : 0.1f;
         const glm::vec3 centre = followed->TransformPoint(targetOffset);

@@ -106,7 +106,7 @@ public:
 
 private:
     glm::vec2 RotationInput();
-    void RotationRecover();
+    void RotationRecover(Engine::Transform* followed);
 
     // What the smoothing steps follow, as it was on the previous frame.
     MovingTarget<glm::vec3> centre_;

@@ -5,8 +5,10 @@
 #include "platform/math/Angles.h"
 #include "platform/math/Rotation.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Renderer.h"
 #include "platform/world/World.h"
 #include "storyloom/camera/CameraController.h"
+#include "storyloom/characters/Character.h"
 #include "storyloom/core/hooks/IHook.h"
 
 namespace Storyloom::Camera {
@@ -26,10 +28,18 @@ glm::vec3 Look(float yaw, float pitch) {
 }  // namespace
 
 PlayerBody PlayerView() {
-    return {};
+    Core::HookPlayer* hook = Core::HookPlayer::Instance();
+    Engine::SceneObject* object = hook ? hook->GetSceneObject() : nullptr;
+    const auto* character = object ? object->GetComponent<Characters::Character>() : nullptr;
+    if (!character) return {};
+    PlayerBody body;
+    body.exists = true;
+    body.controllable = character->IsControllable();
+    body.grounded = character->IsGrounded();
+    body.forwardSpeed = character->GetCharacterState().forwardSpeed.z;
+    body.runSpeed = character->characterLocomotion.runSpeed;
+    return body;
 }
-void SetPlayerModelVisible(bool) {}
-void SetPlayerStiffBody(bool) {}
 
 glm::vec3 CameraMotorTypeFirstPerson::Headbob() const {
     const PlayerBody body = PlayerView();
@@ -48,16 +58,33 @@ void CameraMotorTypeFirstPerson::EnableMotor() {
         targetRotationX = rotationX = angles.y;
         targetRotationY = rotationY = Engine::WrapAngle180(angles.x);
     }
-    if (modelManipulator == ModelManipulator::Hide3DModel) SetPlayerModelVisible(false);
-    if (modelManipulator == ModelManipulator::StiffSpineAnimation) SetPlayerStiffBody(true);
+    if (modelManipulator == ModelManipulator::Hide3DModel) HideModel();
     cursorLock = Engine::Input::Of(GetWorld()).cursorLockState();
     yaw_.Restart();
     pitch_.Restart();
 }
 
 void CameraMotorTypeFirstPerson::DisableMotor() {
-    if (modelManipulator == ModelManipulator::Hide3DModel) SetPlayerModelVisible(true);
-    if (modelManipulator == ModelManipulator::StiffSpineAnimation) SetPlayerStiffBody(false);
+    ShowModel();
+}
+
+void CameraMotorTypeFirstPerson::HideModel() {
+    ShowModel();
+    Core::HookPlayer* hook = Core::HookPlayer::Instance();
+    Engine::SceneObject* object = hook ? hook->GetSceneObject() : nullptr;
+    if (!object) return;
+    // The renderers that were drawing: only those are shown again.
+    for (Engine::Renderer* renderer : object->GetComponentsInChildren<Engine::Renderer>()) {
+        if (!renderer->Enabled()) continue;
+        renderer->SetEnabled(false);
+        hidden_.emplace_back(renderer);
+    }
+}
+
+void CameraMotorTypeFirstPerson::ShowModel() {
+    for (const Engine::Ref<Engine::Renderer>& renderer : hidden_)
+        if (renderer) renderer->SetEnabled(true);
+    hidden_.clear();
 }
 
 glm::vec3 CameraMotorTypeFirstPerson::GetPosition(CameraController& camera, bool withoutSmoothing) {

@@ -1,17 +1,26 @@
 #pragma once
 /// The first-person camera: at the player's head (`positionOffset` in the player's local space),
 /// turned by mouse or touch input with smoothing, bobbing while the player runs on the ground.
-/// On enable it hides the player's model or stiffens its spine (`modelManipulator`); disabling
-/// undoes that. While the player's character is not controllable the camera keeps its forward.
+/// On enable it hides the player's model (`Hide3DModel`: the renderers on the player's object and
+/// below it that were drawing); disabling shows them again. `StiffSpineAnimation` needs the
+/// character's animator, which characters do not have yet: it changes nothing. While the player's character
+/// is not controllable the camera keeps its forward.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <vector>
+
+#include "platform/core/Ref.h"
 #include "platform/input/Input.h"
 #include "storyloom/camera/CameraMotorTypeAdventure.h"
 #include "storyloom/camera/CameraSmoothing.h"
 #include "storyloom/camera/ICameraMotorType.h"
 #include "storyloom/variables/BaseProperty.h"
+
+namespace Engine {
+class Renderer;
+}
 
 namespace Storyloom::Camera {
 
@@ -27,9 +36,6 @@ struct PlayerBody {
 };
 /// The character on the player hook's object, or a body that does not exist.
 PlayerBody PlayerView();
-/// Shows or hides the player's model; stiffens or relaxes its spine. Nothing without a character.
-void SetPlayerModelVisible(bool visible);
-void SetPlayerStiffBody(bool stiff);
 
 class CameraMotorTypeFirstPerson : public ICameraMotorType {
 public:
@@ -73,7 +79,10 @@ public:
 
 private:
     void RotationInput();
-    MovingTarget<float> yaw_, pitch_;  // the wanted angles on the previous frame
+    void HideModel();
+    void ShowModel();
+    MovingTarget<float> yaw_, pitch_;                    // the wanted angles on the previous frame
+    std::vector<Engine::Ref<Engine::Renderer>> hidden_;  // renderers this motor turned off
 };
 
 }  // namespace Storyloom::Camera

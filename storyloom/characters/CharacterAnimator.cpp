@@ -40,14 +40,17 @@ const char* CharacterAnimator::ParamName(Param p) {
     return kParamNames[p];
 }
 
+namespace {
+const std::array<int, CharacterAnimator::PARAM_COUNT> kParamIds = [] {
+    std::array<int, CharacterAnimator::PARAM_COUNT> out{};
+    for (int i = 0; i < CharacterAnimator::PARAM_COUNT; ++i)
+        out[static_cast<size_t>(i)] = Engine::Animator::StringToHash(kParamNames[i]);
+    return out;
+}();
+}  // namespace
+
 int CharacterAnimator::ParamId(Param p) {
-    static const std::array<int, PARAM_COUNT> ids = [] {
-        std::array<int, PARAM_COUNT> out{};
-        for (int i = 0; i < PARAM_COUNT; ++i)
-            out[static_cast<size_t>(i)] = Engine::Animator::StringToHash(kParamNames[i]);
-        return out;
-    }();
-    return ids[static_cast<size_t>(p)];
+    return kParamIds[static_cast<size_t>(p)];
 }
 
 float CharacterAnimator::AnimFloat::Get(float target, float smooth, float deltaTime) {
@@ -55,7 +58,7 @@ float CharacterAnimator::AnimFloat::Get(float target, float smooth, float deltaT
         setup = true;
         value = target;
         velocity = 0;
-    } else {
+    } else if (value != target || velocity != 0) {  // a settled follower stays put
         value = Engine::SmoothDamp(value, target, velocity, smooth, deltaTime);
     }
     if (value > -FLOAT_ERROR_MARGIN && value < FLOAT_ERROR_MARGIN) value = 0;
@@ -153,22 +156,29 @@ void CharacterAnimator::Update() {
     characterAnimation.Update();
 
     characterRotation.Update(Now());
-    const glm::quat rot = characterRotation.GetCurrentRotation();
     const float yaw = characterRotation.y.value;
 
     // The velocity as the turned model sees it.
     glm::vec3 v(0.0f);
     if (c.Enabled() && glm::length(state.forwardSpeed) >= FLOAT_ERROR_MARGIN) v = state.forwardSpeed;
-    v = YawAbout(-yaw, v);
+    if (yaw != 0) v = YawAbout(-yaw, v);
 
     // The model keeps its pose on a ragdoll; otherwise it turns to the extra rotation, its yaw
-    // smoothed.
+    // smoothed. A model turned only as this left it needs no reading back of its yaw.
     if (!c.IsRagdoll()) {
         Engine::Transform& t = model->GetTransform();
-        const float current = Engine::EulerAngles(t.LocalRotation()).y;
-        const float smoothed = Engine::SmoothDampAngle(current, yaw, rotationVelocity, 1.0f, dt);
-        const glm::vec3 e = Engine::EulerAngles(rot);
-        t.SetLocalRotation(Engine::Euler(e.x, smoothed, e.z));
+        const float current =
+            t.LocalRotation() == modelRotation_ ? modelYaw_ : Engine::EulerAngles(t.LocalRotation()).y;
+        float smoothed = current;
+        if (current != yaw || rotationVelocity != 0)
+            smoothed = Engine::SmoothDampAngle(current, yaw, rotationVelocity, 1.0f, dt);
+        const CharacterAnimatorRotation& r = characterRotation;
+        const glm::quat turned = r.x.value == 0 && r.z.value == 0
+                                     ? glm::angleAxis(glm::radians(smoothed), glm::vec3(0, 1, 0))
+                                     : Engine::Euler(r.x.value, smoothed, r.z.value);
+        if (turned != t.LocalRotation()) t.SetLocalRotation(turned);
+        modelRotation_ = t.LocalRotation();
+        modelYaw_ = smoothed;
     }
 
     const float runSpeed = c.characterLocomotion.runSpeed;

@@ -174,6 +174,8 @@ private:
     float Now() const;
 
     uint64_t landToken_ = 0;
+    glm::quat modelRotation_{2, 0, 0, 0};  ///< what the model was turned to last (none yet)
+    float modelYaw_ = 0;
     bool warnedNoCharacter_ = false;
     bool warnedNoAnimator_ = false;
 };

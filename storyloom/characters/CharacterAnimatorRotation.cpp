@@ -13,6 +13,7 @@ void CharacterAnimatorRotation::AnimFloat::SetTarget(float degrees, float now) {
 }
 
 float CharacterAnimatorRotation::AnimFloat::Update(float now) {
+    if (value == target) return value;
     const float t = std::clamp((now - time) / ROTATION_SMOOTH, 0.0f, 1.0f);
     value = Engine::LerpAngle(value, target, t);
     return value;

@@ -69,12 +69,26 @@ void PlayerCharacter::Update() {
             break;
     }
     if (IsControllable()) {
-        if (Engine::Input::Of(GetWorld()).GetKeyDown(jumpKey)) Jump();
+        if (GetInput().GetKeyDown(jumpKey)) Jump();
     } else {
         direction = glm::vec3(0.0f);
         directionVelocity = glm::vec3(0.0f);
     }
     Character::Update();
+}
+
+Engine::Input& PlayerCharacter::GetInput() {
+    if (!input_) input_ = &Engine::Input::Of(GetWorld());
+    return *input_;
+}
+
+const glm::quat& PlayerCharacter::CameraYawRotation(const Engine::Camera& camera) {
+    const glm::quat rotation = camera.GetTransform().Rotation();
+    if (rotation != yawOf_) {
+        yawOf_ = rotation;
+        yawRotation_ = Engine::AngleAxis(Engine::EulerAngles(rotation).y, kUp);
+    }
+    return yawRotation_;
 }
 
 void PlayerCharacter::ForceDirection(const glm::vec3& newDirection) {
@@ -131,7 +145,7 @@ bool PlayerCharacter::ReadStick(glm::vec2& stick) {
 
 void PlayerCharacter::UpdateInputDirectional() {
     if (!IsControllable()) return;
-    Engine::Input& input = Engine::Input::Of(GetWorld());
+    Engine::Input& input = GetInput();
     glm::vec2 stick;
     const glm::vec3 target = ReadStick(stick)
                                  ? glm::vec3(stick.x, 0.0f, stick.y)
@@ -139,13 +153,12 @@ void PlayerCharacter::UpdateInputDirectional() {
     ComputeMovement(target);
     Engine::Camera* camera = GetMainCamera();
     if (!camera) return;
-    const float yaw = Engine::EulerAngles(camera->GetTransform().Rotation()).y;
-    characterLocomotion.SetDirectionalDirection(Engine::AngleAxis(yaw, kUp) * direction);
+    characterLocomotion.SetDirectionalDirection(CameraYawRotation(*camera) * direction);
 }
 
 void PlayerCharacter::UpdateInputTank() {
     if (!IsControllable()) return;
-    Engine::Input& input = Engine::Input::Of(GetWorld());
+    Engine::Input& input = GetInput();
     glm::vec2 stick;
     float forward = 0.0f, turn = 0.0f;
     if (ReadStick(stick)) {
@@ -159,8 +172,8 @@ void PlayerCharacter::UpdateInputTank() {
     characterLocomotion.SetTankDirection(direction, turn);
 }
 
-PlayerCharacter::Pointer PlayerCharacter::ReadPointer() const {
-    const Engine::Input& input = Engine::Input::Of(GetWorld());
+PlayerCharacter::Pointer PlayerCharacter::ReadPointer() {
+    const Engine::Input& input = GetInput();
     const int button = static_cast<int>(mouseButtonMove);
     Pointer pointer;
     pointer.pressed = input.GetMouseButtonDown(button);
@@ -185,7 +198,7 @@ void PlayerCharacter::UpdateUIConstraints() {
         return;
     }
     uiConstrained = events->IsPointerOverUI(Engine::kMouseLeftPointerId);
-    for (const Engine::Touch& touch : Engine::Input::Of(GetWorld()).Touches())
+    for (const Engine::Touch& touch : GetInput().Touches())
         if (touch.phase == Engine::TouchPhase::Began && events->IsPointerOverUI(touch.fingerId))
             uiConstrained = true;
 }
@@ -222,7 +235,7 @@ void PlayerCharacter::UpdateInputFollowPointer() {
 void PlayerCharacter::UpdateInputSideScroll(const glm::vec3& axis) {
     if (!IsControllable()) return;
     glm::vec2 stick;
-    const float value = ReadStick(stick) ? stick.x : Engine::Input::Of(GetWorld()).GetAxis(AXIS_H);
+    const float value = ReadStick(stick) ? stick.x : GetInput().GetAxis(AXIS_H);
     const glm::vec3 target = axis * value;
     if (!GetMainCamera()) return;
     ComputeMovement(target);

@@ -17,6 +17,7 @@
 /// that action placed it (ON_LOAD_SCENE_DATA, consumed on use).
 
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -26,7 +27,8 @@
 
 namespace Engine {
 class Camera;
-}
+class Input;
+}  // namespace Engine
 
 namespace Storyloom::Core {
 struct OnLoadSceneData;
@@ -110,10 +112,18 @@ private:
         bool held = false;
         glm::vec2 position{0.0f};
     };
-    Pointer ReadPointer() const;
+    Pointer ReadPointer();
     bool UsesTouchStick() const;
+    /// The World's input (it lives as long as the World).
+    Engine::Input& GetInput();
+    /// The rotation about the vertical by the camera's yaw, recomputed only when the camera turns.
+    const glm::quat& CameraYawRotation(const Engine::Camera& camera);
     /// The stick's direction (x right, y up), or false when the keyboard axes are the input.
     bool ReadStick(glm::vec2& stick);
+
+    Engine::Input* input_ = nullptr;
+    glm::quat yawOf_{0.0f, 0.0f, 0.0f, 0.0f};  ///< the camera rotation `yawRotation_` was made from
+    glm::quat yawRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace Storyloom::Characters

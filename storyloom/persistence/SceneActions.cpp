@@ -37,8 +37,11 @@ bool ActionLoadScene::InstantExecute(Engine::SceneObject* target, const ActionAr
 Engine::Routine ActionLoadScene::Execute(Engine::SceneObject*, const ActionArray&, int) {
     Engine::SceneManager& scenes = GetWorld().GetSceneManager();
     if (async) {
+        // The operation lives in this routine's frame meanwhile; the wait holds a plain pointer
+        // (a predicate that owns nothing is safe to copy and destroy in any order).
         const std::shared_ptr<Engine::SceneOperation> load = scenes.LoadSceneAsync(name_, mode);
-        co_yield Engine::Wait::Until([load] { return load->IsDone(); });
+        const Engine::SceneOperation* loading = load.get();
+        co_yield Engine::Wait::Until([loading] { return loading->IsDone(); });
     } else {
         scenes.LoadScene(name_, mode);
     }
@@ -73,7 +76,8 @@ Engine::Routine ActionUnloadSceneAsync::Execute(Engine::SceneObject*, const Acti
     std::shared_ptr<Engine::SceneOperation> unload;
     for (Engine::Scene* scene : GetWorld().LoadedScenes())
         if (scene->Handle() == scene_) unload = GetWorld().GetSceneManager().UnloadSceneAsync(*scene);
-    if (unload) co_yield Engine::Wait::Until([unload] { return unload->IsDone(); });
+    if (const Engine::SceneOperation* unloading = unload.get())
+        co_yield Engine::Wait::Until([unloading] { return unloading->IsDone(); });
     co_yield 0;
 }
 

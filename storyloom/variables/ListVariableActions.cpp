@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/core/Check.h"
+#include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "storyloom/core/catalogue/ActionsVariables.h"
@@ -110,7 +111,8 @@ bool ActionListVariableSelect::InstantExecute(Engine::SceneObject* target, const
 
 // ---------------------------------------------------------------------------------------------
 
-Engine::Routine ActionListVariableLoop::Execute(Engine::SceneObject* target, const Core::ActionArray&, int) {
+Engine::Routine ActionListVariableLoop::Execute(Engine::SceneObject* target,
+                                                const Core::ActionArray& runningIn, int) {
     // The loop reads its own fields to its end, even when its object is destroyed meanwhile.
     Engine::SceneObject* own = GetSceneObject();
     const auto self = own ? own->KeepAlive(this) : nullptr;
@@ -153,6 +155,14 @@ Engine::Routine ActionListVariableLoop::Execute(Engine::SceneObject* target, con
         }
         Core::IActionsList* run = runs ? runs->GetList() : nullptr;
         if (!run) break;
+        // The list this loop runs in cannot finish while the loop waits for it.
+        if (&run->actions == &runningIn) {
+            Engine::Log::Warning(
+                "ActionListVariableLoop: its actions are the list it runs in, which cannot finish "
+                "while the loop waits; the loop ends",
+                this);
+            break;
+        }
         const Engine::Ref<Core::IActionsList> running(run);
         // A list already running (started elsewhere) is waited for first: it is never run twice.
         if (run->isExecuting)

@@ -7,6 +7,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/text/CompositeFormat.h"
 #include "platform/world/World.h"
+#include "storyloom/core/catalogue/ActionsVariables.h"
 #include "storyloom/core/services/EventSystemManager.h"
 #include "storyloom/variables/VariablesManager.h"
 
@@ -109,12 +110,9 @@ bool BeginBinding(const Engine::Component& binding, const char* bindingName, con
 }  // namespace
 
 void CheckBoundVariable(const VariableProperty& variable, const char* consequence, Engine::Problems& out) {
-    const char* unnamed = nullptr;
-    if (variable.variableType == Kind::GlobalVariable && variable.global.name.empty())
-        unnamed = "variable: names no global variable; ";
-    else if (variable.variableType == Kind::LocalVariable && variable.local.name.empty())
-        unnamed = "variable: names no local variable; ";
-    if (unnamed) out.push_back(unnamed + std::string(consequence));
+    Core::CheckVariableField(variable, "variable", consequence, out, /*globalMustExist=*/true);
+    if (variable.variableType == Kind::ListVariable)
+        Core::CheckListField(variable.list, "variable.list", consequence, out);
 }
 
 // ---- Connecting a control and its variable ---------------------------------------------------

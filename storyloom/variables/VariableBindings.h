@@ -54,8 +54,9 @@ private:
 /// the variable (or the list) exists.
 std::string MissingVariable(const VariableProperty& variable, Engine::SceneObject* invoker);
 
-/// What a loaded scene can tell about a binding's variable: a global or local without a name
-/// ("variable: names no global variable; " and what follows, `consequence`).
+/// What a loaded scene can tell about a binding's variable (the catalogue's checks of a variable
+/// field): no name, a global the game's variables do not have, a local or a list its holder in
+/// the file does not carry; each line ends with `consequence`.
 void CheckBoundVariable(const VariableProperty& variable, const char* consequence, Engine::Problems& out);
 
 /// A slider bound to a variable that holds a number.

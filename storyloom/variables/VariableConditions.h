@@ -38,88 +38,70 @@ public:
     virtual bool Compare(Engine::SceneObject* invoker) = 0;
 };
 
+/// A typed comparison's two fields: the variable, and the property of type P it is compared to.
+template <class P>
+class ConditionVariableOf : public ConditionVariable {
+public:
+    VariableProperty variable;
+    P compareTo;
+};
+
 /// `Equal`: approximately equal (the difference below the larger of 0.000001 × the larger
 /// magnitude and 8 float epsilons); `EqualInteger`: both rounded to the nearest integer (halves
 /// to even) are equal; then <, ≤, >, ≥ of variable against compareTo.
-class ConditionVariableNumber : public ConditionVariable {
+class ConditionVariableNumber : public ConditionVariableOf<NumberProperty> {
 public:
-    VariableProperty variable;
-    NumberProperty compareTo;
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 
 /// `comparison` applied to two numbers, as ConditionVariableNumber applies it.
 bool CompareNumbers(float value, ConditionVariable::Comparison comparison, float other);
 
-class ConditionVariableBool : public ConditionVariable {
+class ConditionVariableBool : public ConditionVariableOf<BoolProperty> {
 public:
-    VariableProperty variable;
-    BoolProperty compareTo;
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 
 /// Ordinal text equality; no text and an empty text are equal.
-class ConditionVariableString : public ConditionVariable {
+class ConditionVariableString : public ConditionVariableOf<StringProperty> {
 public:
-    VariableProperty variable;
-    StringProperty compareTo;
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 
 /// Equal when the squared length of the four-component difference is below 1e-10.
-class ConditionVariableColor : public ConditionVariable {
+class ConditionVariableColor : public ConditionVariableOf<ColorProperty> {
 public:
-    VariableProperty variable;
-    ColorProperty compareTo;
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 
 /// Equal when the squared length of the difference is below 1e-10.
-class ConditionVariableVector2 : public ConditionVariable {
+class ConditionVariableVector2 : public ConditionVariableOf<Vector2Property> {
 public:
-    VariableProperty variable;
-    Vector2Property compareTo;
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 
 /// Equal when the squared length of the difference is below 1e-10.
-class ConditionVariableVector3 : public ConditionVariable {
+class ConditionVariableVector3 : public ConditionVariableOf<Vector3Property> {
 public:
-    VariableProperty variable;
-    Vector3Property compareTo;
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 
-/// The same object; a destroyed object counts as none, and none equals none.
-class ConditionVariableSceneObject : public ConditionVariable {
+/// The same object (compareTo names a fixed object by default); a destroyed object counts as
+/// none, and none equals none.
+class ConditionVariableSceneObject : public ConditionVariableOf<Core::TargetSceneObject> {
 public:
-    VariableProperty variable;
-    Core::TargetSceneObject compareTo{Core::TargetSceneObject::Target::SceneObject};
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 
 /// The same sprite asset; none equals none.
-class ConditionVariableSprite : public ConditionVariable {
+class ConditionVariableSprite : public ConditionVariableOf<SpriteProperty> {
 public:
-    VariableProperty variable;
-    SpriteProperty compareTo;
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 
 /// The same texture asset; none equals none.
-class ConditionVariableTexture2D : public ConditionVariable {
+class ConditionVariableTexture2D : public ConditionVariableOf<Texture2DProperty> {
 public:
-    VariableProperty variable;
-    Texture2DProperty compareTo;
-
     bool Compare(Engine::SceneObject* invoker) override;
 };
 

@@ -1,5 +1,6 @@
 #include "storyloom/variables/VariableOperationActions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -85,34 +86,21 @@ bool ActionVariableRandom::InstantExecute(Engine::SceneObject* target, const Cor
 std::string ExpressionNumberText(float value) {
     if (std::isnan(value)) return "(0/0)";
     if (std::isinf(value)) return value > 0 ? "(1/0)" : "(-1/0)";
-    // The fewest significant digits that read back as the same float, written out in full: the
-    // largest float takes 39 digits, the smallest 45 decimals after "0.".
-    char buffer[32];
-    const auto [end, ec] =
+    // The fewest significant digits that read back as the same float tell how many decimals
+    // fixed notation needs: 1.5e-07 takes 8 ("0.00000015"), 3e+38 none (its 39 whole digits).
+    char buffer[64];
+    const std::to_chars_result written =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    if (ec != std::errc()) return "0";
-    const std::string_view text(buffer, static_cast<size_t>(end - buffer));
-    const size_t e = text.find('e');
-    const bool negative = text[0] == '-';
-    std::string digits;
-    for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
-        if (c != '.') digits += c;
+    if (written.ec != std::errc()) return "0";
+    const std::string_view shortest(buffer, static_cast<size_t>(written.ptr - buffer));
+    const size_t e = shortest.find('e');
+    const int digits = static_cast<int>(e) - (std::signbit(value) ? 1 : 0) - (shortest.find('.') < e ? 1 : 0);
     int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
-    std::string out = negative ? "-" : "";
-    if (exponent < 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
-    } else if (static_cast<size_t>(exponent) + 1 >= digits.size()) {
-        out += digits;
-        out.append(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
-    } else {
-        out += digits.substr(0, static_cast<size_t>(exponent) + 1);
-        out += '.';
-        out += digits.substr(static_cast<size_t>(exponent) + 1);
-    }
-    return out;
+    std::from_chars(shortest.data() + e + (shortest[e + 1] == '+' ? 2 : 1), written.ptr, exponent);
+    const std::to_chars_result fixed = std::to_chars(
+        buffer, buffer + sizeof buffer, value, std::chars_format::fixed, std::max(0, digits - 1 - exponent));
+    if (fixed.ec != std::errc()) return "0";
+    return std::string(buffer, fixed.ptr);
 }
 
 namespace {

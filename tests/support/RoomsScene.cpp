@@ -71,9 +71,9 @@ std::string RoomsSceneJson(int rooms, bool loops) {
     std::string s = R"({"format":1,"name":"Rooms","objects":[)";
     s += floor;
     s += R"(,{"name":"Player","transform":{"position":[0,1,-5]},"components":[)"
-         R"({"type":"Storyloom.Core.HookPlayer"},)"
          R"({"type":"Engine.CharacterMover","fields":{"radius":0.4,"height":1.8}},)"
-         R"({"type":"Demo.KeyboardWalker","fields":{"speed":6}}]})";
+         R"({"type":"Storyloom.Characters.PlayerCharacter","fields":{"gid":"rooms-player",)"
+         R"("inputType":"TankControl","characterLocomotion":{"runSpeed":6}}}]})";
     for (int i = 0; i < rooms; ++i) {
         float wait = 0.1f + extra(random);
         s += ",";

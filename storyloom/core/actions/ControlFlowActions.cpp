@@ -205,7 +205,8 @@ Engine::Routine ActionWait::Execute(Engine::SceneObject*, const ActionArray&, in
     const auto self = KeepInMemory(this);
     forceStop = false;
     const float stopTime = Now() + waitTime;
-    co_yield Engine::Wait::Until([this, stopTime] { return forceStop || Now() > stopTime; });
+    // The scheduler compares the game time and the flag itself: no call per frame.
+    co_yield Engine::Wait::GameTimePast(stopTime, &forceStop);
     co_yield 0;
 }
 
@@ -251,7 +252,8 @@ const TypeRegistrar<ActionCancelActions, IAction> kActionCancelActions(
         t.Field("stopImmidiately", &ActionCancelActions::stopImmidiately);
     });
 const TypeRegistrar<ActionRestartActions, IAction> kActionRestartActions(
-    "Storyloom.Core.ActionRestartActions", [](auto& t) { t.Summary("Sends its own list back to the first action."); });
+    "Storyloom.Core.ActionRestartActions",
+    [](auto& t) { t.Summary("Sends its own list back to the first action."); });
 const TypeRegistrar<ActionWait, IAction> kActionWait("Storyloom.Core.ActionWait", [](auto& t) {
     t.Summary("Waits a number of seconds of game time.");
     t.Field("waitTime", &ActionWait::waitTime).Unit("seconds").Min(0);

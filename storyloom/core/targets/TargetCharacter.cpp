@@ -1,40 +1,32 @@
 #include "storyloom/core/targets/TargetCharacter.h"
 
-#include "platform/scene/SceneObject.h"
 #include "storyloom/characters/Character.h"
 #include "storyloom/core/hooks/IHook.h"
 #include "storyloom/core/targets/TargetSceneObject.h"
 
 namespace Storyloom::Core {
 
-using Characters::Character;
-
-Character* TargetCharacter::Find(Engine::SceneObject& object) {
-    if (Character* below = object.GetComponentInChildren<Character>()) return below;
-    return object.GetComponentInParent<Character>();
+Characters::Character* TargetCharacter::SearchFrom(Engine::SceneObject& from) {
+    Characters::Character* cached = cacheCharacter.Get();
+    if (cached && !cached->IsDestroying() && from.GetInstanceID() == cacheCharacterID) return cached;
+    // Below the object first (a character on a child is its own), then above it.
+    Characters::Character* found = from.GetComponentInChildren<Characters::Character>();
+    if (!found) found = from.GetComponentInParent<Characters::Character>();
+    cacheCharacterID = from.GetInstanceID();
+    return found;
 }
 
-Character* TargetCharacter::GetCharacter(Engine::SceneObject* invoker) {
-    Character* found = nullptr;
+Characters::Character* TargetCharacter::GetCharacter(Engine::SceneObject* invoker) {
+    Characters::Character* result = nullptr;
     switch (target) {
-        case Target::Player: {
-            HookPlayer* hook = HookPlayer::Instance();
-            found = hook && hook->GetSceneObject() && hook->GetSceneObject()->IsAlive()
-                        ? hook->Get<Character>()
-                        : nullptr;
+        case Target::Player:
+            if (HookPlayer* hook = HookPlayer::Instance()) result = hook->Get<Characters::Character>();
             break;
-        }
-        case Target::Invoker: {
-            if (!invoker || !invoker->IsAlive()) break;
-            found = cacheCharacter.Get();
-            if (!found || invoker->GetInstanceID() != cacheCharacterID) {
-                found = Find(*invoker);
-                cacheCharacterID = invoker->GetInstanceID();
-            }
+        case Target::Invoker:
+            if (invoker && invoker->IsAlive() && !invoker->IsDestroying()) result = SearchFrom(*invoker);
             break;
-        }
         case Target::Character:
-            found = character.Get();
+            result = character.Get();
             break;
         case Target::LocalVariable:
         case Target::GlobalVariable:
@@ -42,18 +34,16 @@ Character* TargetCharacter::GetCharacter(Engine::SceneObject* invoker) {
             const Engine::Value value = target == Target::LocalVariable    ? local.Get(invoker)
                                         : target == Target::GlobalVariable ? global.Get(nullptr)
                                                                            : list.Get(invoker);
-            Engine::SceneObject* object = SceneObjectOf(value);
-            if (!object) break;
-            // The same object as last time: its character, if it still exists, without a search.
-            found = object->GetInstanceID() == cacheInstanceID ? cacheCharacter.Get() : nullptr;
-            if (!found) found = Find(*object);
+            if (Engine::SceneObject* held = SceneObjectOf(value); held && !held->IsDestroying())
+                result = SearchFrom(*held);
             break;
         }
     }
-    cacheCharacter = Engine::Ref<Character>(found);
-    cacheInstanceID = found && found->GetSceneObject() ? found->GetSceneObject()->GetInstanceID() : 0;
-    if (!found && target == Target::Invoker) cacheCharacterID = 0;
-    return found;
+    if (result && result->IsDestroying()) result = nullptr;
+    cacheCharacter = Engine::Ref<Characters::Character>(result);
+    if (!result) cacheCharacterID = 0;
+    cacheInstanceID = result && result->GetSceneObject() ? result->GetSceneObject()->GetInstanceID() : 0;
+    return result;
 }
 
 std::string TargetCharacter::ToString() const {
@@ -63,7 +53,7 @@ std::string TargetCharacter::ToString() const {
         case Target::Invoker:
             return "Invoker";
         case Target::Character: {
-            const Character* c = character.Get();
+            const Characters::Character* c = character.Get();
             return c && c->GetSceneObject() ? c->GetSceneObject()->name : "(none)";
         }
         case Target::LocalVariable:
@@ -71,7 +61,7 @@ std::string TargetCharacter::ToString() const {
         case Target::GlobalVariable:
             return FillLabel(TargetSceneObject::NAME_GLOBAL, global.name);
         case Target::ListVariable:
-            break;
+            return FillLabel("list[{0}]", Variables::PositionName(list.select));
     }
     return "(unknown)";
 }
@@ -83,22 +73,28 @@ std::string TargetCharacter::ToString() const {
 namespace Storyloom::Core {
 namespace {
 
+using Engine::EnumRegistrar;
+using Engine::TypeRegistrar;
 using TC = TargetCharacter::Target;
-const Engine::EnumRegistrar<TC> kTarget("Storyloom.Core.TargetCharacter.Target",
-                                        {{"Player", TC::Player},
-                                         {"Invoker", TC::Invoker},
-                                         {"Character", TC::Character},
-                                         {"LocalVariable", TC::LocalVariable},
-                                         {"GlobalVariable", TC::GlobalVariable},
-                                         {"ListVariable", TC::ListVariable}});
 
-const Engine::TypeRegistrar<TargetCharacter> kTargetCharacter("Storyloom.Core.TargetCharacter", [](auto& t) {
-    t.Summary("Names a character: the player, the invoker, a fixed one, or one a variable holds.");
+const EnumRegistrar<TC> kCharacterTarget("Storyloom.Core.TargetCharacter.Target",
+                                         {{"Player", TC::Player},
+                                          {"Invoker", TC::Invoker},
+                                          {"Character", TC::Character},
+                                          {"LocalVariable", TC::LocalVariable},
+                                          {"GlobalVariable", TC::GlobalVariable},
+                                          {"ListVariable", TC::ListVariable}});
+
+const TypeRegistrar<TargetCharacter> kTargetCharacter("Storyloom.Core.TargetCharacter", [](auto& t) {
+    t.Summary("Names a character: the player's, the invoker's, a fixed one, or one a variable holds.");
     t.Field("target", &TargetCharacter::target);
     t.Field("character", &TargetCharacter::character);
     t.Field("local", &TargetCharacter::local);
     t.Field("global", &TargetCharacter::global);
     t.Field("list", &TargetCharacter::list);
+    t.State("cacheInstanceID", &TargetCharacter::cacheInstanceID);
+    t.State("cacheCharacterID", &TargetCharacter::cacheCharacterID);
+    t.State("cacheCharacter", &TargetCharacter::cacheCharacter);
 });
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
-/// Names the character an action, condition or component acts on: the player, the invoker, a
-/// fixed character, or the character of an object held by a variable. The character found last
-/// is kept (weakly) so that asking again for the same object searches no components; a source
-/// that gives nothing resolves to no character and forgets it.
+/// Names the character an action, condition or component acts on: the player's, the invoker's
+/// (on it or below it, else above it), a fixed character, or the one of an object a variable
+/// holds. It remembers the character it found for the object it searched from, so repeated calls
+/// search components once; the memory is a weak handle, checked on every call, so a destroyed
+/// character is searched for again. A source that gives nothing resolves to no character and
+/// clears the memory.
 ///
 ///   TargetCharacter who(TargetCharacter::Target::Invoker);
 ///   if (Characters::Character* c = who.GetCharacter(invoker)) c->Jump();
@@ -11,13 +13,11 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
+#include "platform/scene/SceneObject.h"
 #include "storyloom/variables/HelperGlobalVariable.h"
 #include "storyloom/variables/HelperListVariable.h"
 #include "storyloom/variables/HelperLocalVariable.h"
 
-namespace Engine {
-class SceneObject;
-}
 namespace Storyloom::Characters {
 class Character;
 }
@@ -34,6 +34,7 @@ public:
         GlobalVariable = 4,
         ListVariable = 5
     };
+    /// A parameterless callback list; the resolver never invokes it.
     using ChangeEvent = Engine::Event<>;
 
     TargetCharacter() = default;
@@ -42,7 +43,7 @@ public:
     /// The character, or null.
     Characters::Character* GetCharacter(Engine::SceneObject* invoker);
     /// The editor label: "Player", "Invoker", the character's object name or "(none)",
-    /// "local[name]", "global[name]", "(unknown)".
+    /// "local[name]", "global[name]", "list[position]".
     std::string ToString() const;
 
     Target target = Target::Character;
@@ -50,14 +51,16 @@ public:
     Variables::HelperLocalVariable local;
     Variables::HelperGlobalVariable global;
     Variables::HelperGetListVariable list;
-    int cacheInstanceID = 0;   ///< the cached character's object
-    int cacheCharacterID = 0;  ///< the invoker the cache was found from
+    /// The scene object of the character found last (0: none).
+    int cacheInstanceID = 0;
+    /// The object the last search started from (the invoker, or the variable's object).
+    int cacheCharacterID = 0;
     Engine::Ref<Characters::Character> cacheCharacter;
     ChangeEvent eventChangeVariable;
 
 private:
-    /// The first character on `object` or below it, else on it or above it.
-    static Characters::Character* Find(Engine::SceneObject& object);
+    /// The character found from `from` (remembered while `from` stays the same object).
+    Characters::Character* SearchFrom(Engine::SceneObject& from);
 };
 
 }  // namespace Storyloom::Core

@@ -27,11 +27,13 @@ TEST(BindingsScenario, PointerKeysAndActionsMoveControlsAndVariablesTogether) {
     ASSERT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
     std::string error;
     ASSERT_TRUE(Runner::AttachInputFile(*loaded.world, Scenario("controls.input.json"), error)) << error;
+    const std::string file = Scenario("controls.scene.json");
     EXPECT_EQ(loaded.warnings,
               (std::vector<std::string>{
-                  Scenario("controls.scene.json") +
-                  ": Menu/Unnamed (Storyloom.Variables.TextVariable): variable: names no global "
-                  "variable; the label shows no value"}));
+                  file + ": Menu/Brightness (Storyloom.Variables.SliderVariable): variable: there is "
+                         "no global variable \"brightness\"; the slider is not bound",
+                  file + ": Menu/Unnamed (Storyloom.Variables.TextVariable): variable: names no "
+                         "global variable; the label shows no value"}));
     std::vector<std::string> volume, music, hero, other;
     for (const std::string& l : Testing::RunTrace(*loaded.world, 26)) {
         if (Has(l, R"("kind":"input.)") || Has(l, R"("kind":"action.run")") || Has(l, R"("kind":"list.)"))
@@ -133,6 +135,11 @@ TEST(BindingsScenario, DesignerMistakesAreToldAtLoad) {
                    "toggle is not bound",
             file + ": Menu/NoLocal (Storyloom.Variables.SliderVectorVariable): variable: names no local "
                    "variable; the slider is not bound",
+            file + ": Menu/NoHp (Storyloom.Variables.SliderVariable): variable: Menu/Plain has no local "
+                   "variable "
+                   "\"hp\"; the slider is not bound",
+            file + ": Menu/NoList (Storyloom.Variables.TextVariable): variable.list: Menu/Plain has no list "
+                   "variable; the label shows no value",
         }));
 }
 

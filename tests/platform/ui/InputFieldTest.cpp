@@ -63,18 +63,27 @@ TEST_F(InputFieldControl, ClickTypeEditAndReturnEndTheEdit) {
 }
 
 // The limit counts characters, not bytes: what is typed past it is dropped; a text set from code
-// is cut to it; a designed text too long is cut when the field is enabled.
+// is cut to it; a designed text too long is cut when the field is enabled. Broken UTF-8 and
+// control characters type nothing.
 TEST_F(InputFieldControl, CharacterLimitCountsCharacters) {
     struct Case {
         int limit;
         const char* typed;
         const char* expected;
+        const char* set;  ///< the same text set from code
     };
     const Case cases[] = {
-        {3, "abcd", "abc"},
-        {3, "ééé!", "ééé"},
-        {0, "no limit at all", "no limit at all"},
-        {1, "日本", "日"},
+        {3, "abcd", "abc", "abc"},
+        {3, "ééé!", "ééé", "ééé"},
+        {0, "no limit at all", "no limit at all", "no limit at all"},
+        {1, "日本", "日", "日"},
+        {0,
+         "a\x80"
+         "b\xc3",
+         "ab",
+         "a\x80"
+         "b\xc3"},  // broken sequences: only set from code
+        {0, "\xe6\x97x\tz", "xz", "\xe6\x97x\tz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -84,7 +93,7 @@ TEST_F(InputFieldControl, CharacterLimitCountsCharacters) {
         Type(c.typed);
         EXPECT_EQ(f->text, c.expected);
         f->SetText(c.typed);
-        EXPECT_EQ(f->text, c.expected);
+        EXPECT_EQ(f->text, c.set);
         world->Destroy(f->GetSceneObject());
         RunFrames(1);
     }

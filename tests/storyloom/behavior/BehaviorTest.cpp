@@ -151,6 +151,9 @@ TEST_F(Tasks, TaskAbortedBeforeItsCopyStartsNeverRunsIt) {
     guard->Execute();            // a new copy, the old one waits for a task that left it
     RunFrames(10);
     EXPECT_EQ(Runs("Shout"), 1);
+    int copies = 0;
+    for (Engine::SceneObject* object : world->AllObjects()) copies += object->name == "Shout actions";
+    EXPECT_EQ(copies, 1) << "only the template: the orphaned copy is destroyed, the run one destroyed itself";
 }
 
 class Behaviors : public Testing::BehaviorFixture {};

@@ -129,6 +129,29 @@ TEST_F(CharacterAnimatorTest, StepsAreHeardOnlyFromClipsBlendedInAtLeastFourTent
                                                              CharacterLocomotion::STEP::Right}));
 }
 
+TEST_F(CharacterAnimatorTest, AClipEventHoldsTheCharacterInPlaceForItsTime) {
+    auto vault = Testing::Clip("vault", 2.0f, false);
+    vault->events.resize(1);
+    vault->events[0].time = 0.1f;
+    vault->events[0].functionName = "Event_KeepPosition";
+    vault->events[0].floatParameter = 0.5f;
+    driver->PlayGesture(vault, 1, nullptr, 0, 0);
+    using C = CharacterLocomotion::ANIM_CONSTRAINT;
+    RunFrames(9);
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(24);  // 0.4 s later: still held
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(8);
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+    // The character destroyed while held: the hold ends with it, quietly.
+    driver->PlayGesture(vault, 1, nullptr, 0, 0);
+    RunFrames(9);
+    world->Destroy(hero->GetSceneObject());
+    logCapture->Clear();
+    RunFrames(40);
+    EXPECT_TRUE(logCapture->Errors().empty());
+}
+
 TEST_F(CharacterAnimatorTest, TheModelTurnsWithTheExtraRotationAndHidesOnRequest) {
     driver->SetRotationYaw(90);
     RunFrames(6);  // the follower is on its target 0.1 s after it was set

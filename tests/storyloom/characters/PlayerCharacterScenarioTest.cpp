@@ -6,6 +6,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -102,6 +104,42 @@ TEST(PlayerInputModes, InputMovesThePlayerTheExpectedWayForTheCamera) {
             EXPECT_GT(glm::dot(glm::normalize(moved), c.expected), 0.98f) << moved.x << ", " << moved.z;
         }
     }
+}
+
+// The example porch: its input file walks the player with the keys on a desktop and with a finger
+// on the on-screen stick on a phone. Both runs tell the same story (the same action lists start:
+// the visits, E on the porch), and the player ends where the keys took it, through the door.
+// (The example's own checks are the runner's; this compares the two ways of steering.)
+TEST(PlayerInputModes, PorchExampleWalksWithTheKeysOrTheTouchStick) {
+    auto story = [](Storyloom::Core::Platforms platform) {
+        Runner::LoadedScene loaded = Runner::LoadSceneFile(
+            std::string(STORYLOOM_SOURCE_DIR) + "/examples/porch.scene.json", "", 0, false, platform);
+        EXPECT_TRUE(loaded.objects);
+        std::string error;
+        EXPECT_TRUE(Runner::AttachInputFile(
+            *loaded.world, std::string(STORYLOOM_SOURCE_DIR) + "/examples/porch.input.json", error))
+            << error;
+        Runner::RunOptions options;
+        options.frames = 400;  // to 6.67 s: through the door, before L loads the save back
+        std::ostringstream out, trace;
+        Runner::RunSummary summary = Runner::Run(*loaded.world, options, &trace, out);
+        EXPECT_EQ(summary.errors, 0u);
+        std::vector<std::string> started;
+        std::istringstream lines(trace.str());
+        for (std::string line; std::getline(lines, line);) {
+            const size_t kind = line.find("\"kind\":\"list.started\"");
+            if (kind != std::string::npos) started.push_back(line.substr(kind));
+        }
+        const float z = loaded.world->Find("Player")->GetTransform().Position().z;
+        loaded.world->Quit();
+        return std::make_pair(started, z);
+    };
+    const auto keys = story(Storyloom::Core::Platforms::Desktop);
+    const auto stick = story(Storyloom::Core::Platforms::Mobile);
+    EXPECT_GE(keys.first.size(), 3u);  // two visits and the door
+    EXPECT_EQ(stick.first, keys.first);
+    EXPECT_GT(keys.second, 8.0f);  // walked on through the door
+    EXPECT_NEAR(stick.second, keys.second, 0.3f);
 }
 
 }  // namespace

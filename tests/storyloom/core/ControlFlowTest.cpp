@@ -71,6 +71,40 @@ TEST_F(ControlFlow, WaitTakesStrictlyMoreThanItsTimeAndStopEndsIt) {
     EXPECT_EQ(RunUntilIdle(a), 2);
 }
 
+// A wait counts game time: frozen at time scale 0 (only a stop ends it), twice as fast at 2.
+TEST_F(ControlFlow, WaitFollowsTheTimeScale) {
+    struct Case {
+        float timeScale;
+        int frames;  ///< frames of 0.25 s until the list is idle; 0: still waiting after 40
+    };
+    const Case cases[] = {
+        {1.0f, 6},  // game time 0.25 .. 1.0 is not past 1 s, 1.25 is; then the final step
+        {2.0f, 4},  // 0.5, 1.0, then 1.5; then the final step
+        {0.5f, 10},
+        {0.0f, 0},
+    };
+    dt = 0.25f;
+    Actions* a = List("A");
+    AddAction<ActionWait>(*a)->waitTime = 1.0f;
+    AddAction<RecordAction>(*a, journal, "after");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("time scale " + std::to_string(c.timeScale));
+        journal.clear();
+        world->GetTime().SetTimeScale(c.timeScale);
+        a->Execute();
+        if (c.frames > 0) {
+            EXPECT_EQ(RunUntilIdle(a), c.frames);
+            EXPECT_EQ(journal, (Journal{"after", "A finished"}));
+            continue;
+        }
+        EXPECT_EQ(RunUntilIdle(a, 40), 40);
+        EXPECT_TRUE(a->GetList()->isExecuting);
+        a->Stop();
+        EXPECT_EQ(RunUntilIdle(a), 2);
+        EXPECT_EQ(journal, (Journal{"A finished"}));
+    }
+}
+
 TEST_F(ControlFlow, RunningAnotherListWithOrWithoutWaiting) {
     Actions* inner = List("inner");
     AddAction<ActionWait>(*inner)->waitTime = 1.0f;

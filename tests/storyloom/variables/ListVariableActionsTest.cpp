@@ -438,3 +438,21 @@ TEST_F(ListLoop, WaitsForABodyThatIsAlreadyRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loop whose actions are the very list it runs in would wait for itself for ever: it warns and
+// ends, and the list goes on.
+TEST_F(ListLoop, ALoopOverItsOwnListEndsWithAWarning) {
+    Fill(2);
+    loop->actions = outer;
+    outer->ExecuteWithTarget(player);
+    RunFrames(3);
+    EXPECT_EQ(journal, (Journal{"after the loop@Player"}));
+    EXPECT_FALSE(outer->GetList()->isExecuting);
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"ActionListVariableLoop: its actions are the list it runs in, "
+                                       "which cannot finish while the loop waits; the loop ends"});
+}
+
+}  // namespace

@@ -147,6 +147,21 @@ TEST_F(Bindings, TextLabelShowsTheFormattedValueAfterEachChange) {
     EXPECT_EQ(label->text, "Score: 4 (4)");
 }
 
+// Once the application quits the label leaves its text and its subscription alone when it is
+// disabled or destroyed: the stores it would read are going away.
+TEST_F(Bindings, TextLabelStopsRefreshingOnceTheApplicationQuits) {
+    DesignGlobal(Num("score", 1));
+    auto* label = Bind<TextVariable>("score");
+    RunFrames(1);
+    EXPECT_EQ(label->text, "Variable: 1");
+    world->Quit();
+    EXPECT_TRUE(label->exitingApplication);
+    GlobalVariablesManager::Current()->Get("score")->Update(Value(2));  // a change no event reports
+    label->SetEnabled(false);
+    EXPECT_EQ(label->text, "Variable: 1");
+    EXPECT_EQ(VariablesManager::events().onVariableChange["score"].Count(), 1u);
+}
+
 // A label bound to a local variable follows changes of that name only; one bound to a list
 // follows every change of the list.
 TEST_F(Bindings, TextLabelFollowsALocalByNameAndAListOnAnyChange) {

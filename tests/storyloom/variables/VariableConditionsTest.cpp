@@ -8,6 +8,7 @@
 
 #include "VariablesFixture.h"
 #include "storyloom/variables/VariableConditions.h"
+#include "support/AllocationCounter.h"
 
 using namespace Storyloom::Variables;
 using Engine::Value;
@@ -280,6 +281,34 @@ TEST_F(VariableConditions, ObjectsAndAssetsAreTheSameOneOrBothNone) {
         skin.compareTo.value = c.compareToTexture;
         EXPECT_EQ(Check(skin, "skin", texture(c.storedTexture)), c.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Conditions are checked every frame: once warm, checking them allocates nothing.
+TEST_F(VariableConditions, CheckingAllocatesNothing) {
+    VariablesManager::SetGlobal("number", 4.0f);
+    VariablesManager::SetGlobal("place", glm::vec3(1, 2, 3));
+    VariablesManager::SetGlobal("who", Object(holder));
+    auto& number = New<ConditionVariableNumber>("number");
+    number.comparison = C::GreaterOrEqual;
+    number.compareTo.value = 3;
+    auto& place = New<ConditionVariableVector3>("place");
+    place.compareTo.value = glm::vec3(1, 2, 3);
+    auto& who = New<ConditionVariableSceneObject>("who");
+    who.compareTo.sceneObject = holder;
+    auto& flag = New<ConditionVariableBool>("missing");
+    list->conditions = {
+        Engine::Ref<Storyloom::Core::ICondition>(&number), Engine::Ref<Storyloom::Core::ICondition>(&place),
+        Engine::Ref<Storyloom::Core::ICondition>(&who), Engine::Ref<Storyloom::Core::ICondition>(&flag)};
+    ASSERT_TRUE(list->Check(holder, {}));
+    Testing::AllocationScope scope;
+    int holds = 0;
+    for (int i = 0; i < 100; ++i) holds += list->Check(holder, {}) ? 1 : 0;
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_EQ(holds, 100);
 }
 
 }  // namespace

@@ -165,6 +165,8 @@ TEST_F(VariableOperations, RandomNumbersFollowTheSeedAndStayInRange) {
         {Step::Integer, -2.5f, 1, {-2, -1, 0}},
         {Step::Integer, 4, 4, {4}},
         {Step::Integer, 6, 2, {6}},
+        {Step::Integer, std::numeric_limits<float>::quiet_NaN(), 2, {0, 1}},  // no bound cuts to 0
+        {Step::Integer, 1e20f, 3e20f, {2147483647.0f}},                       // beyond int: the largest
         {Step::Decimal, -1.5f, 2.5f, {}},
         {Step::Decimal, 3, 3, {}},
     };
@@ -213,7 +215,7 @@ TEST_F(VariableOperations, MathFillsTheThreeVariablesAndWritesTheResult) {
         {"{0} + {1} * {2}", 1, 3, "missing", 1.0f, "1 + 3 * 0"},
         {"2 - {1}", 0, -3, "title", 5.0f, "2 - -3"},
         {"{1} / 4", 0, 0.1f, "title", 0.025f, "0.1 / 4"},
-        {"{1} / 2", 0, 3e38f, "title", 1.5e38f, "300000000000000000000000000000000000000 / 2"},
+        {"{1} / 2", 0, 3e38f, "title", 1.5e38f, "300000000549775575777803994281145270272 / 2"},
         {"{1} * 1000000", 0, 1.5e-7f, "title", 1.5e-7f * 1000000.0f, "0.00000015 * 1000000"},
         {"{1} + 1", 0, inf, "title", inf, "(1/0) + 1"},
         {"{1}+{1}", 0, -inf, "title", -inf, "(-1/0)+(-1/0)"},
