@@ -9,6 +9,7 @@
 #include "platform/world/World.h"
 #include "storyloom/camera/CameraController.h"
 #include "storyloom/characters/Character.h"
+#include "storyloom/characters/CharacterAnimator.h"
 #include "storyloom/core/hooks/IHook.h"
 
 namespace Storyloom::Camera {
@@ -23,6 +24,14 @@ Engine::Transform* PlayerTransform() {
 glm::vec3 Look(float yaw, float pitch) {
     return Engine::AngleAxis(yaw, Engine::Vector::Up) * Engine::AngleAxis(pitch, Engine::Vector::Left) *
            Engine::Vector::Forward;
+}
+
+// The player's character animator, or null.
+Characters::CharacterAnimator* PlayerAnimator() {
+    Core::HookPlayer* hook = Core::HookPlayer::Instance();
+    Engine::SceneObject* object = hook ? hook->GetSceneObject() : nullptr;
+    const auto* character = object ? object->GetComponent<Characters::Character>() : nullptr;
+    return character ? character->GetCharacterAnimator() : nullptr;
 }
 
 }  // namespace
@@ -59,6 +68,8 @@ void CameraMotorTypeFirstPerson::EnableMotor() {
         targetRotationY = rotationY = Engine::WrapAngle180(angles.x);
     }
     if (modelManipulator == ModelManipulator::Hide3DModel) HideModel();
+    if (modelManipulator == ModelManipulator::StiffSpineAnimation)
+        if (Characters::CharacterAnimator* animator = PlayerAnimator()) animator->SetStiffBody(true);
     cursorLock = Engine::Input::Of(GetWorld()).cursorLockState();
     yaw_.Restart();
     pitch_.Restart();
@@ -66,6 +77,8 @@ void CameraMotorTypeFirstPerson::EnableMotor() {
 
 void CameraMotorTypeFirstPerson::DisableMotor() {
     ShowModel();
+    if (modelManipulator == ModelManipulator::StiffSpineAnimation)
+        if (Characters::CharacterAnimator* animator = PlayerAnimator()) animator->SetStiffBody(false);
 }
 
 void CameraMotorTypeFirstPerson::HideModel() {

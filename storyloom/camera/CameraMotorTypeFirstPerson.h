@@ -2,9 +2,9 @@
 /// The first-person camera: at the player's head (`positionOffset` in the player's local space),
 /// turned by mouse or touch input with smoothing, bobbing while the player runs on the ground.
 /// On enable it hides the player's model (`Hide3DModel`: the renderers on the player's object and
-/// below it that were drawing); disabling shows them again. `StiffSpineAnimation` needs the
-/// character's animator, which characters do not have yet: it changes nothing. While the player's character
-/// is not controllable the camera keeps its forward.
+/// below it that were drawing); disabling shows them again. `StiffSpineAnimation` instead keeps the
+/// player's upper spine straight through its character animator while the motor is on. While the
+/// player's character is not controllable the camera keeps its forward.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

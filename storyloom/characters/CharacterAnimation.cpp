@@ -371,10 +371,7 @@ void CharacterAnimation::AnimState::StretchDuration(float transition) {
 }
 
 void CharacterAnimation::AnimStateCharacter::OnExit() {
-    if (!character || !characterState || !characterState->exitClip) return;
-    character->PlayGesture(characterState->exitClip, characterState->exitAvatarMask,
-                           CharacterState::GESTURE_FADE_IN, CharacterState::GESTURE_FADE_OUT,
-                           CharacterState::GESTURE_SPEED);
+    if (character && characterState) characterState->ExitState(*character);
 }
 
 }  // namespace Storyloom::Characters

@@ -2,6 +2,7 @@
 
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/AvatarMask.h"
+#include "storyloom/characters/CharacterAnimation.h"
 
 namespace Storyloom::Characters {
 
@@ -15,6 +16,16 @@ std::shared_ptr<Engine::AnimatorController> CharacterState::GetRuntimeAnimatorCo
             return rtcOther;
     }
     return nullptr;
+}
+
+void CharacterState::StartState(CharacterAnimation& animation) const {
+    if (enterClip)
+        animation.PlayGesture(enterClip, enterAvatarMask, GESTURE_FADE_IN, GESTURE_FADE_OUT, GESTURE_SPEED);
+}
+
+void CharacterState::ExitState(CharacterAnimation& animation) const {
+    if (exitClip)
+        animation.PlayGesture(exitClip, exitAvatarMask, GESTURE_FADE_IN, GESTURE_FADE_OUT, GESTURE_SPEED);
 }
 
 }  // namespace Storyloom::Characters

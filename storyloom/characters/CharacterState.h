@@ -15,6 +15,8 @@ class AvatarMask;
 
 namespace Storyloom::Characters {
 
+class CharacterAnimation;
+
 class CharacterState : public Engine::Asset {
 public:
     enum class StateType { Simple = 0, Locomotion = 1, Other = 2 };
@@ -30,6 +32,10 @@ public:
 
     /// The controller of this state's type.
     std::shared_ptr<Engine::AnimatorController> GetRuntimeAnimatorController() const;
+    /// Plays the enter clip (masked) as a gesture on `animation`, when there is one.
+    void StartState(CharacterAnimation& animation) const;
+    /// Plays the exit clip (masked) as a gesture on `animation`, when there is one.
+    void ExitState(CharacterAnimation& animation) const;
 
     /// Gesture fades (seconds) and speed of the enter and exit clips.
     static constexpr float GESTURE_FADE_IN = 0.15f;

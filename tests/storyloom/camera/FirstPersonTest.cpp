@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CameraFixture.h"
+#include "platform/animation/Animator.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -13,6 +14,7 @@
 #include "storyloom/camera/CameraMotorTypeFirstPerson.h"
 #include "storyloom/camera/CameraMotorTypes.h"
 #include "storyloom/characters/Character.h"
+#include "storyloom/characters/CharacterAnimator.h"
 
 using namespace Storyloom::Camera;
 using Storyloom::Characters::Character;
@@ -83,6 +85,16 @@ TEST_F(FirstPerson, HidesThePlayersModelWhileCurrent) {
     eyes->modelManipulator = CameraMotorTypeFirstPerson::ModelManipulator::None;
     Controller()->ChangeCameraMotor(MotorOf(eyes), 0.0f);
     EXPECT_TRUE(body->Enabled());
+    // A stiff spine instead: the player's animator keeps the upper spine straight while current.
+    Controller()->ChangeCameraMotor(MotorOf(porch), 0.0f);
+    Make("Model", &player->GetTransform())->AddComponent<Engine::Animator>();
+    auto* animator = player->AddComponent<Storyloom::Characters::CharacterAnimator>();
+    eyes->modelManipulator = CameraMotorTypeFirstPerson::ModelManipulator::StiffSpineAnimation;
+    Controller()->ChangeCameraMotor(MotorOf(eyes), 0.0f);
+    EXPECT_TRUE(animator->stiffBody);
+    EXPECT_TRUE(body->Enabled());
+    Controller()->ChangeCameraMotor(MotorOf(porch), 0.0f);
+    EXPECT_FALSE(animator->stiffBody);
 }
 
 // Turned by the rotate input while controllable; held while the character takes no input.
