@@ -15,6 +15,7 @@
 #include "storyloom/characters/CharacterAnimator.h"
 #include "storyloom/characters/CharacterAnimatorEvents.h"
 #include "storyloom/characters/CharacterAttachments.h"
+#include "support/AllocationCounter.h"
 #include "support/AnimationFixture.h"
 #include "support/TempDir.h"
 
@@ -211,6 +212,26 @@ TEST_F(CharacterAnimatorTest, ANewModelKeepsWhatTheOldOneHeldOnTheSameBones) {
               1u);
     // The play graph now drives the knight.
     EXPECT_NE(knight->DrivingGraph(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A walking, animated character with a state and a gesture in its play graph allocates nothing
+// in steady frames: parameters, followers, the graph and the animation pass reuse what they have.
+TEST_F(CharacterAnimatorTest, SteadyFramesOfAnAnimatedCharacterAllocateNothing) {
+    driver->SetState(Testing::Clip("carry", 1.0f, true), nullptr, 1, 0.2f, 1,
+                     CharacterAnimation::Layer::Layer2);
+    driver->PlayGesture(Testing::Clip("wave", 5.0f, false), 1, nullptr, 0.2f, 0.2f);
+    Loco(hero).SetDirectionalDirection({0.3f, 0, 1});
+    RunFrames(20);
+    for (int f = 0; f < 40; ++f) {
+        Testing::AllocationScope scope;
+        world->Step(1.0f / 60.0f);
+        EXPECT_EQ(scope.Count(), 0u) << "frame " << f;
+    }
+    EXPECT_GT(Param(CharacterAnimator::MoveForward), 0.1f);
 }
 
 }  // namespace
