@@ -10,14 +10,14 @@ namespace {
 
 class NodeKinds : public Testing::BehaviorFixture {
 protected:
-    /// A child made from its spec: "W" a task running a 0.05 s wait (Running for six frames, then
+    /// A child made from its code letters: "W" a task running a 0.05 s wait (Running for six frames, then
     /// Success), "N" a sub-graph whose root has no child (None on every tick), anything else a
     /// task whose guard answers from that pattern ("TF": Success, then Fail ...).
-    Node* Child(const std::string& spec, int k) {
+    Node* Child(const std::string& code, int k) {
         const std::string name = "C" + std::to_string(k);
-        if (spec == "W") return Work(name, 0.05f);
-        if (spec == "N") return SubGraph(name, Graph(nullptr, name + " graph"));
-        return Leaf(name, spec);
+        if (code == "W") return Work(name, 0.05f);
+        if (code == "N") return SubGraph(name, Graph(nullptr, name + " graph"));
+        return Leaf(name, code);
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(NodeKinds, CompositesOverTicks) {
 struct DecoratorCase {
     const char* what;
     std::function<Node*(NodeKinds&, Node*)> decorate;
-    const char* child;  ///< spec of the child (see Child), or null for none
+    const char* child;  ///< code of the child (see Child), or null for none
     const char* expected;
 };
 
