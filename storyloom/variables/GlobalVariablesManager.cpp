@@ -18,7 +18,9 @@ struct CurrentCache {
 thread_local CurrentCache gCurrent;
 }  // namespace
 
-GlobalVariablesManager::~GlobalVariablesManager() { Forget(); }
+GlobalVariablesManager::~GlobalVariablesManager() {
+    Forget();
+}
 
 void GlobalVariablesManager::Forget() {
     if (gCurrent.store == this) gCurrent = {};
@@ -79,7 +81,9 @@ std::vector<std::string> GlobalVariablesManager::GetNames() {
     return names;
 }
 
-std::string GlobalVariablesManager::GetSaveDataType() const { return "Storyloom.Variables.DatabaseVariables.Container"; }
+std::string GlobalVariablesManager::GetSaveDataType() const {
+    return "Storyloom.Variables.DatabaseVariables.Container";
+}
 
 Core::SaveRecord GlobalVariablesManager::GetSaveData() {
     RequireInit(false);
@@ -93,8 +97,9 @@ bool GlobalVariablesManager::OnLoad(const Core::SaveRecord& data) {
     RequireInit(false);
     std::vector<Records::Loaded> loaded;
     if (!data.HasJson() || !Records::Read(data.Json(), loaded, GetUniqueName())) return false;
+    size_t cursor = 0;
     for (const Records::Loaded& l : loaded) {
-        Variable* designed = Get(l.variable.name);
+        Variable* designed = Records::Find(variables_, index_, l.variable.name, cursor);
         if (!designed || !Records::Apply(l, *designed)) continue;
         if (events_) events_->OnChangeGlobal(l.variable.name);  // a listener may rebuild the store
     }

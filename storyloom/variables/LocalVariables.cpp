@@ -19,9 +19,13 @@ LocalVariables::Register& LocalVariables::REGISTER() {
     return world->Local<Slot>().map;
 }
 
-std::string LocalVariables::GetUniqueName() const { return "variables:local:" + gid; }
+std::string LocalVariables::GetUniqueName() const {
+    return "variables:local:" + gid;
+}
 
-std::string LocalVariables::GetSaveDataType() const { return "Storyloom.Variables.DatabaseVariables.Container"; }
+std::string LocalVariables::GetSaveDataType() const {
+    return "Storyloom.Variables.DatabaseVariables.Container";
+}
 
 void LocalVariables::Initialize(bool force) {
     if (!registered_) {
@@ -81,9 +85,10 @@ bool LocalVariables::OnLoad(const Core::SaveRecord& data) {
     Initialize(false);
     std::vector<Records::Loaded> loaded;
     if (!data.HasJson() || !Records::Read(data.Json(), loaded, GetUniqueName())) return false;
+    size_t cursor = 0;
     for (const Records::Loaded& l : loaded) {
-        auto it = index_.find(l.variable.name);
-        if (it == index_.end() || !Records::Apply(l, variables_[it->second])) continue;
+        Variable* designed = Records::Find(variables_, index_, l.variable.name, cursor);
+        if (!designed || !Records::Apply(l, *designed)) continue;
         VariablesManager::events().OnChangeLocal(GetSceneObject(), l.variable.name);
     }
     return true;

@@ -1,8 +1,11 @@
 #include "storyloom/variables/VariableRecords.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
@@ -102,6 +105,15 @@ bool Resolve(const StoredReference& stored, const std::string& variable,
     }
     out = std::move(*load);
     return true;
+}
+
+// Only the live holder's reference is looked up: the others are never applied.
+void ResolveLive(Loaded& l, const StoredReference& texture, const StoredReference& sprite) {
+    Variable& v = l.variable;
+    if (v.GetDataType() == DataType::Texture2D)
+        l.referenceValid = Resolve(texture, v.name, v.varTxt.value);
+    else if (v.GetDataType() == DataType::Sprite)
+        l.referenceValid = Resolve(sprite, v.name, v.varSpr.value);
 }
 
 // Reads a container straight from the text's events (no document is built): the record of 10,000
@@ -399,15 +411,7 @@ private:
         return true;
     }
 
-    // Only the live holder's reference is looked up: the others are never applied.
-    void FinishElement() {
-        Loaded& l = out_.back();
-        Variable& v = l.variable;
-        if (v.GetDataType() == DataType::Texture2D)
-            l.referenceValid = Resolve(texture_, v.name, v.varTxt.value);
-        else if (v.GetDataType() == DataType::Sprite)
-            l.referenceValid = Resolve(sprite_, v.name, v.varSpr.value);
-    }
+    void FinishElement() { ResolveLive(out_.back(), texture_, sprite_); }
 
     std::vector<Loaded>& out_;
     std::vector<std::string> unknown_;
@@ -425,6 +429,263 @@ private:
     const std::string* text_ = nullptr;
 };
 
+// Reads a container in the one form Write gives it: members in their order, no spaces, numbers
+// and escapes as the writer writes them. This is what nearly every stored record holds, and it is
+// read here without the general parser's per-character work. Anything else (another member order,
+// spaces, an unknown member, a form of number or escape the writer never writes, a reference held
+// as a run's instance number) stops it with nothing kept, and the general reader reads the text
+// from the start; so does text that is not valid JSON, for which the general reader gives the
+// verdict. References are looked up only once the whole text has been read, so a text handed on
+// to the general reader has said nothing.
+class WrittenFormReader {
+public:
+    WrittenFormReader(std::string_view text, std::vector<Loaded>& out)
+        : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
+
+    bool Read() {
+        out_.clear();
+        if (!Literal(R"({"variables":[)")) return false;
+        if (Literal("]")) return Literal("}") && p_ == end_;
+        // The member names alone make every element longer than this: room for all at once.
+        constexpr size_t kShortestElement = 200;
+        out_.reserve(static_cast<size_t>(end_ - p_) / kShortestElement + 1);
+        do {
+            if (!Element()) return false;
+        } while (Literal(","));
+        if (!Literal("]}") || p_ != end_) return false;
+        for (auto& [index, texture, sprite] : references_) ResolveLive(out_[index], texture, sprite);
+        return true;
+    }
+
+private:
+    bool Element() {
+        Variable& v = out_.emplace_back().variable;
+        int64_t type = 0, tags = 0, object = 0;
+        StoredReference texture, sprite;
+        Engine::Color& c = v.varCol.value;
+        const bool read = Literal(R"({"name":)") && String(v.name) && Literal(R"(,"save":)") &&
+                          Bool(v.save) && Literal(R"(,"type":)") && Integer(type) && Literal(R"(,"tags":)") &&
+                          Integer(tags) && Literal(R"(,"varStr":{"value":)") && String(v.varStr.value) &&
+                          Literal(R"(},"varNum":{"value":)") && Number(v.varNum.value) &&
+                          Literal(R"(},"varBol":{"value":)") && Bool(v.varBol.value) &&
+                          Literal(R"(},"varCol":{"value":{"r":)") && Number(c.r) && Literal(R"(,"g":)") &&
+                          Number(c.g) && Literal(R"(,"b":)") && Number(c.b) && Literal(R"(,"a":)") &&
+                          Number(c.a) && Literal(R"(}},"varVc2":{"value":{"x":)") &&
+                          Number(v.varVc2.value.x) && Literal(R"(,"y":)") && Number(v.varVc2.value.y) &&
+                          Literal(R"(}},"varVc3":{"value":{"x":)") && Number(v.varVc3.value.x) &&
+                          Literal(R"(,"y":)") && Number(v.varVc3.value.y) && Literal(R"(,"z":)") &&
+                          Number(v.varVc3.value.z) && Literal(R"(}},"varTxt":{"value":)") &&
+                          Reference(texture) && Literal(R"(},"varSpr":{"value":)") && Reference(sprite) &&
+                          Literal(R"(},"varObj":{"value":)") && Integer(object) && Literal("}}");
+        if (!read || type < INT32_MIN || type > INT32_MAX || tags < INT32_MIN || tags > INT32_MAX)
+            return false;
+        v.type = static_cast<DataType>(type);
+        v.tags = static_cast<int>(tags);
+        const DataType live = v.GetDataType();
+        if (live == DataType::Texture2D || live == DataType::Sprite)
+            references_.push_back({out_.size() - 1, std::move(texture), std::move(sprite)});
+        return true;
+    }
+
+    bool Literal(std::string_view piece) {
+        if (static_cast<size_t>(end_ - p_) < piece.size() || std::memcmp(p_, piece.data(), piece.size()) != 0)
+            return false;
+        p_ += piece.size();
+        return true;
+    }
+
+    bool Bool(bool& out) {
+        if (Literal("true"))
+            out = true;
+        else if (Literal("false"))
+            out = false;
+        else
+            return false;
+        return true;
+    }
+
+    // A string the writer wrote: valid UTF-8, the writer's escapes (\u only below U+0080).
+    bool String(std::string& out) {
+        if (!Literal("\"")) return false;
+        out.clear();
+        while (p_ < end_) {
+            const char* run = p_;
+            while (run < end_) {
+                const auto c = static_cast<unsigned char>(*run);
+                if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+                ++run;
+            }
+            out.append(p_, run);
+            p_ = run;
+            if (p_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                if (!Escape(out)) return false;
+            } else if (c >= 0x80) {
+                const size_t length = Utf8Sequence();
+                if (length == 0) return false;
+                out.append(p_, length);
+                p_ += length;
+            } else {
+                return false;  // a control character the writer would have escaped
+            }
+        }
+        return false;
+    }
+
+    bool Escape(std::string& out) {
+        if (end_ - p_ < 2) return false;
+        static constexpr std::pair<char, char> kShortForms[] = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},
+                                                                {'b', '\b'}, {'f', '\f'},  {'n', '\n'},
+                                                                {'r', '\r'}, {'t', '\t'}};
+        for (const auto& [form, ch] : kShortForms) {
+            if (p_[1] == form) {
+                out.push_back(ch);
+                p_ += 2;
+                return true;
+            }
+        }
+        unsigned code = 0;
+        if (p_[1] != 'u' || end_ - p_ < 6) return false;
+        auto [next, error] = std::from_chars(p_ + 2, p_ + 6, code, 16);
+        if (error != std::errc() || next != p_ + 6 || code >= 0x80) return false;
+        out.push_back(static_cast<char>(code));
+        p_ += 6;
+        return true;
+    }
+
+    // The length of the well-formed UTF-8 sequence at p_ (a lead byte of 0x80 or more), 0 for none.
+    size_t Utf8Sequence() const {
+        const auto b = static_cast<unsigned char>(*p_);
+        size_t need = 0;
+        unsigned char lower = 0x80, upper = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF)
+            need = 1;
+        else if (b == 0xE0)
+            need = 2, lower = 0xA0;
+        else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
+            need = 2;
+        else if (b == 0xED)
+            need = 2, upper = 0x9F;
+        else if (b == 0xF0)
+            need = 3, lower = 0x90;
+        else if (b >= 0xF1 && b <= 0xF3)
+            need = 3;
+        else if (b == 0xF4)
+            need = 3, upper = 0x8F;
+        if (need == 0 || static_cast<size_t>(end_ - p_) <= need) return 0;
+        for (size_t i = 1; i <= need; ++i) {
+            const auto c = static_cast<unsigned char>(p_[i]);
+            if (c < lower || c > upper) return 0;
+            lower = 0x80, upper = 0xBF;
+        }
+        return need + 1;
+    }
+
+    // A JSON number at p_: its text, and whether it is whole (no fraction, no exponent).
+    bool NumberText(std::string_view& text, bool& whole) {
+        const char* q = p_;
+        if (q < end_ && *q == '-') ++q;
+        auto digits = [&] {
+            const char* from = q;
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+            return q > from;
+        };
+        const char* first = q;
+        if (!digits() || (*first == '0' && q - first > 1)) return false;
+        whole = true;
+        if (q < end_ && *q == '.') {
+            ++q;
+            if (!digits()) return false;
+            whole = false;
+        }
+        if (q < end_ && (*q == 'e' || *q == 'E')) {
+            ++q;
+            if (q < end_ && (*q == '+' || *q == '-')) ++q;
+            if (!digits()) return false;
+            whole = false;
+        }
+        text = std::string_view(p_, static_cast<size_t>(q - p_));
+        p_ = q;
+        return true;
+    }
+
+    bool Integer(int64_t& out) {
+        std::string_view text;
+        bool whole = false;
+        const char* start = p_;
+        if (!NumberText(text, whole) || !whole ||
+            std::from_chars(text.data(), text.data() + text.size(), out).ec != std::errc()) {
+            p_ = start;
+            return false;
+        }
+        return true;
+    }
+
+    // A float as the general reader takes it: a whole number through int64, any other through
+    // double (the same rounding), or one of the strings of a non-finite number.
+    bool Number(float& out) {
+        if (p_ < end_ && *p_ == '"') {
+            if (Literal(R"("NaN")"))
+                out = std::nanf("");
+            else if (Literal(R"("Infinity")"))
+                out = INFINITY;
+            else if (Literal(R"("-Infinity")"))
+                out = -INFINITY;
+            else
+                return false;
+            return true;
+        }
+        std::string_view text;
+        bool whole = false;
+        if (!NumberText(text, whole)) return false;
+        if (whole) {
+            int64_t value = 0;
+            if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+                return false;
+            out = static_cast<float>(value);
+            return true;
+        }
+        double value = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return false;
+        out = static_cast<float>(value);
+        return true;
+    }
+
+    // null, a resource path, or the 0 of older records; anything else is the general reader's.
+    bool Reference(StoredReference& out) {
+        using Kind = StoredReference::Kind;
+        if (Literal("null")) {
+            out.kind = Kind::Null;
+            return true;
+        }
+        if (p_ < end_ && *p_ == '"') {
+            out.kind = Kind::Path;
+            return String(out.text);
+        }
+        if (end_ - p_ >= 2 && p_[0] == '0' && (p_[1] == '}' || p_[1] == ',')) {
+            ++p_;
+            out.kind = Kind::Zero;
+            return true;
+        }
+        return false;
+    }
+
+    struct PendingReferences {
+        size_t index;
+        StoredReference texture, sprite;
+    };
+
+    const char* p_;
+    const char* end_;
+    std::vector<Loaded>& out_;
+    std::vector<PendingReferences> references_;
+};
+
 }  // namespace
 
 std::string Write(const std::vector<const Variable*>& variables) {
@@ -436,8 +697,14 @@ std::string Write(const std::vector<const Variable*>& variables) {
     return w.Text();
 }
 
-bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record) {
+bool ReadWrittenForm(std::string_view text, std::vector<Loaded>& out) {
+    if (WrittenFormReader(text, out).Read()) return true;
     out.clear();
+    return false;
+}
+
+bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record) {
+    if (ReadWrittenForm(text, out)) return true;
     ContainerReader reader(out);
     if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
         out.clear();
@@ -451,6 +718,18 @@ bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& 
                              "\" has members this build does not read: " + names + "; they are ignored");
     }
     return true;
+}
+
+Variable* Find(std::vector<Variable>& variables, const std::unordered_map<std::string, size_t>& index,
+               const std::string& name, size_t& cursor) {
+    size_t at = cursor;
+    if (at >= variables.size() || variables[at].name != name) {
+        auto it = index.find(name);
+        if (it == index.end() || it->second >= variables.size()) return nullptr;
+        at = it->second;
+    }
+    cursor = at + 1;
+    return &variables[at];
 }
 
 bool Apply(const Loaded& loaded, Variable& designed) {
