@@ -47,17 +47,13 @@ void GlobalVariablesManager::OnDestroy() {
 
 void GlobalVariablesManager::RequireInit(bool force) {
     if (built_ && !force) return;
-    variables_.clear();
-    index_.clear();
+    std::vector<const Variable*> designs;
     if (auto database = DatabaseVariables::Load(); database && database->variables) {
-        for (const auto& asset : database->variables->references) {
-            if (!asset) continue;
-            const Variable& design = asset->variable;
-            if (index_.count(design.name)) continue;  // the first definition of a name wins
-            index_.emplace(design.name, variables_.size());
-            variables_.push_back(design);  // a copy: the designed asset never changes
-        }
+        designs.reserve(database->variables->references.size());
+        for (const auto& asset : database->variables->references)
+            if (asset) designs.push_back(&asset->variable);
     }
+    Records::Build(variables_, index_, designs);  // the first definition of a name wins
     built_ = true;
     // Registered only once the store exists: the save manager may hand over a record at once.
     if (!igamesaveInitialized) {

@@ -39,15 +39,11 @@ void LocalVariables::Initialize(bool force) {
 void LocalVariables::RequireInit(bool force) {
     if (initalized && !force) return;
     initalized = true;
-    variables_.clear();
-    index_.clear();
-    for (const auto& ref : references) {
-        const MBVariable* entry = ref.Get();
-        if (!entry) continue;
-        if (index_.count(entry->variable.name)) continue;
-        index_.emplace(entry->variable.name, variables_.size());
-        variables_.push_back(entry->variable);
-    }
+    std::vector<const Variable*> designs;
+    designs.reserve(references.size());
+    for (const auto& ref : references)
+        if (const MBVariable* entry = ref.Get()) designs.push_back(&entry->variable);
+    Records::Build(variables_, index_, designs);
 }
 
 Variable* LocalVariables::Get(const std::string& name) {

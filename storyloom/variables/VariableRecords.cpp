@@ -487,10 +487,12 @@ private:
         return true;
     }
 
-    bool Literal(std::string_view piece) {
-        if (static_cast<size_t>(end_ - p_) < piece.size() || std::memcmp(p_, piece.data(), piece.size()) != 0)
-            return false;
-        p_ += piece.size();
+    // The fixed text `piece` (a literal: its length is known where it is compared).
+    template <size_t N>
+    bool Literal(const char (&piece)[N]) {
+        constexpr size_t size = N - 1;
+        if (static_cast<size_t>(end_ - p_) < size || std::memcmp(p_, piece, size) != 0) return false;
+        p_ += size;
         return true;
     }
 
@@ -718,6 +720,27 @@ bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& 
                              "\" has members this build does not read: " + names + "; they are ignored");
     }
     return true;
+}
+
+void Build(std::vector<Variable>& variables, std::unordered_map<std::string, size_t>& index,
+           const std::vector<const Variable*>& designs) {
+    auto sameNames = [&] {
+        if (designs.size() != variables.size() || index.size() != variables.size()) return false;
+        for (size_t i = 0; i < designs.size(); ++i)
+            if (!designs[i] || designs[i]->name != variables[i].name) return false;
+        return true;
+    };
+    if (sameNames()) {
+        for (size_t i = 0; i < designs.size(); ++i) variables[i] = *designs[i];
+        return;
+    }
+    variables.clear();
+    index.clear();
+    for (const Variable* design : designs) {
+        if (!design || index.count(design->name)) continue;
+        index.emplace(design->name, variables.size());
+        variables.push_back(*design);  // a copy: the designed variable never changes
+    }
 }
 
 Variable* Find(std::vector<Variable>& variables, const std::unordered_map<std::string, size_t>& index,

@@ -34,6 +34,13 @@ struct Loaded {
 /// own form is read by ReadWrittenForm, any other by the general parser.
 bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record = "");
 
+/// Builds a store's `variables` and their name `index` from its designed variables in order
+/// (nulls skipped; of equal names the first wins). A store built before from the same names in the
+/// same order (the reset every load begins with) takes the designed values back in place and keeps
+/// its index.
+void Build(std::vector<Variable>& variables, std::unordered_map<std::string, size_t>& index,
+           const std::vector<const Variable*>& designs);
+
 /// The variable of `name` in a store's `variables` (names unique; `index` maps each to its
 /// place), or null. A record lists a store's saved variables in store order, so the one after the
 /// last found (`cursor`, updated) is tried before the index.
