@@ -616,16 +616,19 @@ private:
         return true;
     }
 
+    // The value of a whole number's text; false when it is beyond int64.
+    static bool WholeValue(std::string_view text, int64_t& out) {
+        if (text.size() == 1) {  // most whole numbers of a record: 0, 1, a type
+            out = text[0] - '0';
+            return true;
+        }
+        return std::from_chars(text.data(), text.data() + text.size(), out).ec == std::errc();
+    }
+
     bool Integer(int64_t& out) {
         std::string_view text;
         bool whole = false;
-        const char* start = p_;
-        if (!NumberText(text, whole) || !whole ||
-            std::from_chars(text.data(), text.data() + text.size(), out).ec != std::errc()) {
-            p_ = start;
-            return false;
-        }
-        return true;
+        return NumberText(text, whole) && whole && WholeValue(text, out);
     }
 
     // A float as the general reader takes it: a whole number through int64, any other through
@@ -647,8 +650,7 @@ private:
         if (!NumberText(text, whole)) return false;
         if (whole) {
             int64_t value = 0;
-            if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
-                return false;
+            if (!WholeValue(text, value)) return false;
             out = static_cast<float>(value);
             return true;
         }
