@@ -528,10 +528,11 @@ private:
             if (c == '\\') {
                 if (!Escape(out)) return false;
             } else if (c >= 0x80) {
-                const size_t length = Utf8Sequence();
-                if (length == 0) return false;
-                out.append(p_, length);
-                p_ += length;
+                size_t read = 0;
+                const std::string_view rest(p_, static_cast<size_t>(end_ - p_));
+                if (Core::RecordJson::Utf8Sequence(rest, 0, read) == 0) return false;
+                out.append(p_, read);
+                p_ += read;
             } else {
                 return false;  // a control character the writer would have escaped
             }
@@ -558,34 +559,6 @@ private:
         out.push_back(static_cast<char>(code));
         p_ += 6;
         return true;
-    }
-
-    // The length of the well-formed UTF-8 sequence at p_ (a lead byte of 0x80 or more), 0 for none.
-    size_t Utf8Sequence() const {
-        const auto b = static_cast<unsigned char>(*p_);
-        size_t need = 0;
-        unsigned char lower = 0x80, upper = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF)
-            need = 1;
-        else if (b == 0xE0)
-            need = 2, lower = 0xA0;
-        else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
-            need = 2;
-        else if (b == 0xED)
-            need = 2, upper = 0x9F;
-        else if (b == 0xF0)
-            need = 3, lower = 0x90;
-        else if (b >= 0xF1 && b <= 0xF3)
-            need = 3;
-        else if (b == 0xF4)
-            need = 3, upper = 0x8F;
-        if (need == 0 || static_cast<size_t>(end_ - p_) <= need) return 0;
-        for (size_t i = 1; i <= need; ++i) {
-            const auto c = static_cast<unsigned char>(p_[i]);
-            if (c < lower || c > upper) return 0;
-            lower = 0x80, upper = 0xBF;
-        }
-        return need + 1;
     }
 
     // A JSON number at p_: its text, and whether it is whole (no fraction, no exponent).
