@@ -770,3 +770,47 @@ TEST_F(Records, AStoredRecordLoadsAsItWasSaved) {
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
     EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
+
+// Whatever one or two bytes of a written record are changed to, the reader of the writer's form
+// either leaves the text to the general reader or reads exactly what the general reader reads:
+// it never takes text the general reader refuses.
+TEST_F(Records, AChangedWrittenRecordIsReadAsTheGeneralReaderReadsIt) {
+    std::vector<Variable> variables = {
+        Variable("score", DT::Number, 0.5f), Variable("name", DT::String, "Ada"),
+        Variable("tint", DT::Color, Engine::Color(0.25f, 1, 0, 1)),
+        Variable("skin", DT::Texture2D, Texture(Asset("Rock"))), Variable("far", DT::Number, INFINITY)};
+    variables[1].tags = 12;
+    std::vector<const Variable*> all;
+    for (const Variable& v : variables) all.push_back(&v);
+    const std::string written = Saved::Write(all);
+    const std::string bytes = "0123456789-+.eE\"\\/u{}[],: \t\x01\x7F\x80\xBF\xC3\xE2\xED\xF0\xFFntrfalsN";
+    uint32_t seed = 2026u;
+    auto next = [&](size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<size_t>(seed >> 8) % bound;
+    };
+    int taken = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = written;
+        for (int k = 0, changes = 1 + static_cast<int>(next(2)); k < changes; ++k) {
+            const size_t at = next(text.size());
+            switch (next(3)) {
+                case 0:
+                    text[at] = bytes[next(bytes.size())];
+                    break;
+                case 1:
+                    text.insert(at, 1, bytes[next(bytes.size())]);
+                    break;
+                default:
+                    text.erase(at, 1);
+                    break;
+            }
+        }
+        std::vector<Saved::Loaded> direct, general;
+        if (!Saved::ReadWrittenForm(text, direct)) continue;
+        ++taken;
+        ASSERT_TRUE(Saved::Read(" " + text, general)) << text;
+        ASSERT_EQ(Fields(direct), Fields(general)) << text;
+    }
+    EXPECT_GT(taken, 200);  // changed values and names the writer's form still holds
+}
