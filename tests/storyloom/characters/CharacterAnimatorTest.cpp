@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "CharacterFixture.h"
 #include "platform/animation/AnimationSystem.h"
@@ -232,6 +233,29 @@ TEST_F(CharacterAnimatorTest, SteadyFramesOfAnAnimatedCharacterAllocateNothing) 
         EXPECT_EQ(scope.Count(), 0u) << "frame " << f;
     }
     EXPECT_GT(Param(CharacterAnimator::MoveForward), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+// A rotation that is not a number (a designer's formula dividing by zero) is ignored: the model
+// keeps turning to the last good one, and the locomotion parameters stay numbers.
+TEST_F(CharacterAnimatorTest, ARotationThatIsNotANumberNeverReachesTheModel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    driver->SetRotationYaw(40);
+    driver->SetRotationPitch(nan);
+    driver->SetRotationRoll(nan);
+    RunFrames(10);
+    driver->SetRotation(glm::quat(nan, nan, nan, nan));
+    driver->SetRotationYaw(nan);
+    Loco(hero).SetDirectionalDirection({0, 0, 1});
+    RunFrames(300);
+    const glm::quat turned = animator->GetTransform().LocalRotation();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(std::isfinite(turned[i])) << i;
+    EXPECT_NEAR(Engine::EulerAngles(turned).y, 40.0f, 0.5f);
+    EXPECT_NEAR(Engine::EulerAngles(driver->GetTargetRotation()).y, 40.0f, 1e-3f);
+    EXPECT_GT(Param(CharacterAnimator::MoveForward), 0.5f);
 }
 
 }  // namespace
