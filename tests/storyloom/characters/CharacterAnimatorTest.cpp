@@ -259,3 +259,28 @@ TEST_F(CharacterAnimatorTest, ARotationThatIsNotANumberNeverReachesTheModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spans of a clip that overlap hold the character through all of them: the end of an earlier
+// span does not let go while a later one still holds.
+TEST_F(CharacterAnimatorTest, OverlappingHoldSpansHoldUntilTheLastOneEnds) {
+    auto combo = Testing::Clip("combo", 3.0f, false);
+    combo->events.resize(2);
+    combo->events[0].time = 0.1f;
+    combo->events[0].functionName = "Event_KeepPosition";
+    combo->events[0].floatParameter = 0.5f;
+    combo->events[1].time = 0.4f;
+    combo->events[1].functionName = "Event_KeepMovement";
+    combo->events[1].floatParameter = 0.5f;
+    driver->PlayGesture(combo, 1, nullptr, 0, 0);
+    using C = CharacterLocomotion::ANIM_CONSTRAINT;
+    RunFrames(12);  // 0.2 s: the first span holds
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(30);  // 0.7 s: the first span is over, the second holds
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_MOVEMENT);
+    RunFrames(15);  // 0.95 s: both are over
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+}
+
+}  // namespace
