@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/Check.h"
 #include "platform/world/World.h"
 #include "storyloom/characters/CharacterState.h"
 
@@ -138,7 +140,11 @@ void CharacterAnimation::FreeRetired() {
 
 void CharacterAnimation::Update() {
     FreeRetired();
-    if (!graph_.Get()) return;
+    if (!graph_.Get()) {
+        // The graph went from under us (another one took the model): what played on it is gone.
+        if (!states_.empty() || !gestures_.empty()) Destroy();
+        return;
+    }
     const float dt = Engine::World::Current() ? Engine::World::Current()->GetTime().DeltaTime() : 0.0f;
     bool changed = false;
     for (size_t i = states_.size(); i-- > 0;) {
@@ -295,7 +301,11 @@ void CharacterAnimation::SetState(std::shared_ptr<CharacterState> characterState
                                   float speed, Layer layer, const std::vector<Parameter>& parameters) {
     if (!graph_.Get() || !characterState) return;
     std::shared_ptr<Engine::AnimatorController> controller = characterState->GetRuntimeAnimatorController();
-    if (!controller) return;
+    SL_CHECK(controller,
+             std::string("SetState: the character state has no controller for its type ") +
+                 CharacterState::TypeName(characterState->type) + " (" +
+                 CharacterState::ControllerField(characterState->type) + "); no state is set",
+             characterState.get());
     const double start = BaseTime();
     auto state = Make<AnimStateCharacter>(std::move(mask), time, time, speed, weight);
     state->character = this;

@@ -179,6 +179,16 @@ TEST_F(CharacterAnimationTest, ACharacterStatePlaysItsControllerWithItsEnterAndE
     EXPECT_TRUE(animation.States().empty());
     EXPECT_TRUE(animation.Gestures().empty());
 
+    // A state without a controller for its type sets nothing, and says so.
+    auto lying = Posture("lying", nullptr);
+    lying->type = CharacterState::StateType::Locomotion;
+    logCapture->Clear();
+    animation.SetState(lying, nullptr, 1, 0.25f, 1, Layer::Layer1);
+    EXPECT_TRUE(animation.States().empty());
+    EXPECT_EQ(logCapture->Warnings(),
+              (std::vector<std::string>{"SetState: the character state has no controller for its type "
+                                        "Locomotion (rtcLocomotion); no state is set"}));
+
     // Without a controller there is nothing to build on.
     CharacterAnimation bare;
     auto result = bare.Setup(Animated("Nobody", nullptr));
@@ -237,12 +247,18 @@ TEST_F(CharacterAnimationTest, TimesAndWeightsThatAreNotNumbersNeitherLeakEntrie
 // Our graph takes the model over: a graph that drove it before is destroyed, not left running
 // unseen beside ours.
 TEST_F(CharacterAnimationTest, SettingUpOnAModelDestroysTheGraphThatDroveItBefore) {
+    auto crouch = Posture("crouch", nullptr);
+    animation.SetState(crouch, nullptr, 1, 0.2f, 1, Layer::Layer1);
+    animation.PlayGesture(Clip("wave", 1.0f, false), nullptr, 0.1f, 0.1f, 1);
+    Step();
     const Engine::Ref<Engine::PlayGraph> before(animation.Graph());
     CharacterAnimation other;
     ASSERT_TRUE(other.Setup(animator).Ok());
     EXPECT_EQ(before.Get(), nullptr);
     EXPECT_EQ(animator->DrivingGraph(), other.Graph());
-    // The one that lost its graph takes requests quietly.
+    // The one that lost its graph forgets what it played, and takes requests quietly.
+    Step();
+    EXPECT_EQ(animation.GetState(Layer::Layer1), nullptr);
     animation.PlayGesture(Clip("wave", 1.0f, false), nullptr, 0.1f, 0.1f, 1);
     animation.SetState(Clip("crouch", 1), nullptr, 1, 0.2f, 1, Layer::Layer1);
     Step(2);
