@@ -11,6 +11,7 @@
 
 #include "CharacterFixture.h"
 #include "platform/animation/AnimationSystem.h"
+#include "platform/animation/Avatar.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
 #include "storyloom/characters/CharacterAnimator.h"
@@ -281,6 +282,39 @@ TEST_F(CharacterAnimatorTest, OverlappingHoldSpansHoldUntilTheLastOneEnds) {
     EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_MOVEMENT);
     RunFrames(15);  // 0.95 s: both are over
     EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+}
+
+}  // namespace
+
+namespace {
+
+// A prop moved from one hand to the other is held by the second hand only: clearing the first
+// hand leaves it be, listeners hear it leave the first, and a new model carries it once.
+TEST_F(CharacterAnimatorTest, APropMovedToTheOtherHandIsHeldThereOnly) {
+    using Bone = Engine::HumanBodyBones;
+    auto avatar = std::make_shared<Engine::Avatar>();
+    avatar->bones = {{Bone::Hips, "Hips"}, {Bone::RightHand, "Hips/Right"}, {Bone::LeftHand, "Hips/Left"}};
+    animator->avatar = avatar;
+    Engine::SceneObject* hips = Make("Hips", &animator->GetTransform());
+    Make("Right", &hips->GetTransform());
+    Make("Left", &hips->GetTransform());
+    animator->Rebind();
+    RunFrames(1);
+    CharacterAttachments* held = driver->GetCharacterAttachments();
+    ASSERT_NE(held, nullptr);
+    std::vector<std::pair<Bone, bool>> detached;
+    held->onDetach.Subscribe([&detached](const CharacterAttachments::EventData& e) {
+        detached.push_back({e.bone, e.isDestroy});
+    });
+    Engine::SceneObject* torch = Make("Torch");
+    held->Attach(Bone::RightHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self);
+    held->Attach(Bone::LeftHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self);
+    EXPECT_EQ(detached, (std::vector<std::pair<Bone, bool>>{{Bone::RightHand, false}}));
+    EXPECT_EQ(held->attachments().count(Bone::RightHand), 0u);
+    EXPECT_TRUE(held->Remove(Bone::RightHand).empty());
+    RunFrames(1);
+    ASSERT_TRUE(torch->IsAlive());
+    EXPECT_EQ(torch->GetTransform().Parent(), animator->GetBoneTransform(Bone::LeftHand));
 }
 
 }  // namespace
