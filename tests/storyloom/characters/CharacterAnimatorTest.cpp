@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "CharacterFixture.h"
+#include "ScenarioRun.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/Avatar.h"
 #include "platform/assets/Resources.h"
@@ -315,6 +317,48 @@ TEST_F(CharacterAnimatorTest, APropMovedToTheOtherHandIsHeldThereOnly) {
     RunFrames(1);
     ASSERT_TRUE(torch->IsAlive());
     EXPECT_EQ(torch->GetTransform().Parent(), animator->GetBoneTransform(Bone::LeftHand));
+}
+
+}  // namespace
+
+namespace {
+
+// The documented locomotion state machine on a scripted hero, run through the runner: it walks
+// with footsteps heard, stops, and its jump and landing reach the state machine.
+TEST(CharacterAnimatorScenario, AScriptedHeroWalksStopsAndJumpsThroughItsStateMachine) {
+    Runner::LoadedScene loaded =
+        Runner::LoadSceneFile(Testing::CharacterScene("animated-walk"), "", 0, false);
+    ASSERT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
+    EXPECT_TRUE(loaded.warnings.empty()) << (loaded.warnings.empty() ? "" : loaded.warnings[0]);
+    Engine::World& world = *loaded.world;
+    Storyloom::Core::DataProviderDefault::SetStore(world, std::make_shared<Engine::MemoryKeyValueStore>());
+    Character* hero = world.Find("Hero")->GetComponent<Character>();
+    const Engine::Animator* model = world.Find("Model")->GetComponent<Engine::Animator>();
+    int steps = 0;
+    hero->onStep.Subscribe([&steps](CharacterLocomotion::STEP) { ++steps; });
+    std::ostringstream trace, out;
+    auto runUntil = [&](float seconds) {
+        Runner::RunOptions options;
+        options.seconds = seconds - world.GetTime().GameTime();
+        Runner::Run(world, options, &trace, out);
+    };
+    struct Moment {
+        float time;
+        const char* state;
+        bool stepping;  ///< footsteps heard since the moment before
+    };
+    const Moment moments[] = {
+        {1.2f, "Walk", true}, {2.4f, "Idle", true}, {2.8f, "Jump", false}, {4.0f, "Idle", false}};
+    for (const Moment& m : moments) {
+        steps = 0;
+        runUntil(m.time);
+        EXPECT_EQ(model->CurrentStateName(0), m.state) << m.time;
+        EXPECT_EQ(steps > 0, m.stepping) << m.time;
+    }
+    const std::string lines = trace.str();
+    EXPECT_NE(lines.find("\"kind\":\"character.jump\""), std::string::npos);
+    EXPECT_NE(lines.find("\"kind\":\"character.land\""), std::string::npos);
+    EXPECT_EQ(world.GetLogger().Count(Engine::LogLevel::Error), 0u);
 }
 
 }  // namespace
