@@ -133,6 +133,10 @@ public:
     /// an object answer a callback (physics and the stay callbacks) look again once it has moved on.
     uint64_t ComponentsVersion() const { return componentsVersion_; }
     void NoteComponentAdded() { ++componentsVersion_; }
+    /// Counts objects and components marked for destruction in this World. Until its destroy
+    /// runs, a marked component reads as not active and enabled while still registered wherever
+    /// it was: systems look for such components only once this has moved on.
+    uint64_t DestroyVersion() const { return destroyVersion_; }
 
     // Frame.
     /// Runs one frame of `dt` real seconds (negative or NaN counts as 0).
@@ -224,6 +228,7 @@ private:
     std::mt19937 random_{0u};
     uint64_t hierarchyVersion_ = 0;
     uint64_t componentsVersion_ = 1;
+    uint64_t destroyVersion_ = 0;
 
     std::vector<Component*> startQueue_;
     std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
