@@ -1559,7 +1559,9 @@ bool PhysicsWorld::Impl::HearsStay(Collider& c, bool trigger) {
         uint8_t heard = 0;
         auto look = [&heard](const SceneObject& o) {
             for (size_t i = 0; i < o.ComponentCount(); ++i) {
+                // A disabled component hears nothing (enabling it moves the version on).
                 const Component* component = o.ComponentAt(i);
+                if (!component->IsActiveAndEnabled()) continue;
                 if (component->UsesCallback(Component::kTriggerStay)) heard |= Component::kTriggerStay;
                 if (component->UsesCallback(Component::kCollisionStay)) heard |= Component::kCollisionStay;
             }

@@ -372,8 +372,9 @@ struct PhysicsWorld::Impl {
     void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
                    const struct Collision& collision);
     /// Whether a stay of `c` (a trigger stay or a collision stay) reaches any component: most
-    /// resting pairs have no listener, and the answer is kept until a component is attached or a
-    /// stay has been delivered (whose base versions may have cleared their bits).
+    /// resting pairs have no listener, and the answer is kept until a component is attached or
+    /// enabled or a stay has been delivered (whose base versions may have cleared their bits).
+    /// Disabled components do not count: they are not called.
     bool HearsStay(Collider& c, bool trigger);
     /// Forgets what `HearsStay` found for `c`.
     static void ForgetStay(Collider& c);
