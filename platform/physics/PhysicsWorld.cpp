@@ -1369,12 +1369,19 @@ void PhysicsWorld::Impl::CollectPairs() {
     }
     stalePairs.clear();
     // Resting pairs are visited only while some of them may be heard: their stays go out too.
+    // A pair stops being visited once neither side hears it (base stay versions, called once,
+    // note that they are not used).
     if (hearingPairs > 0) {
         size_t t = 0;
-        for (const Pair& p : pairs) {
+        for (Pair& p : pairs) {
             if (!p.hears || p.ended) continue;
             while (t < touching.size() && touching[t].key < p.key) ++t;
             if (t < touching.size() && touching[t].key == p.key) continue;  // found above
+            if (!PairHears(p)) {
+                p.hears = false;
+                --hearingPairs;
+                continue;
+            }
             PairEvent e;
             e.key = p.key;
             e.kind = kStay;
