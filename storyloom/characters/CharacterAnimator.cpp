@@ -112,12 +112,18 @@ void CharacterAnimator::Awake() {
     SetupGraph();
 }
 
+// The play graph goes, and the model with it (never the animator's own object, which is
+// already on its way out or stays for its other components).
 void CharacterAnimator::OnDestroy() {
     if (Character* c = character.Get()) {
         if (landToken_) c->onLand.Unsubscribe(landToken_);
         if (c->animator == this) c->animator = nullptr;
     }
     characterAnimation.Destroy();
+    if (Engine::Animator* model = animator.Get()) {
+        Engine::SceneObject& object = *model->GetSceneObject();
+        if (&object != GetSceneObject() && !object.IsDestroying()) object.GetWorld().Destroy(&object);
+    }
 }
 
 // A missing character or state machine is said once; the frame step waits for them.

@@ -370,7 +370,6 @@ namespace {
 
 // The animator destroyed on its own takes its play graph and its model with it.
 TEST_F(CharacterAnimatorTest, AnAnimatorDestroyedTakesItsGraphAndModelWithIt) {
-    GTEST_SKIP() << "CharacterAnimator::OnDestroy destroys the play graph but leaves the model object";
     const Engine::Ref<Engine::PlayGraph> graph(driver->characterAnimation.Graph());
     const Engine::Ref<Engine::SceneObject> model(animator->GetSceneObject());
     world->Destroy(driver);
