@@ -320,6 +320,13 @@ TEST_F(CharacterAnimatorTest, APropMovedToTheOtherHandIsHeldThereOnly) {
     RunFrames(1);
     ASSERT_TRUE(torch->IsAlive());
     EXPECT_EQ(torch->GetTransform().Parent(), animator->GetBoneTransform(Bone::LeftHand));
+
+    // A listener that destroys what leaves a hand: the move is dropped, nothing holds it.
+    held->onDetach.Subscribe(
+        [this](const CharacterAttachments::EventData& e) { world->Destroy(e.attachment); });
+    EXPECT_EQ(held->Attach(Bone::RightHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self),
+              nullptr);
+    EXPECT_TRUE(held->attachments().empty());
 }
 
 }  // namespace
