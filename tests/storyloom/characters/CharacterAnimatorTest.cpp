@@ -287,6 +287,16 @@ TEST_F(CharacterAnimatorTest, OverlappingHoldSpansHoldUntilTheLastOneEnds) {
     EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_MOVEMENT);
     RunFrames(15);  // 0.95 s: both are over
     EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+
+    // A span whose length is not a number is a span of none: it lets go of nothing.
+    auto slip = ClipWith("slip", 3.0f, false,
+                         {{0.1f, "Event_KeepPosition", 0.5f},
+                          {0.2f, "Event_KeepPosition", std::numeric_limits<float>::quiet_NaN()}});
+    driver->PlayGesture(slip, 1, nullptr, 0, 0);
+    RunFrames(24);  // 0.4 s
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(18);  // 0.7 s
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
 }
 
 }  // namespace
