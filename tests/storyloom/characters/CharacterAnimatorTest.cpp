@@ -16,9 +16,11 @@
 #include "platform/animation/Avatar.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "storyloom/characters/CharacterAnimator.h"
 #include "storyloom/characters/CharacterAnimatorEvents.h"
 #include "storyloom/characters/CharacterAttachments.h"
+#include "storyloom/characters/CharacterState.h"
 #include "support/AllocationCounter.h"
 #include "support/AnimationFixture.h"
 #include "support/TempDir.h"
@@ -84,6 +86,28 @@ protected:
     Engine::Animator* animator = nullptr;
     CharacterAnimator* driver = nullptr;
 };
+
+// A default state without a controller for its type is named when the scene is checked, and the
+// model plays its own state machine instead.
+TEST_F(CharacterAnimatorTest, ADefaultStateWithoutItsControllerIsNamedAndTheModelPlaysItsOwn) {
+    Character* other = MakeCharacter({4, 0, 0});
+    other->GetSceneObject()->SetActive(false);  // woken once its default state is set
+    Engine::Animator* model = Make("Model", &other->GetTransform())->AddComponent<Engine::Animator>();
+    model->controller = LocomotionController();
+    auto* otherDriver = other->GetSceneObject()->AddComponent<CharacterAnimator>();
+    otherDriver->defaultState = std::make_shared<Storyloom::Characters::CharacterState>();
+    otherDriver->defaultState->type = Storyloom::Characters::CharacterState::StateType::Locomotion;
+    const Engine::Problems problems = Engine::CheckComponents({other->GetSceneObject()});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("defaultState: the character state has no controller for its type Locomotion "
+                               "(rtcLocomotion); the model plays its own state machine"),
+              std::string::npos)
+        << problems[0];
+    other->GetSceneObject()->SetActive(true);
+    RunFrames(2);
+    EXPECT_EQ(model->CurrentStateName(0), "Locomotion");
+    EXPECT_NE(model->DrivingGraph(), nullptr);
+}
 
 TEST_F(CharacterAnimatorTest, LocomotionParametersFollowTheWalkAndSettle) {
     EXPECT_EQ(driver->animator.Get(), animator);  // found on the model
@@ -209,6 +233,7 @@ TEST_F(CharacterAnimatorTest, ANewModelKeepsWhatTheOldOneHeldOnTheSameBones) {
                      {0, 0.1f, 0}, Engine::Euler(0, 0, 90), CharacterAttachments::Space::Self);
     ASSERT_NE(sword, nullptr);
     const Engine::Ref<Engine::SceneObject> oldModel(animator->GetSceneObject());
+    sword->GetTransform().SetLocalPosition({0.3f, 0, 0});  // knocked aside: it goes back as attached
 
     driver->ChangeModel(resources.Load<Engine::Template>("Models/Knight"));
     RunFrames(1);
@@ -393,7 +418,7 @@ TEST_F(CharacterAnimatorTest, AnAnimatorDestroyedTakesItsGraphAndModelWithIt) {
     RunFrames(1);
     EXPECT_EQ(graph.Get(), nullptr);
     EXPECT_EQ(model.Get(), nullptr);
-    EXPECT_EQ(hero->animator, nullptr);
+    EXPECT_EQ(hero->animator.Get(), nullptr);
 }
 
 }  // namespace
