@@ -446,9 +446,10 @@ public:
         out_.clear();
         if (!Literal(R"({"variables":[)")) return false;
         if (Literal("]")) return Literal("}") && p_ == end_;
-        // The member names alone make every element longer than this: room for all at once.
-        constexpr size_t kShortestElement = 200;
-        out_.reserve(static_cast<size_t>(end_ - p_) / kShortestElement + 1);
+        // The member names alone make every element longer than this: room for all at once, up to
+        // a size that a record of long texts cannot turn into a waste (past it the list grows).
+        constexpr size_t kShortestElement = 200, kReservedAtMost = 1 << 16;
+        out_.reserve(std::min(static_cast<size_t>(end_ - p_) / kShortestElement + 1, kReservedAtMost));
         do {
             if (!Element()) return false;
         } while (Literal(","));
