@@ -962,6 +962,20 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
 // ---------------------------------------------------------------------------------------------
 // Sync and step
 
+namespace {
+// A sync reads a few fields of every slot's component and object: in a large scene each one a
+// cache miss. Slots are asked for some places ahead, and their components and objects (read
+// through the slot) a few places nearer, so that the misses overlap instead of queueing.
+constexpr size_t kSlotsAhead = 16;
+constexpr size_t kPiecesAhead = 8;
+
+template <class Slot, class Pieces>
+void PrefetchAhead(const std::vector<std::unique_ptr<Slot>>& list, size_t i, Pieces pieces) {
+    if (i + kSlotsAhead < list.size()) __builtin_prefetch(list[i + kSlotsAhead].get());
+    if (i + kPiecesAhead < list.size()) pieces(*list[i + kPiecesAhead]);
+}
+}  // namespace
+
 void PhysicsWorld::Impl::Sync() {
     syncNeeded = false;
     // Transforms not changed since the last sync keep the poses and scales read then: only the
@@ -971,7 +985,12 @@ void PhysicsWorld::Impl::Sync() {
     // Settings first: a changed shape, trigger flag, layer or body kind rebuilds its group.
     std::vector<BodySlot*> groups;
     std::vector<ColliderSlot*> loose;
-    for (auto& b : bodies) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        PrefetchAhead(bodies, i, [](const BodySlot& b) {
+            __builtin_prefetch(b.rb);
+            __builtin_prefetch(&b.object->layer);
+        });
+        const std::unique_ptr<BodySlot>& b = bodies[i];
         Rigidbody& rb = *b->rb;
         if (rb.isKinematic != b->kinematic || b->object->layer != b->layer ||
             (!b->kinematic && rb.mass != b->mass) || rb.constraints != b->constraints) {
@@ -982,7 +1001,12 @@ void PhysicsWorld::Impl::Sync() {
             b->body->activate(true);
         }
     }
-    for (auto& c : colliders) {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        PrefetchAhead(colliders, i, [](const ColliderSlot& c) {
+            __builtin_prefetch(c.collider);
+            __builtin_prefetch(&c.object->layer);
+        });
+        const std::unique_ptr<ColliderSlot>& c = colliders[i];
         Collider& col = *c->collider;
         bool trigger = col.isTrigger && !c->mover;
         const Transform& t = c->object->GetTransform();
@@ -995,7 +1019,16 @@ void PhysicsWorld::Impl::Sync() {
     CollectRegrouped(loose);
     if (!groups.empty() || !loose.empty()) Rebuild(std::move(groups), loose);
     AddPending();
-    // Poses.
+    // Poses: none to read when no transform changed and no body was given a move since.
+    if (syncedChanges != since || movesRequested) {
+        movesRequested = false;
+        SyncPoses(since);
+    }
+    for (auto& j : joints)
+        if (!PhysicsWorldAccess::Built(*j->joint)) BuildJoint(*j);
+}
+
+void PhysicsWorld::Impl::SyncPoses(uint64_t since) {
     for (auto& b : bodies) {
         if (!b->body) continue;
         Transform& t = b->object->GetTransform();
@@ -1047,8 +1080,6 @@ void PhysicsWorld::Impl::Sync() {
     UpdateChildPoses(since);
     for (auto& c : colliders)
         if (c->own && c->object->GetTransform().ChangedSince(since)) PlaceOwn(*c);
-    for (auto& j : joints)
-        if (!PhysicsWorldAccess::Built(*j->joint)) BuildJoint(*j);
 }
 
 namespace {

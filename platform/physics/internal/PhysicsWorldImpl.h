@@ -182,8 +182,9 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     PhysicsWorld& owner;
-    uint64_t seenHierarchy = 0;  ///< the World's hierarchy version at the last sync
-    uint64_t syncedChanges = 0;  ///< Transform::ChangeCount() at the start of the last sync
+    uint64_t seenHierarchy = 0;   ///< the World's hierarchy version at the last sync
+    uint64_t syncedChanges = 0;   ///< Transform::ChangeCount() at the start of the last sync
+    bool movesRequested = false;  ///< a body was given a MovePosition or MoveRotation since the last sync
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<VolumeDispatcher> dispatcher;
     std::unique_ptr<PairCache> pairCache;  ///< goes after the broadphase that uses it
@@ -358,6 +359,9 @@ struct PhysicsWorld::Impl {
     void BuildJoint(JointSlot& j);
 
     void Sync();
+    /// The poses part of a sync: bodies, compound children and own objects whose transforms
+    /// changed since the transform change count `since`, and bodies given a move.
+    void SyncPoses(uint64_t since);
     void SyncIfNeeded() {
         if (syncNeeded) Sync();
     }
