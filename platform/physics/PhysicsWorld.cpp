@@ -965,15 +965,11 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
 namespace {
 // A sync reads a few fields of every slot's component and object: in a large scene each one a
 // cache miss. Slots are asked for some places ahead, and their components and objects (read
-// through the slot) a few places nearer, so that the misses overlap instead of queueing.
+// through the slot) a few places nearer, so that the misses overlap instead of queueing. The
+// prefetches are written out in the loops: GCC 12 drops them from a function inlined there.
 constexpr size_t kSlotsAhead = 16;
 constexpr size_t kPiecesAhead = 8;
 
-template <class Slot, class Pieces>
-void PrefetchAhead(const std::vector<std::unique_ptr<Slot>>& list, size_t i, Pieces pieces) {
-    if (i + kSlotsAhead < list.size()) __builtin_prefetch(list[i + kSlotsAhead].get());
-    if (i + kPiecesAhead < list.size()) pieces(*list[i + kPiecesAhead]);
-}
 }  // namespace
 
 void PhysicsWorld::Impl::Sync() {
@@ -986,10 +982,12 @@ void PhysicsWorld::Impl::Sync() {
     std::vector<BodySlot*> groups;
     std::vector<ColliderSlot*> loose;
     for (size_t i = 0; i < bodies.size(); ++i) {
-        PrefetchAhead(bodies, i, [](const BodySlot& b) {
-            __builtin_prefetch(b.rb);
-            __builtin_prefetch(&b.object->layer);
-        });
+        if (i + kSlotsAhead < bodies.size()) __builtin_prefetch(bodies[i + kSlotsAhead].get());
+        if (i + kPiecesAhead < bodies.size()) {
+            const BodySlot& ahead = *bodies[i + kPiecesAhead];
+            __builtin_prefetch(ahead.rb);
+            __builtin_prefetch(&ahead.object->layer);
+        }
         const std::unique_ptr<BodySlot>& b = bodies[i];
         Rigidbody& rb = *b->rb;
         if (rb.isKinematic != b->kinematic || b->object->layer != b->layer ||
@@ -1002,10 +1000,12 @@ void PhysicsWorld::Impl::Sync() {
         }
     }
     for (size_t i = 0; i < colliders.size(); ++i) {
-        PrefetchAhead(colliders, i, [](const ColliderSlot& c) {
-            __builtin_prefetch(c.collider);
-            __builtin_prefetch(&c.object->layer);
-        });
+        if (i + kSlotsAhead < colliders.size()) __builtin_prefetch(colliders[i + kSlotsAhead].get());
+        if (i + kPiecesAhead < colliders.size()) {
+            const ColliderSlot& ahead = *colliders[i + kPiecesAhead];
+            __builtin_prefetch(ahead.collider);
+            __builtin_prefetch(&ahead.object->layer);
+        }
         const std::unique_ptr<ColliderSlot>& c = colliders[i];
         Collider& col = *c->collider;
         bool trigger = col.isTrigger && !c->mover;
