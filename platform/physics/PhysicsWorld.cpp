@@ -966,7 +966,7 @@ namespace {
 // A sync reads a few fields of every slot's component and object: in a large scene each one a
 // cache miss. Slots are asked for some places ahead, and their components and objects (read
 // through the slot) a few places nearer, so that the misses overlap instead of queueing. The
-// prefetches are written out in the loops: GCC 12 drops them from a function inlined there.
+// prefetches are written out in the loops: GCC 12 left them out of a helper inlined there.
 constexpr size_t kSlotsAhead = 16;
 constexpr size_t kPiecesAhead = 8;
 
@@ -1175,6 +1175,41 @@ void VolumeNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatche
 VolumeDispatcher::VolumeDispatcher(btCollisionConfiguration* configuration)
     : btCollisionDispatcher(configuration) {
     setNearCallback(VolumeNearCallback);
+}
+
+namespace {
+// Where the near callback reads a collision object: its flags and activation state, its user
+// pointer and ignore list, its update revision (three cache lines of its 376 bytes).
+void PrefetchObject(const btBroadphaseProxy* proxy) {
+    const char* o = static_cast<const char*>(proxy->m_clientObject);
+    __builtin_prefetch(o + 224);
+    __builtin_prefetch(o + 312);
+    __builtin_prefetch(o + 352);
+}
+}  // namespace
+
+void VolumeDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache,
+                                                 const btDispatcherInfo& info, btDispatcher* dispatcher) {
+    // What Bullet's own pass does (every pair to the near callback, in the cache's order; the
+    // near callback adds and removes no pair), unless pairs are to be sorted first.
+    if (info.m_deterministicOverlappingPairs) {
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+        return;
+    }
+    btBroadphasePairArray& pairs = pairCache->getOverlappingPairArray();
+    const int n = pairs.size();
+    constexpr int kProxiesAhead = 16, kObjectsAhead = 8;
+    for (int i = 0; i < n; ++i) {
+        if (i + kProxiesAhead < n) {
+            __builtin_prefetch(pairs[i + kProxiesAhead].m_pProxy0);
+            __builtin_prefetch(pairs[i + kProxiesAhead].m_pProxy1);
+        }
+        if (i + kObjectsAhead < n) {
+            PrefetchObject(pairs[i + kObjectsAhead].m_pProxy0);
+            PrefetchObject(pairs[i + kObjectsAhead].m_pProxy1);
+        }
+        VolumeNearCallback(pairs[i], *this, info);
+    }
 }
 
 namespace {

@@ -171,6 +171,10 @@ struct SweepHit {
 class VolumeDispatcher final : public btCollisionDispatcher {
 public:
     explicit VolumeDispatcher(btCollisionConfiguration* configuration);
+    /// Bullet's pass over every pair, with the objects of the pairs a few places ahead asked for
+    /// early: most pairs rest, and the look at each is a cache miss on its volume.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
     btManifoldArray manifolds;  ///< reused by the near callback
     /// Manifolds of the pairs looked at in this step, and those pairs' two objects.
     btManifoldArray awakeManifolds;
