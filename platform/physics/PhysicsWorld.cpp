@@ -196,6 +196,7 @@ void PhysicsWorld::Impl::ReleaseAll() {
     kinematicMoves.clear();
     dynamicBodies.clear();
     movers.clear();
+    nestedBodies.clear();
     written.clear();
     listsStale = true;
     // An empty world for whatever still asks (a component's OnDestroy may run a query).
@@ -512,6 +513,11 @@ void PhysicsWorld::Impl::RefreshLists() {
     movers.clear();
     for (auto& c : colliders)
         if (c->mover) movers.push_back(c.get());
+    nestedBodies.clear();
+    for (auto& b : bodies)
+        if (std::any_of(b->children.begin(), b->children.end(),
+                        [&b](const ColliderSlot* c) { return c->object != b->object; }))
+            nestedBodies.push_back(b.get());
 }
 
 void PhysicsWorld::Impl::Unlist(BodySlot& b) {
@@ -841,7 +847,8 @@ void PhysicsWorld::Impl::AddPending() {
 }
 
 void PhysicsWorld::Impl::UpdateChildPoses(uint64_t since) {
-    for (auto& b : bodies) {
+    RefreshLists();
+    for (BodySlot* b : nestedBodies) {
         if (!b->body) continue;
         bool moved = false;
         for (ColliderSlot* c : b->children) {
@@ -1029,7 +1036,11 @@ void PhysicsWorld::Impl::Sync() {
 }
 
 void PhysicsWorld::Impl::SyncPoses(uint64_t since) {
-    for (auto& b : bodies) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i + kSlotsAhead < bodies.size()) __builtin_prefetch(bodies[i + kSlotsAhead].get());
+        if (i + kPiecesAhead < bodies.size())
+            __builtin_prefetch(&bodies[i + kPiecesAhead]->object->GetTransform());
+        const std::unique_ptr<BodySlot>& b = bodies[i];
         if (!b->body) continue;
         Transform& t = b->object->GetTransform();
         if (!b->hasMovePosition && !b->hasMoveRotation && !t.ChangedSince(since)) continue;
@@ -1078,8 +1089,13 @@ void PhysicsWorld::Impl::SyncPoses(uint64_t since) {
         }
     }
     UpdateChildPoses(since);
-    for (auto& c : colliders)
-        if (c->own && c->object->GetTransform().ChangedSince(since)) PlaceOwn(*c);
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        if (i + kSlotsAhead < colliders.size()) __builtin_prefetch(colliders[i + kSlotsAhead].get());
+        if (i + kPiecesAhead < colliders.size())
+            __builtin_prefetch(&colliders[i + kPiecesAhead]->object->GetTransform());
+        ColliderSlot& c = *colliders[i];
+        if (c.own && c.object->GetTransform().ChangedSince(since)) PlaceOwn(c);
+    }
 }
 
 namespace {

@@ -228,6 +228,9 @@ struct PhysicsWorld::Impl {
     /// again after a body or collider was built, removed or remade (`listsStale`).
     std::vector<BodySlot*> dynamicBodies;
     std::vector<ColliderSlot*> movers;
+    /// Bodies with compound children on other objects than their own, in the order of `bodies`:
+    /// the only ones whose children can move within them.
+    std::vector<BodySlot*> nestedBodies;
     bool listsStale = true;
     void RefreshLists();
     /// Drops `b` from the lists above (it is being destroyed or remade).
