@@ -42,13 +42,16 @@ int Character::GetCharacterMotion() const {
     return l.canRun && horizontal > l.runSpeed * 0.5f ? 2 : 1;
 }
 
-void Character::Jump() {
+int Character::Jump() {
     const int chain = characterLocomotion.Jump();
     if (chain >= 0 && animator) animator->Jump(chain);
+    return chain;
 }
 
-void Character::Jump(float force) {
-    if (characterLocomotion.Jump(force) >= 0 && animator) animator->Jump(0);
+int Character::Jump(float force) {
+    const int chain = characterLocomotion.Jump(force);
+    if (chain >= 0 && animator) animator->Jump(0);
+    return chain;
 }
 
 bool Character::Dash(const glm::vec3& direction, float impulse, float duration, float drag) {

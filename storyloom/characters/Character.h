@@ -86,8 +86,10 @@ public:
     /// Is this the player's character (the player character says yes).
     virtual bool IsPlayer() const { return false; }
 
-    void Jump();
-    void Jump(float force);
+    /// Jumps with `jumpForce` (or the given vertical speed) and tells the animator; the jump's
+    /// chain number, or -1 when no jump was allowed.
+    int Jump();
+    int Jump(float force);
     /// False (and nothing happens) while the character is busy.
     bool Dash(const glm::vec3& direction, float impulse, float duration, float drag);
     void RootMovement(float impulse, float duration, float gravityInfluence,

@@ -7,9 +7,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 #include "CharacterFixture.h"
+#include "ScenarioRun.h"
 #include "platform/animation/AnimationSystem.h"
+#include "platform/animation/Avatar.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
 #include "storyloom/characters/CharacterAnimator.h"
@@ -40,6 +44,24 @@ std::shared_ptr<Engine::AnimatorController> LocomotionController() {
     c->parameters.push_back(Testing::Param("JumpChain", Type::Int));
     c->layers = {Testing::Layer("Base", 1, {Testing::State("Locomotion", Testing::Clip("idle", 1))})};
     return c;
+}
+
+// A clip with events: at `time`, `function` is called on the model (with `seconds`, for holds).
+struct Cue {
+    float time;
+    const char* function;
+    float seconds = 0;
+};
+std::shared_ptr<Engine::AnimationClip> ClipWith(const std::string& name, float length, bool loop,
+                                                const std::vector<Cue>& cues) {
+    auto clip = Testing::Clip(name, length, loop);
+    for (const Cue& cue : cues) {
+        Engine::AnimationEvent& e = clip->events.emplace_back();
+        e.time = cue.time;
+        e.functionName = cue.function;
+        e.floatParameter = cue.seconds;
+    }
+    return clip;
 }
 
 class CharacterAnimatorTest : public Testing::CharacterTest {
@@ -113,12 +135,7 @@ TEST_F(CharacterAnimatorTest, JumpsAndLandingsReachTheStateMachine) {
 }
 
 TEST_F(CharacterAnimatorTest, StepsAreHeardOnlyFromClipsBlendedInAtLeastFourTenths) {
-    auto walk = Testing::Clip("walk", 1.0f, true);
-    walk->events.resize(2);
-    walk->events[0].time = 0.25f;
-    walk->events[0].functionName = "Event_LeftStep";
-    walk->events[1].time = 0.75f;
-    walk->events[1].functionName = "Event_RightStep";
+    auto walk = ClipWith("walk", 1.0f, true, {{0.25f, "Event_LeftStep"}, {0.75f, "Event_RightStep"}});
     std::vector<CharacterLocomotion::STEP> steps;
     hero->onStep.Subscribe([&steps](CharacterLocomotion::STEP s) { steps.push_back(s); });
     driver->SetState(walk, nullptr, 0.3f, 0, 1, CharacterAnimation::Layer::Layer1);
@@ -131,11 +148,7 @@ TEST_F(CharacterAnimatorTest, StepsAreHeardOnlyFromClipsBlendedInAtLeastFourTent
 }
 
 TEST_F(CharacterAnimatorTest, AClipEventHoldsTheCharacterInPlaceForItsTime) {
-    auto vault = Testing::Clip("vault", 2.0f, false);
-    vault->events.resize(1);
-    vault->events[0].time = 0.1f;
-    vault->events[0].functionName = "Event_KeepPosition";
-    vault->events[0].floatParameter = 0.5f;
+    auto vault = ClipWith("vault", 2.0f, false, {{0.1f, "Event_KeepPosition", 0.5f}});
     driver->PlayGesture(vault, 1, nullptr, 0, 0);
     using C = CharacterLocomotion::ANIM_CONSTRAINT;
     RunFrames(9);
@@ -232,6 +245,138 @@ TEST_F(CharacterAnimatorTest, SteadyFramesOfAnAnimatedCharacterAllocateNothing) 
         EXPECT_EQ(scope.Count(), 0u) << "frame " << f;
     }
     EXPECT_GT(Param(CharacterAnimator::MoveForward), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+// A rotation that is not a number (a designer's formula dividing by zero) is ignored: the model
+// keeps turning to the last good one, and the locomotion parameters stay numbers.
+TEST_F(CharacterAnimatorTest, ARotationThatIsNotANumberNeverReachesTheModel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    driver->SetRotationYaw(40);
+    driver->SetRotationPitch(nan);
+    driver->SetRotationRoll(nan);
+    RunFrames(10);
+    driver->SetRotation(glm::quat(nan, nan, nan, nan));
+    driver->SetRotationYaw(nan);
+    Loco(hero).SetDirectionalDirection({0, 0, 1});
+    RunFrames(300);
+    const glm::quat turned = animator->GetTransform().LocalRotation();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(std::isfinite(turned[i])) << i;
+    EXPECT_NEAR(Engine::EulerAngles(turned).y, 40.0f, 0.5f);
+    EXPECT_NEAR(Engine::EulerAngles(driver->GetTargetRotation()).y, 40.0f, 1e-3f);
+    EXPECT_GT(Param(CharacterAnimator::MoveForward), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Spans of a clip that overlap hold the character through all of them: the end of an earlier
+// span does not let go while a later one still holds.
+TEST_F(CharacterAnimatorTest, OverlappingHoldSpansHoldUntilTheLastOneEnds) {
+    auto combo = ClipWith("combo", 3.0f, false,
+                          {{0.1f, "Event_KeepPosition", 0.5f}, {0.4f, "Event_KeepMovement", 0.5f}});
+    driver->PlayGesture(combo, 1, nullptr, 0, 0);
+    using C = CharacterLocomotion::ANIM_CONSTRAINT;
+    RunFrames(12);  // 0.2 s: the first span holds
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(30);  // 0.7 s: the first span is over, the second holds
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_MOVEMENT);
+    RunFrames(15);  // 0.95 s: both are over
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+}
+
+}  // namespace
+
+namespace {
+
+// A prop moved from one hand to the other is held by the second hand only: clearing the first
+// hand leaves it be, listeners hear it leave the first, and a new model carries it once.
+TEST_F(CharacterAnimatorTest, APropMovedToTheOtherHandIsHeldThereOnly) {
+    using Bone = Engine::HumanBodyBones;
+    auto avatar = std::make_shared<Engine::Avatar>();
+    avatar->bones = {{Bone::Hips, "Hips"}, {Bone::RightHand, "Hips/Right"}, {Bone::LeftHand, "Hips/Left"}};
+    animator->avatar = avatar;
+    Engine::SceneObject* hips = Make("Hips", &animator->GetTransform());
+    Make("Right", &hips->GetTransform());
+    Make("Left", &hips->GetTransform());
+    animator->Rebind();
+    RunFrames(1);
+    CharacterAttachments* held = driver->GetCharacterAttachments();
+    ASSERT_NE(held, nullptr);
+    std::vector<std::pair<Bone, bool>> detached;
+    held->onDetach.Subscribe([&detached](const CharacterAttachments::EventData& e) {
+        detached.push_back({e.bone, e.isDestroy});
+    });
+    Engine::SceneObject* torch = Make("Torch");
+    held->Attach(Bone::RightHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self);
+    held->Attach(Bone::LeftHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self);
+    EXPECT_EQ(detached, (std::vector<std::pair<Bone, bool>>{{Bone::RightHand, false}}));
+    EXPECT_EQ(held->attachments().count(Bone::RightHand), 0u);
+    EXPECT_TRUE(held->Remove(Bone::RightHand).empty());
+    RunFrames(1);
+    ASSERT_TRUE(torch->IsAlive());
+    EXPECT_EQ(torch->GetTransform().Parent(), animator->GetBoneTransform(Bone::LeftHand));
+}
+
+}  // namespace
+
+namespace {
+
+// The documented locomotion state machine on a scripted hero, run through the runner: it walks
+// with footsteps heard, stops, and its jump and landing reach the state machine.
+TEST(CharacterAnimatorScenario, AScriptedHeroWalksStopsAndJumpsThroughItsStateMachine) {
+    Runner::LoadedScene loaded =
+        Runner::LoadSceneFile(Testing::CharacterScene("animated-walk"), "", 0, false);
+    ASSERT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
+    EXPECT_TRUE(loaded.warnings.empty()) << (loaded.warnings.empty() ? "" : loaded.warnings[0]);
+    Engine::World& world = *loaded.world;
+    Storyloom::Core::DataProviderDefault::SetStore(world, std::make_shared<Engine::MemoryKeyValueStore>());
+    Character* hero = world.Find("Hero")->GetComponent<Character>();
+    const Engine::Animator* model = world.Find("Model")->GetComponent<Engine::Animator>();
+    int steps = 0;
+    hero->onStep.Subscribe([&steps](CharacterLocomotion::STEP) { ++steps; });
+    std::ostringstream trace, out;
+    auto runUntil = [&](float seconds) {
+        Runner::RunOptions options;
+        options.seconds = seconds - world.GetTime().GameTime();
+        Runner::Run(world, options, &trace, out);
+    };
+    struct Moment {
+        float time;
+        const char* state;
+        bool stepping;  ///< footsteps heard since the moment before
+    };
+    const Moment moments[] = {
+        {1.2f, "Walk", true}, {2.4f, "Idle", true}, {2.8f, "Jump", false}, {4.0f, "Idle", false}};
+    for (const Moment& m : moments) {
+        steps = 0;
+        runUntil(m.time);
+        EXPECT_EQ(model->CurrentStateName(0), m.state) << m.time;
+        EXPECT_EQ(steps > 0, m.stepping) << m.time;
+    }
+    const std::string lines = trace.str();
+    EXPECT_NE(lines.find("\"kind\":\"character.jump\""), std::string::npos);
+    EXPECT_NE(lines.find("\"kind\":\"character.land\""), std::string::npos);
+    EXPECT_EQ(world.GetLogger().Count(Engine::LogLevel::Error), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The animator destroyed on its own takes its play graph and its model with it.
+TEST_F(CharacterAnimatorTest, AnAnimatorDestroyedTakesItsGraphAndModelWithIt) {
+    const Engine::Ref<Engine::PlayGraph> graph(driver->characterAnimation.Graph());
+    const Engine::Ref<Engine::SceneObject> model(animator->GetSceneObject());
+    world->Destroy(driver);
+    RunFrames(1);
+    EXPECT_EQ(graph.Get(), nullptr);
+    EXPECT_EQ(model.Get(), nullptr);
+    EXPECT_EQ(hero->animator, nullptr);
 }
 
 }  // namespace
