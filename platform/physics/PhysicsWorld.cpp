@@ -109,8 +109,37 @@ public:
             if (!body->isStaticOrKinematicObject() && body->isActive()) updateSingleAabb(body);
         }
     }
+    // Islands group the dynamic bodies that touch or are joined, for the solver and for falling
+    // asleep together: a world with neither (volumes on kinematic bodies, movers) has nothing to
+    // group or solve, and Bullet's walks over every object are left out.
+    void calculateSimulationIslands() override {
+        if (NothingToSolve()) return;
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& solverInfo) override {
+        if (NothingToSolve()) return;
+        btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    }
+    // Bullet's own pass over every non-static body, over the dynamic ones: a kinematic body never
+    // deactivates (each is made with deactivation disabled), so the pass leaves it as it is.
+    void updateActivationState(btScalar timeStep) override {
+        for (BodySlot* slot : impl_.dynamicBodies) {
+            btRigidBody* body = slot->body.get();
+            body->updateDeactivation(timeStep);
+            if (body->wantsSleeping()) {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+                body->setActivationState(ACTIVE_TAG);
+            }
+        }
+    }
 
 private:
+    bool NothingToSolve() const { return impl_.dynamicBodies.empty() && m_constraints.size() == 0; }
     PhysicsWorld::Impl& impl_;
 };
 
