@@ -16,9 +16,11 @@
 #include "platform/animation/Avatar.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "storyloom/characters/CharacterAnimator.h"
 #include "storyloom/characters/CharacterAnimatorEvents.h"
 #include "storyloom/characters/CharacterAttachments.h"
+#include "storyloom/characters/CharacterState.h"
 #include "support/AllocationCounter.h"
 #include "support/AnimationFixture.h"
 #include "support/TempDir.h"
@@ -84,6 +86,28 @@ protected:
     Engine::Animator* animator = nullptr;
     CharacterAnimator* driver = nullptr;
 };
+
+// A default state without a controller for its type is named when the scene is checked, and the
+// model plays its own state machine instead.
+TEST_F(CharacterAnimatorTest, ADefaultStateWithoutItsControllerIsNamedAndTheModelPlaysItsOwn) {
+    Character* other = MakeCharacter({4, 0, 0});
+    other->GetSceneObject()->SetActive(false);  // woken once its default state is set
+    Engine::Animator* model = Make("Model", &other->GetTransform())->AddComponent<Engine::Animator>();
+    model->controller = LocomotionController();
+    auto* otherDriver = other->GetSceneObject()->AddComponent<CharacterAnimator>();
+    otherDriver->defaultState = std::make_shared<Storyloom::Characters::CharacterState>();
+    otherDriver->defaultState->type = Storyloom::Characters::CharacterState::StateType::Locomotion;
+    const Engine::Problems problems = Engine::CheckComponents({other->GetSceneObject()});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("defaultState: the character state has no controller for its type Locomotion "
+                               "(rtcLocomotion); the model plays its own state machine"),
+              std::string::npos)
+        << problems[0];
+    other->GetSceneObject()->SetActive(true);
+    RunFrames(2);
+    EXPECT_EQ(model->CurrentStateName(0), "Locomotion");
+    EXPECT_NE(model->DrivingGraph(), nullptr);
+}
 
 TEST_F(CharacterAnimatorTest, LocomotionParametersFollowTheWalkAndSettle) {
     EXPECT_EQ(driver->animator.Get(), animator);  // found on the model
@@ -209,6 +233,7 @@ TEST_F(CharacterAnimatorTest, ANewModelKeepsWhatTheOldOneHeldOnTheSameBones) {
                      {0, 0.1f, 0}, Engine::Euler(0, 0, 90), CharacterAttachments::Space::Self);
     ASSERT_NE(sword, nullptr);
     const Engine::Ref<Engine::SceneObject> oldModel(animator->GetSceneObject());
+    sword->GetTransform().SetLocalPosition({0.3f, 0, 0});  // knocked aside: it goes back as attached
 
     driver->ChangeModel(resources.Load<Engine::Template>("Models/Knight"));
     RunFrames(1);
@@ -287,6 +312,16 @@ TEST_F(CharacterAnimatorTest, OverlappingHoldSpansHoldUntilTheLastOneEnds) {
     EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_MOVEMENT);
     RunFrames(15);  // 0.95 s: both are over
     EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+
+    // A span whose length is not a number is a span of none: it lets go of nothing.
+    auto slip = ClipWith("slip", 3.0f, false,
+                         {{0.1f, "Event_KeepPosition", 0.5f},
+                          {0.2f, "Event_KeepPosition", std::numeric_limits<float>::quiet_NaN()}});
+    driver->PlayGesture(slip, 1, nullptr, 0, 0);
+    RunFrames(24);  // 0.4 s
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(18);  // 0.7 s
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
 }
 
 }  // namespace
@@ -320,6 +355,13 @@ TEST_F(CharacterAnimatorTest, APropMovedToTheOtherHandIsHeldThereOnly) {
     RunFrames(1);
     ASSERT_TRUE(torch->IsAlive());
     EXPECT_EQ(torch->GetTransform().Parent(), animator->GetBoneTransform(Bone::LeftHand));
+
+    // A listener that destroys what leaves a hand: the move is dropped, nothing holds it.
+    held->onDetach.Subscribe(
+        [this](const CharacterAttachments::EventData& e) { world->Destroy(e.attachment); });
+    EXPECT_EQ(held->Attach(Bone::RightHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self),
+              nullptr);
+    EXPECT_TRUE(held->attachments().empty());
 }
 
 }  // namespace
@@ -376,7 +418,7 @@ TEST_F(CharacterAnimatorTest, AnAnimatorDestroyedTakesItsGraphAndModelWithIt) {
     RunFrames(1);
     EXPECT_EQ(graph.Get(), nullptr);
     EXPECT_EQ(model.Get(), nullptr);
-    EXPECT_EQ(hero->animator, nullptr);
+    EXPECT_EQ(hero->animator.Get(), nullptr);
 }
 
 }  // namespace
