@@ -10,8 +10,12 @@ namespace Runner {
 namespace {
 
 // Engine numbers are floats: write the shortest text that reads back as the same float
-// (0.02, not 0.019999999552965164).
-double Shortest(float f) {
+// (0.02, not 0.019999999552965164). JSON has no non-finite numbers: they are written as the
+// strings "NaN", "Infinity" and "-Infinity", as save records write them, never as null (which
+// would read as "no value").
+nlohmann::ordered_json Shortest(float f) {
+    if (std::isnan(f)) return "NaN";
+    if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, f);
     *r.ptr = '\0';

@@ -78,16 +78,26 @@ void PlayGraph::DestroyNode(PlayNode node) {
     for (Slot& in : n->inputs)
         if (in.source) nodes_[in.source - 1].output = 0;
     if (n->output) {
-        for (Slot& in : nodes_[n->output - 1].inputs)
+        Node& out = nodes_[n->output - 1];
+        for (Slot& in : out.inputs)
             if (in.source == node.index + 1) in.source = 0;
+        UpdatePass(out);
     }
     if (root_ == node) root_ = {};
     ++topology_;
     n->live = false;
     n->inputs.clear();
+    n->passTo = 0;
     n->clip.reset();
     n->controller.reset();
     free_.push_back(node.index);
+}
+
+void PlayGraph::UpdatePass(Node& n) {
+    const bool pass = n.kind == PlayNodeKind::Mixer && n.inputs.size() == 1 && n.inputs[0].weight == 1.0f;
+    const uint32_t passTo = pass ? n.inputs[0].source : 0;
+    if (passTo != n.passTo) ++topology_;
+    n.passTo = passTo;
 }
 
 bool PlayGraph::Reaches(uint32_t from, uint32_t target) const {
@@ -113,6 +123,7 @@ Result<void> PlayGraph::Connect(PlayNode source, PlayNode destination, int input
     d->inputs[input].source = source.index + 1;
     d->inputs[input].weight = std::isfinite(weight) ? weight : 0.0f;
     s->output = destination.index + 1;
+    UpdatePass(*d);
     ++topology_;
     return Success();
 }
@@ -123,6 +134,7 @@ void PlayGraph::Disconnect(PlayNode destination, int input) {
     Slot& in = d->inputs[input];
     if (in.source) nodes_[in.source - 1].output = 0;
     in.source = 0;
+    UpdatePass(*d);
     ++topology_;
 }
 
@@ -136,6 +148,7 @@ void PlayGraph::SetInputCount(PlayNode node, int count) {
     if (!n || (n->kind != PlayNodeKind::Mixer && n->kind != PlayNodeKind::LayerMixer) || count < 0) return;
     for (int i = count; i < static_cast<int>(n->inputs.size()); ++i) Disconnect(node, i);
     n->inputs.resize(static_cast<size_t>(count));
+    UpdatePass(*n);
 }
 
 PlayNode PlayGraph::Input(PlayNode node, int input) const {
@@ -155,6 +168,7 @@ void PlayGraph::SetInputWeight(PlayNode node, int input, float weight) {
     Node* n = Get(node);
     if (!n || input < 0 || input >= static_cast<int>(n->inputs.size())) return;
     n->inputs[input].weight = std::isfinite(weight) ? weight : 0.0f;
+    UpdatePass(*n);
 }
 
 float PlayGraph::InputWeight(PlayNode node, int input) const {
@@ -247,10 +261,21 @@ void PlayGraph::Advance(float dt) {
 }
 
 void PlayGraph::Collect(PlayNode node, const BodyWeights& scale, std::vector<ClipSample>& out) const {
-    if (Get(node)) CollectIndex(node.index, scale, out);
+    if (!Get(node)) return;
+    if (node != root_) return CollectIndex(node.index, scale, out);
+    if (startTopology_ != topology_) {
+        uint32_t index = node.index;
+        while (nodes_[index].passTo) index = nodes_[index].passTo - 1;
+        startIndex_ = index;
+        startTopology_ = topology_;
+    }
+    CollectIndex(startIndex_, scale, out);
 }
 
 void PlayGraph::CollectIndex(uint32_t index, const BodyWeights& scale, std::vector<ClipSample>& out) const {
+    // Chains of pass-through mixers (a character's empty state and gesture stages) change
+    // nothing: straight to the first node that does.
+    while (nodes_[index].passTo) index = nodes_[index].passTo - 1;
     const Node& n = nodes_[index];
     switch (n.kind) {
         case PlayNodeKind::ClipPlayer: {

@@ -125,6 +125,9 @@ private:
         PlayNodeKind kind = PlayNodeKind::Mixer;
         std::vector<Slot> inputs;
         uint32_t output = 0;  ///< node index + 1; 0: none
+        /// A mixer whose one input, at weight 1, is connected passes its source through
+        /// unchanged: the source's index + 1, so that collecting a chain of them reads no inputs.
+        uint32_t passTo = 0;
         std::shared_ptr<AnimationClip> clip;
         std::unique_ptr<ControllerPlayback> controller;
         double time = 0.0, previous = 0.0, duration = kUnbounded, speed = 1.0;
@@ -134,6 +137,7 @@ private:
     Node* Get(PlayNode node);
     const Node* Get(PlayNode node) const;
     bool Reaches(uint32_t from, uint32_t target) const;
+    void UpdatePass(Node& n);
     void CollectIndex(uint32_t index, const BodyWeights& scale, std::vector<ClipSample>& out) const;
 
     std::string name_;
@@ -143,6 +147,10 @@ private:
     uint64_t topology_ = 1;  ///< counts changes of connections, nodes and the root
     uint64_t cachedTopology_ = 0;
     ControllerPlayback* cachedController_ = nullptr;
+    // The first node below the root that is not a pass-through, found again only after the
+    // topology changed: collecting the output each frame then reads one node.
+    mutable uint64_t startTopology_ = 0;
+    mutable uint32_t startIndex_ = 0;
     Ref<Animator> output_;
     bool playing_ = false;
 };

@@ -9,17 +9,8 @@
 
 namespace Engine {
 
-namespace {
-
-struct Coefficients {
-    float smoothTime;  // s', never below 0.0001 s
-    float omega;       // 2 / s'
-    float decay;       // k
-    float dt;          // frame time, never negative
-};
-
-Coefficients Prepare(float smoothTime, float deltaTime) {
-    Coefficients c{};
+SmoothDampStep PrepareSmoothDamp(float smoothTime, float deltaTime) {
+    SmoothDampStep c;
     c.smoothTime = std::max(0.0001f, smoothTime);
     c.omega = 2.0f / c.smoothTime;
     // A negative frame time would put a pole in k; moving backwards in time has no meaning here.
@@ -29,15 +20,18 @@ Coefficients Prepare(float smoothTime, float deltaTime) {
     return c;
 }
 
-float MaxChange(const Coefficients& c, float maxSpeed) {
+namespace {
+float MaxChange(const SmoothDampStep& c, float maxSpeed) {
     return std::max(0.0f, maxSpeed) * c.smoothTime;
 }
-
 }  // namespace
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed) {
-    const Coefficients c = Prepare(smoothTime, deltaTime);
+    return SmoothDamp(current, target, velocity, PrepareSmoothDamp(smoothTime, deltaTime), maxSpeed);
+}
+
+float SmoothDamp(float current, float target, float& velocity, const SmoothDampStep& c, float maxSpeed) {
     float change = current - target;
     float limitedTarget = target;
     const float maxChange = MaxChange(c, maxSpeed);
@@ -63,7 +57,7 @@ namespace {
 template <typename V>
 V SmoothDampVector(const V& current, const V& target, V& velocity, float smoothTime, float deltaTime,
                    float maxSpeed) {
-    const Coefficients c = Prepare(smoothTime, deltaTime);
+    const SmoothDampStep c = PrepareSmoothDamp(smoothTime, deltaTime);
     V change = current - target;
     V limitedTarget = target;
     const float maxChange = MaxChange(c, maxSpeed);

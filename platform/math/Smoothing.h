@@ -25,6 +25,18 @@ inline constexpr float kUnlimitedSpeed = std::numeric_limits<float>::infinity();
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = kUnlimitedSpeed);
 
+/// The per-frame part of a step (s', w, k and dt above) for followers that share a smooth time:
+/// prepared once, it spares each step its two divisions. Same results as the call above.
+struct SmoothDampStep {
+    float smoothTime = 0.0001f;
+    float omega = 20000.0f;
+    float decay = 1.0f;
+    float dt = 0.0f;
+};
+SmoothDampStep PrepareSmoothDamp(float smoothTime, float deltaTime);
+float SmoothDamp(float current, float target, float& velocity, const SmoothDampStep& step,
+                 float maxSpeed = kUnlimitedSpeed);
+
 glm::vec2 SmoothDamp(const glm::vec2& current, const glm::vec2& target, glm::vec2& velocity, float smoothTime,
                      float deltaTime, float maxSpeed = kUnlimitedSpeed);
 

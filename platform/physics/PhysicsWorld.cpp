@@ -143,6 +143,13 @@ void PhysicsWorld::Impl::MakeBulletWorld(const btVector3& gravity) {
     pairCache = std::make_unique<PairCache>();
     broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
     pairCache->SetBroadphase(broadphase.get());
+    // A pair taken out of Bullet (parted, or a side removed or remade) is found again or ends
+    // at the next collection.
+    pairCache->SetRemovedHook(
+        [](void* impl, const btCollisionObject* a, const btCollisionObject* b) {
+            static_cast<PhysicsWorld::Impl*>(impl)->MarkStale(a, b);
+        },
+        this);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<StepWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(),
                                         configuration.get());
@@ -181,6 +188,9 @@ void PhysicsWorld::Impl::ReleaseAll() {
     colliders.clear();
     bodyByObject.clear();
     pairs.clear();
+    stalePairs.clear();
+    endedPairs = 0;
+    hearingPairs = 0;
     pendingExits.clear();
     movingKinematic.clear();
     kinematicMoves.clear();
@@ -302,7 +312,31 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     RebuildObject(c.GetSceneObject());
 }
 
+namespace {
+// Takes `key` out of the pair keys of `c`'s slot (in constant time once found).
+void DropPairKey(Collider* c, uint64_t key) {
+    auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*c));
+    if (!slot) return;
+    std::vector<uint64_t>& keys = slot->pairKeys;
+    auto it = std::find(keys.begin(), keys.end(), key);
+    if (it == keys.end()) return;
+    *it = keys.back();
+    keys.pop_back();
+}
+}  // namespace
+
+size_t PhysicsWorld::Impl::FindPair(uint64_t key) const {
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                               [](const Pair& p, uint64_t k) { return p.key < k; });
+    return it != pairs.end() && it->key == key ? static_cast<size_t>(it - pairs.begin()) : pairs.size();
+}
+
 void PhysicsWorld::Impl::EndPair(Pair& p) {
+    DropPairKey(p.rawA, p.key);
+    DropPairKey(p.rawB, p.key);
+    ++endedPairs;
+    if (p.hears) --hearingPairs;
+    p.hears = false;
     PendingExit e;
     e.key = p.key;
     e.a = p.rawA;
@@ -340,14 +374,14 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     if (ReleasedForTeardown()) return;
     // Its pairs end now; the other side hears of it at the next flush. The slot knows its pairs:
     // taking many colliders out (a scene unloading) does not walk every pair for each.
-    // A list can hold the entries of a step before (when its pairs were ended there and it had no
-    // other): only the entries that name this collider count.
-    for (uint32_t i : slot->pairIndices) {
-        if (i >= pairs.size()) continue;
+    std::vector<uint64_t> keys;
+    keys.swap(slot->pairKeys);
+    for (uint64_t key : keys) {
+        const size_t i = FindPair(key);
+        if (i == pairs.size()) continue;
         Pair& p = pairs[i];
         if (!p.ended && (p.rawA == &c || p.rawB == &c)) EndPair(p);
     }
-    slot->pairIndices.clear();
     BodySlot* group = slot->body;
     if (group) {
         DestroyBody(*group);
@@ -1076,9 +1110,13 @@ void VolumeNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatche
                         const btDispatcherInfo& info) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    // Volumes are the objects without contact response that take part in pairs.
+    auto& self = static_cast<VolumeDispatcher&>(dispatcher);
+    // Volumes are the objects without contact response that take part in pairs. Solid pairs are
+    // read after every step (a resting body keeps its manifold and its contacts).
     if (o0->hasContactResponse() && o1->hasContactResponse()) {
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        self.awakeSources.emplace_back(o0, o1);
+        if (pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(self.awakeManifolds);
         return;
     }
     const bool still = o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject();
@@ -1091,13 +1129,14 @@ void VolumeNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatche
     // would move deeper as it walks on and hold the pair until the bounding boxes part, well
     // after the shapes have; volumes have no contact response to warm-start.
     if (pair.m_algorithm) {
-        auto& self = static_cast<VolumeDispatcher&>(dispatcher);
         self.manifolds.resize(0);
         pair.m_algorithm->getAllContactManifolds(self.manifolds);
         for (int m = 0; m < self.manifolds.size(); ++m) self.manifolds[m]->clearManifold();
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     pair.m_internalInfo1 = reinterpret_cast<void*>(now);
+    self.awakeSources.emplace_back(o0, o1);
+    if (pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(self.awakeManifolds);
 }
 
 }  // namespace
@@ -1190,11 +1229,16 @@ void PhysicsWorld::Impl::CollectPairs() {
     touches.clear();
     contactPoints.clear();
     touching.clear();
-    nextPairs.clear();
     events.clear();
-    const int manifolds = dispatcher->getNumManifolds();
+    newPairs.clear();
+    // Only the pairs looked at in this step can have changed: their old touches are found again
+    // from their manifolds or end; every other pair rests as it was.
+    VolumeDispatcher& d = *dispatcher;
+    for (const auto& [o0, o1] : d.awakeSources) MarkStale(o0, o1);
+    d.awakeSources.clear();
+    const int manifolds = d.awakeManifolds.size();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        btPersistentManifold* m = d.awakeManifolds[i];
         const ObjectInfo* i0 = InfoOf(m->getBody0());
         const ObjectInfo* i1 = InfoOf(m->getBody1());
         if (!i0 || !i1) continue;
@@ -1230,6 +1274,7 @@ void PhysicsWorld::Impl::CollectPairs() {
                                static_cast<uint32_t>(touches.size()), c0, c1, trigger, cp});
         }
     }
+    d.awakeManifolds.resize(0);
     // By key, ties in the order found (what a stable sort gives, without its heap buffer). Bullet
     // keeps its manifolds in the same order from step to step while no pair comes or goes: the
     // order found last time is then used again, without a sort.
@@ -1265,63 +1310,158 @@ void PhysicsWorld::Impl::CollectPairs() {
             e.data.velocityA = PreStepVelocity(static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*e.a)));
             e.data.velocityB = PreStepVelocity(static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*e.b)));
         }
-        Pair p;
-        p.key = e.key;
-        p.a = Ref<Collider>(e.a);
-        p.b = Ref<Collider>(e.b);
-        p.rawA = e.a;
-        p.rawB = e.b;
-        p.trigger = e.trigger;
-        nextPairs.push_back(p);
         touching.push_back(e);
         i = j;
     }
-    // Merge with what touched after the previous step.
-    bool samePairs = pairs.size() == touching.size();
-    size_t a = 0, b = 0;
-    while (a < pairs.size() || b < touching.size()) {
-        if (a < pairs.size() && pairs[a].ended) {  // already left: its exit is queued
-            samePairs = false;
-            ++a;
-            continue;
+    // Works out again which pairs may be heard when components were attached anywhere.
+    const uint64_t components = owner.GetWorld().ComponentsVersion();
+    if (components != hearsVersion) {
+        hearsVersion = components;
+        hearingPairs = 0;
+        for (Pair& p : pairs) {
+            p.hears = !p.ended && PairHears(p);
+            hearingPairs += p.hears;
         }
-        if (b >= touching.size() || (a < pairs.size() && pairs[a].key < touching[b].key)) {
-            PairEvent e;
-            e.key = pairs[a].key;
-            e.kind = kExit;
-            e.trigger = pairs[a].trigger;
-            e.a = pairs[a].rawA;
-            e.b = pairs[a].rawB;
-            events.push_back(e);
-            samePairs = false;
-            ++a;
-        } else if (a >= pairs.size() || touching[b].key < pairs[a].key) {
-            touching[b].kind = kEnter;
-            events.push_back(touching[b]);
-            samePairs = false;
-            ++b;
+    }
+    // Touches of pairs that touched before stay; the others begin.
+    for (PairEvent& e : touching) {
+        const size_t i = FindPair(e.key);
+        if (i < pairs.size() && !pairs[i].ended) {
+            Pair& p = pairs[i];
+            e.kind = kStay;
+            p.stale = false;
+            const bool hears = PairHears(p);
+            if (hears != p.hears) hearingPairs += hears ? 1 : size_t(-1);
+            p.hears = hears;
         } else {
-            touching[b].kind = kStay;
-            events.push_back(touching[b]);
+            e.kind = kEnter;
+            Pair p;
+            p.key = e.key;
+            p.a = Ref<Collider>(e.a);
+            p.b = Ref<Collider>(e.b);
+            p.rawA = e.a;
+            p.rawB = e.b;
+            p.trigger = e.trigger;
+            p.hears = PairHears(p);
+            newPairs.push_back(p);
+        }
+        events.push_back(e);
+    }
+    // Stale pairs not found again have ended.
+    for (uint32_t i : stalePairs) {
+        Pair& p = pairs[i];
+        if (!p.stale) continue;
+        p.stale = false;
+        if (p.ended) continue;
+        PairEvent e;
+        e.key = p.key;
+        e.kind = kExit;
+        e.trigger = p.trigger;
+        e.a = p.rawA;
+        e.b = p.rawB;
+        events.push_back(e);
+        DropPairKey(p.rawA, p.key);
+        DropPairKey(p.rawB, p.key);
+        if (p.hears) --hearingPairs;
+        p.hears = false;
+        p.ended = true;
+        ++endedPairs;
+    }
+    stalePairs.clear();
+    // Resting pairs are visited only while some of them may be heard: their stays go out too.
+    // A pair stops being visited once neither side hears it (base stay versions, called once,
+    // note that they are not used).
+    if (hearingPairs > 0) {
+        size_t t = 0;
+        for (Pair& p : pairs) {
+            if (!p.hears || p.ended) continue;
+            while (t < touching.size() && touching[t].key < p.key) ++t;
+            if (t < touching.size() && touching[t].key == p.key) continue;  // found above
+            if (!PairHears(p)) {
+                p.hears = false;
+                --hearingPairs;
+                continue;
+            }
+            PairEvent e;
+            e.key = p.key;
+            e.kind = kStay;
+            e.trigger = p.trigger;
+            e.a = p.rawA;
+            e.b = p.rawB;
+            events.push_back(e);
+        }
+    }
+    // Every pair has one event at most: by key is a fixed order.
+    std::sort(events.begin(), events.end(),
+              [](const PairEvent& x, const PairEvent& y) { return x.key < y.key; });
+    // The list of pairs changes only when pairs begin or end.
+    if (newPairs.empty() && endedPairs == 0) return;
+    nextPairs.clear();
+    size_t a = 0, b = 0;
+    while (a < pairs.size() || b < newPairs.size()) {
+        if (a < pairs.size() && pairs[a].ended) {
             ++a;
-            ++b;
+        } else if (b >= newPairs.size() || (a < pairs.size() && pairs[a].key < newPairs[b].key)) {
+            nextPairs.push_back(pairs[a++]);
+        } else {
+            nextPairs.push_back(newPairs[b++]);
         }
     }
     pairs.swap(nextPairs);
-    // Each collider's list of its pairs follows the new ones; the same pairs in the same order
-    // leave every list as it is.
-    if (samePairs) return;
-    for (const Pair& p : nextPairs) {
-        if (p.ended) continue;  // its colliders may be gone
-        if (auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*p.rawA)))
-            slot->pairIndices.clear();
-        if (auto* slot = static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*p.rawB)))
-            slot->pairIndices.clear();
+    endedPairs = 0;
+    for (const Pair& p : newPairs) {
+        hearingPairs += p.hears;
+        static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*p.rawA))->pairKeys.push_back(p.key);
+        static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*p.rawB))->pairKeys.push_back(p.key);
     }
-    for (uint32_t i = 0; i < pairs.size(); ++i) {
-        static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*pairs[i].rawA))->pairIndices.push_back(i);
-        static_cast<ColliderSlot*>(PhysicsWorldAccess::Slot(*pairs[i].rawB))->pairIndices.push_back(i);
+}
+
+namespace {
+// The colliders a Bullet object stands for: its own collider, or a body's compound children.
+template <class F>
+void ForCollidersOf(const ObjectInfo* info, F&& f) {
+    if (info->collider) {
+        f(*info->collider);
+    } else if (info->body) {
+        for (ColliderSlot* c : info->body->children) f(*c);
     }
+}
+
+const btCollisionObject* BulletObjectOf(const ColliderSlot& s) {
+    if (s.own) return s.own.get();
+    if (s.body && s.childIndex >= 0 && s.body->body) return s.body->body.get();
+    return nullptr;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::MarkStale(const btCollisionObject* a, const btCollisionObject* b) {
+    const ObjectInfo* ia = InfoOf(a);
+    const ObjectInfo* ib = InfoOf(b);
+    if (!ia || !ib || pairs.empty()) return;
+    size_t na = 0, nb = 0;
+    ForCollidersOf(ia, [&na](const ColliderSlot& c) { na += c.pairKeys.size(); });
+    ForCollidersOf(ib, [&nb](const ColliderSlot& c) { nb += c.pairKeys.size(); });
+    if (nb < na) {
+        std::swap(ia, ib);
+        std::swap(a, b);
+    }
+    ForCollidersOf(ia, [&](const ColliderSlot& c) {
+        for (uint64_t key : c.pairKeys) {
+            const size_t i = FindPair(key);
+            if (i == pairs.size()) continue;
+            Pair& p = pairs[i];
+            if (p.ended || p.stale) continue;
+            Collider* other = p.rawA == c.collider ? p.rawB : p.rawA;
+            const auto* slot = static_cast<const ColliderSlot*>(PhysicsWorldAccess::Slot(*other));
+            if (!slot || BulletObjectOf(*slot) != b) continue;
+            p.stale = true;
+            stalePairs.push_back(static_cast<uint32_t>(i));
+        }
+    });
+}
+
+bool PhysicsWorld::Impl::PairHears(const Pair& p) {
+    return HearsStay(*p.rawA, p.trigger) || HearsStay(*p.rawB, p.trigger);
 }
 
 void PhysicsWorld::Impl::Deliver(Collider* self, Collider* other, int kind, bool trigger,
@@ -1426,7 +1566,9 @@ bool PhysicsWorld::Impl::HearsStay(Collider& c, bool trigger) {
         uint8_t heard = 0;
         auto look = [&heard](const SceneObject& o) {
             for (size_t i = 0; i < o.ComponentCount(); ++i) {
+                // A disabled component hears nothing (enabling it moves the version on).
                 const Component* component = o.ComponentAt(i);
+                if (!component->IsActiveAndEnabled()) continue;
                 if (component->UsesCallback(Component::kTriggerStay)) heard |= Component::kTriggerStay;
                 if (component->UsesCallback(Component::kCollisionStay)) heard |= Component::kCollisionStay;
             }
@@ -1445,9 +1587,14 @@ void PhysicsWorld::Impl::ForgetStay(Collider& c) {
 }
 
 void PhysicsWorld::Impl::FlushExits() {
-    // Pairs whose side is being destroyed or was switched off end now, while both still exist.
-    EndPairsWhere(
-        [](const Pair& p) { return !p.rawA->IsActiveAndEnabled() || !p.rawB->IsActiveAndEnabled(); });
+    // Pairs whose side is being destroyed end now, while both still exist (a side switched off
+    // ended its pairs as it left). Only a destroy since the last look can have made one.
+    const uint64_t destroys = owner.GetWorld().DestroyVersion();
+    if (destroys != flushedDestroys) {
+        flushedDestroys = destroys;
+        EndPairsWhere(
+            [](const Pair& p) { return !p.rawA->IsActiveAndEnabled() || !p.rawB->IsActiveAndEnabled(); });
+    }
     if (pendingExits.empty()) return;
     // Listeners may end more pairs meanwhile: those wait for the next flush.
     std::vector<PendingExit>& exits = exitsToDeliver;

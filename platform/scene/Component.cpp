@@ -44,6 +44,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     RefreshRunnable();
+    if (enabled && owner_) owner_->GetWorld().NoteComponentEnabled();
     if (!owner_ || destroying_ || !IsAlive() || !awoken_) return;
     if (enabled) {
         if (owner_->ActiveInHierarchy() && !enabledCalled_) {

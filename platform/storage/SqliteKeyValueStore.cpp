@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/core/Check.h"
@@ -158,12 +160,26 @@ bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Switching to the write-ahead log needs the file to itself for a moment, and SQLite answers
+// "database is locked" at once, without waiting, when another process is opening or reading the
+// file just then: tried again every few milliseconds for up to the busy timeout.
+bool SwitchToWriteAheadLog(sqlite3* db, int busyTimeoutMs) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, busyTimeoutMs));
+    for (;;) {
+        const int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 // Creates the table and stamps the version, as one transaction (two processes opening a new file
 // at once both succeed: each statement is idempotent).
 bool PrepareFile(sqlite3* db, const SqliteStoreOptions& options, const Layout& layout) {
     // journal_mode answers with the mode in force; a file that cannot run a write-ahead log (an
     // in-memory database) keeps its own, which is just as atomic.
-    if (!Exec(db, "PRAGMA journal_mode = WAL")) return false;
+    if (!SwitchToWriteAheadLog(db, options.busyTimeoutMs)) return false;
     if (!Exec(db, options.syncEveryCommit ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL"))
         return false;
     if (layout.hasTable && layout.version == SqliteKeyValueStore::SCHEMA_VERSION) return true;

@@ -166,6 +166,7 @@ SceneObject* World::CreateObjectInScene(std::string name, Scene& scene) {
 }
 
 void World::MarkDestroying(SceneObject* o) {
+    ++destroyVersion_;
     ObjectLifecycle::MarkDestroying(*o);
     for (auto& c : ObjectLifecycle::Components(*o)) ComponentLifecycle::MarkOwnerGone(*c);
     for (Transform* child : o->GetTransform().Children()) MarkDestroying(&child->GetSceneObject());
@@ -182,6 +183,7 @@ void World::Destroy(Component* component) {
     SL_CHECK(component, "Destroy: no component given", nullptr);
     SL_CHECK(!component->IsDestroying() && component->GetSceneObject(),
              "Destroy: the component is already destroyed", component);
+    ++destroyVersion_;
     ComponentLifecycle::MarkDestroying(*component);
     destroyComponents_.push_back(component);
 }
@@ -195,6 +197,7 @@ void World::DestroyImmediate(SceneObject* object) {
 void World::DestroyImmediate(Component* component) {
     SL_CHECK(component && component->IsAlive() && component->GetSceneObject(),
              "DestroyImmediate: no live component given", nullptr);
+    ++destroyVersion_;
     ComponentLifecycle::MarkDestroying(*component);
     TeardownComponent(component);
 }
@@ -223,6 +226,7 @@ void World::TeardownComponent(Component* c) {
 
 bool World::EndComponent(Component* c) {
     if (!c->IsAlive()) return false;
+    ++destroyVersion_;
     ComponentLifecycle::MarkDestroying(*c);
     auto guard = [&](const char* what, auto&& call) {
         try {

@@ -129,10 +129,16 @@ public:
     /// it has moved on.
     uint64_t HierarchyVersion() const { return hierarchyVersion_; }
     void NoteHierarchyChange() { ++hierarchyVersion_; }
-    /// Counts components attached to objects in this World. Systems that cache which components of
-    /// an object answer a callback (physics and the stay callbacks) look again once it has moved on.
+    /// Counts components attached to objects in this World, and components enabled. Systems that
+    /// cache which enabled components of an object answer a callback (physics and the stay
+    /// callbacks) look again once it has moved on.
     uint64_t ComponentsVersion() const { return componentsVersion_; }
     void NoteComponentAdded() { ++componentsVersion_; }
+    void NoteComponentEnabled() { ++componentsVersion_; }
+    /// Counts objects and components marked for destruction in this World. Until its destroy
+    /// runs, a marked component reads as not active and enabled while still registered wherever
+    /// it was: systems look for such components only once this has moved on.
+    uint64_t DestroyVersion() const { return destroyVersion_; }
 
     // Frame.
     /// Runs one frame of `dt` real seconds (negative or NaN counts as 0).
@@ -224,6 +230,7 @@ private:
     std::mt19937 random_{0u};
     uint64_t hierarchyVersion_ = 0;
     uint64_t componentsVersion_ = 1;
+    uint64_t destroyVersion_ = 0;
 
     std::vector<Component*> startQueue_;
     std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/Check.h"
 #include "platform/world/World.h"
 #include "storyloom/characters/CharacterState.h"
 
@@ -17,6 +19,18 @@ constexpr float kTiny = std::numeric_limits<float>::min();
 
 float Clamp01(double v) {
     return static_cast<float>(std::clamp(v, 0.0, 1.0));
+}
+
+// Fades and transitions come from designers' data, often through formulas: one that is not a
+// finite number would never end (or never stop its entry), so it counts as 0, at once.
+float Seconds(float seconds) {
+    return std::isfinite(seconds) ? seconds : 0.0f;
+}
+
+// A weight beyond 0..1 only shows clamped, while an endless one would never fade out: weights
+// are kept in 0..1. One that is not a number is none (callers changing a weight ignore it).
+float EntryWeight(float weight) {
+    return std::isnan(weight) ? 0.0f : std::clamp(weight, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -42,6 +56,8 @@ Engine::Result<void> CharacterAnimation::Setup(Engine::Animator* animator,
     Destroy();
     Engine::World* world = Engine::World::Current();
     if (!world) return Engine::Fail(ERR_NORTC);
+    // A model plays one graph: whatever drove it before goes, rather than running on unseen.
+    if (Engine::PlayGraph* previous = animator->DrivingGraph()) previous->Destroy();
     Engine::PlayGraph& graph = Engine::AnimationSystem::Of(*world).CreateGraph(GRAPH_NAME);
     graph_ = Engine::Ref<Engine::PlayGraph>(&graph);
     animator_ = Engine::Ref<Engine::Animator>(animator);
@@ -124,7 +140,11 @@ void CharacterAnimation::FreeRetired() {
 
 void CharacterAnimation::Update() {
     FreeRetired();
-    if (!graph_.Get()) return;
+    if (!graph_.Get()) {
+        // The graph went from under us (another one took the model): what played on it is gone.
+        if (!states_.empty() || !gestures_.empty()) Destroy();
+        return;
+    }
     const float dt = Engine::World::Current() ? Engine::World::Current()->GetTime().DeltaTime() : 0.0f;
     bool changed = false;
     for (size_t i = states_.size(); i-- > 0;) {
@@ -148,10 +168,10 @@ std::unique_ptr<T> CharacterAnimation::Make(std::shared_ptr<Engine::AvatarMask> 
     auto entry = std::make_unique<T>();
     entry->owner_ = this;
     entry->avatarMask = std::move(mask);
-    entry->fadeIn = fadeIn;
-    entry->fadeOut = fadeOut;
+    entry->fadeIn = Seconds(fadeIn);
+    entry->fadeOut = Seconds(fadeOut);
     entry->speed = speed;
-    entry->weight = weight;
+    entry->weight = EntryWeight(weight);
     entry->mixer = graph_->CreateLayerMixer(2);
     graph_->SetLayerMask(entry->mixer, 1, entry->avatarMask);
     return entry;
@@ -190,7 +210,7 @@ void CharacterAnimation::CrossFadeGesture(std::shared_ptr<Engine::AnimationClip>
                                           std::shared_ptr<Engine::AvatarMask> mask, float fadeIn,
                                           float fadeOut, float speed) {
     if (!graph_.Get() || !clip) return;
-    if (!gestures_.empty()) gestures_.back()->StretchDuration(fadeIn);
+    if (!gestures_.empty()) gestures_.back()->StretchDuration(Seconds(fadeIn));
     auto gesture = Make<AnimGestureClip>(std::move(mask), fadeIn, fadeOut, speed, 1);
     gesture->player = graph_->CreateClipPlayer(std::move(clip));
     AddGesture(std::move(gesture));
@@ -201,7 +221,7 @@ void CharacterAnimation::CrossFadeGesture(std::shared_ptr<Engine::AnimatorContro
                                           float fadeOut, float speed,
                                           const std::vector<Parameter>& parameters) {
     if (!graph_.Get() || !controller) return;
-    if (!gestures_.empty()) gestures_.back()->StretchDuration(fadeIn);
+    if (!gestures_.empty()) gestures_.back()->StretchDuration(Seconds(fadeIn));
     auto gesture = Make<AnimGestureRTC>(std::move(mask), fadeIn, fadeOut, speed, 1);
     gesture->player = graph_->CreateControllerPlayer(std::move(controller));
     StartController(gesture->player, parameters);
@@ -209,7 +229,7 @@ void CharacterAnimation::CrossFadeGesture(std::shared_ptr<Engine::AnimatorContro
 }
 
 void CharacterAnimation::StopGesture(float fadeOut) {
-    for (const auto& g : gestures_) g->Stop(fadeOut);
+    for (const auto& g : gestures_) g->Stop(Seconds(fadeOut));
 }
 
 bool CharacterAnimation::AnimGesture::Update() {
@@ -269,8 +289,8 @@ void CharacterAnimation::InsertState(std::unique_ptr<AnimState> state, int layer
     (void)graph_->Connect(state->player, state->mixer, 1, 0.0f);
     const Surrounding around = GetSurroundingStates(layer);
     if (around.previous && around.previous->layer == layer) {
-        around.previous->OnExit();
-        around.previous->StretchDuration(time);
+        around.previous->Exit();
+        around.previous->StretchDuration(Seconds(time));
     }
     states_.insert(states_.begin() + static_cast<std::ptrdiff_t>(around.index), std::move(state));
     Rewire();
@@ -281,7 +301,11 @@ void CharacterAnimation::SetState(std::shared_ptr<CharacterState> characterState
                                   float speed, Layer layer, const std::vector<Parameter>& parameters) {
     if (!graph_.Get() || !characterState) return;
     std::shared_ptr<Engine::AnimatorController> controller = characterState->GetRuntimeAnimatorController();
-    if (!controller) return;
+    SL_CHECK(controller,
+             std::string("SetState: the character state has no controller for its type ") +
+                 CharacterState::TypeName(characterState->type) + " (" +
+                 CharacterState::ControllerField(characterState->type) + "); no state is set",
+             characterState.get());
     const double start = BaseTime();
     auto state = Make<AnimStateCharacter>(std::move(mask), time, time, speed, weight);
     state->character = this;
@@ -290,10 +314,7 @@ void CharacterAnimation::SetState(std::shared_ptr<CharacterState> characterState
     graph_->SetTime(state->player, start);
     StartController(state->player, parameters);
     InsertState(std::move(state), static_cast<int>(layer), time);
-    if (characterState->enterClip)
-        PlayGesture(characterState->enterClip, characterState->enterAvatarMask,
-                    CharacterState::GESTURE_FADE_IN, CharacterState::GESTURE_FADE_OUT,
-                    CharacterState::GESTURE_SPEED);
+    characterState->StartState(*this);
 }
 
 void CharacterAnimation::SetState(std::shared_ptr<Engine::AnimatorController> controller,
@@ -322,14 +343,15 @@ void CharacterAnimation::SetState(std::shared_ptr<Engine::AnimationClip> clip,
 void CharacterAnimation::ResetState(float time, Layer layer) {
     for (const auto& s : states_) {
         if (s->layer != static_cast<int>(layer) || s->isDisposing) continue;
-        s->OnExit();
-        s->Stop(time);
+        s->Exit();
+        s->Stop(Seconds(time));
     }
 }
 
 void CharacterAnimation::ChangeStateWeight(Layer layer, float weight) {
+    if (std::isnan(weight)) return;
     for (const auto& s : states_)
-        if (s->layer == static_cast<int>(layer) && !s->isDisposing) s->weight = weight;
+        if (s->layer == static_cast<int>(layer) && !s->isDisposing) s->weight = EntryWeight(weight);
 }
 
 std::shared_ptr<CharacterState> CharacterAnimation::GetState(Layer layer) const {
@@ -361,6 +383,12 @@ void CharacterAnimation::AnimState::Stop(float fade) {
     fadeOut = fade;
     isDisposing = true;
     weight = 0;
+}
+
+void CharacterAnimation::AnimState::Exit() {
+    if (exited_) return;
+    exited_ = true;
+    OnExit();
 }
 
 void CharacterAnimation::AnimState::StretchDuration(float transition) {

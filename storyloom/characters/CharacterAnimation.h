@@ -96,14 +96,23 @@ public:
         void Stop(float fadeOut);
         /// Ends `transition` seconds from now, at speed 1.
         void StretchDuration(float transition);
-        /// Called when the state is reset or replaced: a character state plays its exit clip.
+        /// Leaves the state once, when it is reset or replaced: `OnExit` runs the first time.
+        void Exit();
+
+    protected:
+        /// A character state plays its exit clip.
         virtual void OnExit() {}
+
+    private:
+        bool exited_ = false;
     };
     class AnimStateClip : public AnimState {};
     class AnimStateRTC : public AnimState {};
     class AnimStateCharacter : public AnimStateRTC {
     public:
         CharacterAnimation* character = nullptr;
+
+    protected:
         void OnExit() override;
     };
 

@@ -54,15 +54,28 @@ int CharacterAnimator::ParamId(Param p) {
 }
 
 float CharacterAnimator::AnimFloat::Get(float target, float smooth, float deltaTime) {
+    return Get(target, Engine::PrepareSmoothDamp(smooth, deltaTime));
+}
+
+float CharacterAnimator::AnimFloat::Get(float target, const Engine::SmoothDampStep& step) {
     if (!setup) {
         setup = true;
         value = target;
         velocity = 0;
     } else if (value != target || velocity != 0) {  // a settled follower stays put
-        value = Engine::SmoothDamp(value, target, velocity, smooth, deltaTime);
+        value = Engine::SmoothDamp(value, target, velocity, step);
     }
     if (value > -FLOAT_ERROR_MARGIN && value < FLOAT_ERROR_MARGIN) value = 0;
     return value;
+}
+
+void CharacterAnimator::PrepareSteps(float dt) {
+    if (dt == stepsDt_) return;
+    stepsDt_ = dt;
+    steps_[SmoothQuick] = Engine::PrepareSmoothDamp(0.1f, dt);
+    steps_[SmoothSlow] = Engine::PrepareSmoothDamp(0.2f, dt);
+    steps_[SmoothDash] = Engine::PrepareSmoothDamp(0.05f, dt);
+    steps_[SmoothLand] = Engine::PrepareSmoothDamp(2.0f, dt);
 }
 
 float CharacterAnimator::Now() const {
@@ -185,30 +198,32 @@ void CharacterAnimator::Update() {
 
     const float runSpeed = c.characterLocomotion.runSpeed;
     if (runSpeed != 0) v /= runSpeed;
-    auto follow = [&](Param p, float target, float smooth) {
-        return paramValues[static_cast<size_t>(p)].Get(target, smooth, dt);
+    PrepareSteps(dt);
+    auto follow = [&](Param p, float target, Smooth smooth) {
+        return paramValues[static_cast<size_t>(p)].Get(target, steps_[smooth]);
     };
     const float values[] = {
-        follow(MoveForward, v.z, 0.1f),
-        follow(MoveSides, v.x, 0.2f),
-        follow(TurnSpeed, state.pivotSpeed, 0.1f),
-        follow(Movement, glm::length(glm::vec3(v.x, 0, v.z)), 0.1f),
-        follow(IsGrounded, state.isGrounded, 0.1f),
-        follow(IsSliding, state.isSliding, 0.1f),
-        follow(IsDashing, state.isDashing, 0.05f),
-        follow(VerticalSpeed, state.verticalSpeed, 0.2f),
+        follow(MoveForward, v.z, SmoothQuick),
+        follow(MoveSides, v.x, SmoothSlow),
+        follow(TurnSpeed, state.pivotSpeed, SmoothQuick),
+        follow(Movement, glm::length(glm::vec3(v.x, 0, v.z)), SmoothQuick),
+        follow(IsGrounded, state.isGrounded, SmoothQuick),
+        follow(IsSliding, state.isSliding, SmoothQuick),
+        follow(IsDashing, state.isDashing, SmoothDash),
+        follow(VerticalSpeed, state.verticalSpeed, SmoothSlow),
     };
     for (int p = MoveForward; p <= VerticalSpeed; ++p)
         model->SetFloat(ParamId(static_cast<Param>(p)), values[p]);
     model->SetFloat(kTimeScale, timeScale * timeScaleCoefficient);
-    model->SetFloat(ParamId(LandForce), follow(LandForce, 0, 2.0f));
+    model->SetFloat(ParamId(LandForce), follow(LandForce, 0, SmoothLand));
 
     glm::vec3 n(0, 1, 0);
     if (std::fabs(state.isGrounded - 1.0f) < FLOAT_ERROR_MARGIN)
         n = c.GetTransform().InverseTransformDirection(state.normal);
-    model->SetFloat(ParamId(NormalX), follow(NormalX, n.x, NORMAL_SMOOTH));
-    model->SetFloat(ParamId(NormalY), follow(NormalY, n.y, NORMAL_SMOOTH));
-    model->SetFloat(ParamId(NormalZ), follow(NormalZ, n.z, NORMAL_SMOOTH));
+    static_assert(NORMAL_SMOOTH == 0.1f, "the normal follows at the quick smooth time");
+    model->SetFloat(ParamId(NormalX), follow(NormalX, n.x, SmoothQuick));
+    model->SetFloat(ParamId(NormalY), follow(NormalY, n.y, SmoothQuick));
+    model->SetFloat(ParamId(NormalZ), follow(NormalZ, n.z, SmoothQuick));
 }
 
 void CharacterAnimator::LateUpdate() {

@@ -27,6 +27,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Ref.h"
+#include "platform/math/Smoothing.h"
 #include "platform/scene/Component.h"
 #include "storyloom/characters/CharacterAnimation.h"
 #include "storyloom/characters/CharacterAnimatorRotation.h"
@@ -62,6 +63,7 @@ public:
         float velocity = 0;
         /// On first use the target itself; then critically damped smoothing towards it.
         float Get(float target, float smooth, float deltaTime);
+        float Get(float target, const Engine::SmoothDampStep& step);
         void Set(float v) { value = v; }
     };
 
@@ -172,6 +174,13 @@ private:
     bool Ready(const Character* c, const Engine::Animator* model);
     void EnsureCompanions();
     float Now() const;
+
+    /// The smoothing steps of this frame's time, one per smooth time the parameters use,
+    /// prepared again only when the frame time changes.
+    enum Smooth { SmoothQuick, SmoothSlow, SmoothDash, SmoothLand, SMOOTH_COUNT };
+    void PrepareSteps(float dt);
+    std::array<Engine::SmoothDampStep, SMOOTH_COUNT> steps_{};
+    float stepsDt_ = -1.0f;
 
     uint64_t landToken_ = 0;
     glm::quat modelRotation_{2, 0, 0, 0};  ///< what the model was turned to last (none yet)

@@ -1,5 +1,7 @@
 #include "storyloom/characters/CharacterAnimatorEvents.h"
 
+#include <algorithm>
+
 #include "platform/animation/AnimationClip.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/routines/Routine.h"
@@ -13,13 +15,19 @@ namespace {
 
 using Constraint = CharacterLocomotion::ANIM_CONSTRAINT;
 
-// Holds the constraint for `seconds` of game time, then lets go. The character is held weakly:
-// one destroyed meanwhile ends the hold.
-Engine::Routine Hold(Engine::Ref<Character> character, Constraint constraint, float seconds) {
-    if (Character* c = character.Get()) c->characterLocomotion.SetAnimatorConstraint(constraint);
+// Holds the constraint for `seconds` of game time, then lets go, unless a later span of the
+// same model still holds: overlapping spans hold through all of them. The character and the
+// events component are held weakly: a character destroyed meanwhile ends the hold, and one whose
+// model (with its events component) was replaced meanwhile is let go at this span's end.
+Engine::Routine Hold(Engine::Ref<Character> character, Engine::Ref<CharacterAnimatorEvents> events,
+                     Constraint constraint, float seconds) {
     const Engine::World* world = Engine::World::Current();
     const float start = world ? world->GetTime().GameTime() : 0.0f;
+    const float end = start + seconds;
+    if (CharacterAnimatorEvents* e = events.Get()) e->holdUntil = std::max(e->holdUntil, end);
+    if (Character* c = character.Get()) c->characterLocomotion.SetAnimatorConstraint(constraint);
     while (character.Get() && world && world->GetTime().GameTime() - start < seconds) co_yield nullptr;
+    if (const CharacterAnimatorEvents* e = events.Get(); e && e->holdUntil > end) co_return;
     if (Character* c = character.Get()) c->characterLocomotion.SetAnimatorConstraint(Constraint::NONE);
 }
 
@@ -32,11 +40,13 @@ bool Heard() {
 }  // namespace
 
 void CharacterAnimatorEvents::Event_KeepPosition(const Engine::Value& timeout) {
-    Core::RoutinesManager::Run(Hold(character, Constraint::KEEP_POSITION, timeout.AsNumber()));
+    Core::RoutinesManager::Run(Hold(character, Engine::Ref<CharacterAnimatorEvents>(this),
+                                    Constraint::KEEP_POSITION, timeout.AsNumber()));
 }
 
 void CharacterAnimatorEvents::Event_KeepMovement(const Engine::Value& timeout) {
-    Core::RoutinesManager::Run(Hold(character, Constraint::KEEP_MOVEMENT, timeout.AsNumber()));
+    Core::RoutinesManager::Run(Hold(character, Engine::Ref<CharacterAnimatorEvents>(this),
+                                    Constraint::KEEP_MOVEMENT, timeout.AsNumber()));
 }
 
 void CharacterAnimatorEvents::Event_BothSteps() {
@@ -55,6 +65,7 @@ const Engine::TypeRegistrar<CharacterAnimatorEvents, Engine::Component> kEvents(
         t.Summary(
             "Hears a character's animation events: footsteps, and spans that hold its position or movement.");
         t.Field("character", &CharacterAnimatorEvents::character);
+        t.State("holdUntil", &CharacterAnimatorEvents::holdUntil);
         t.Message("Event_KeepPosition", &CharacterAnimatorEvents::Event_KeepPosition);
         t.Message("Event_KeepMovement", &CharacterAnimatorEvents::Event_KeepMovement);
         t.Message("Event_BothSteps", &CharacterAnimatorEvents::Event_BothSteps);

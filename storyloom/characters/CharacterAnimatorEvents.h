@@ -6,6 +6,7 @@
 /// Events by name: "Event_KeepPosition" and "Event_KeepMovement" (float: seconds),
 /// "Event_BothSteps", "Event_LeftStep", "Event_RightStep". A step counts only from a clip
 /// blended in at weight 0.4 or more, so steps of a walk fading out under a run are not heard.
+/// Hold spans that overlap hold the character until the last of them ends.
 
 #include "platform/core/Ref.h"
 #include "platform/core/Value.h"
@@ -20,6 +21,8 @@ public:
     static constexpr float MIN_STEP_WEIGHT = 0.4f;
 
     Engine::Ref<Character> character;
+    /// Game time at which the last of the running hold spans ends (run-time).
+    float holdUntil = 0;
 
     void Event_KeepPosition(const Engine::Value& timeout);
     void Event_KeepMovement(const Engine::Value& timeout);

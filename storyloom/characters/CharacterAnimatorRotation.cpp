@@ -1,6 +1,7 @@
 #include "storyloom/characters/CharacterAnimatorRotation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/math/Angles.h"
 #include "platform/math/Rotation.h"
@@ -8,6 +9,8 @@
 namespace Storyloom::Characters {
 
 void CharacterAnimatorRotation::AnimFloat::SetTarget(float degrees, float now) {
+    // An angle that is not a number would turn the model into one: the last good target stays.
+    if (!std::isfinite(degrees)) return;
     target = degrees;
     time = now;
 }
@@ -26,6 +29,8 @@ void CharacterAnimatorRotation::Update(float now) {
 }
 
 void CharacterAnimatorRotation::SetQuaternion(const glm::quat& rotation, float now) {
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(rotation[i])) return;
     const glm::vec3 e = Engine::EulerAngles(rotation);
     SetPitch(e.x, now);
     SetYaw(e.y, now);

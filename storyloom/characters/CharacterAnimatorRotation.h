@@ -17,6 +17,7 @@ public:
         float target = 0;
         float value = 0;
         float time = -100;  ///< when `target` was set (game time)
+        /// An angle that is not a finite number is ignored.
         void SetTarget(float degrees, float now);
         float Update(float now);
     };
@@ -28,7 +29,7 @@ public:
     void SetPitch(float degrees, float now) { x.SetTarget(degrees, now); }
     void SetYaw(float degrees, float now) { y.SetTarget(degrees, now); }
     void SetRoll(float degrees, float now) { z.SetTarget(degrees, now); }
-    /// Targets from a rotation's Euler angles.
+    /// Targets from a rotation's Euler angles; a rotation that is not finite is ignored.
     void SetQuaternion(const glm::quat& rotation, float now);
     glm::quat GetCurrentRotation() const;
     glm::quat GetTargetRotation() const;

@@ -48,6 +48,9 @@ Engine::SceneObject* CharacterAttachments::Place(Engine::HumanBodyBones bone, En
                                                  Space space) {
     Engine::Transform* boneTransform = BoneOrSay(bone);
     if (!boneTransform) return nullptr;
+    // An object held elsewhere moves: it leaves its old bone first, so that clearing that bone
+    // (or carrying the props to a new model) does not reach it there.
+    if (const auto from = Forget(instance)) onDetach.Invoke(EventData{instance, *from, false});
     Engine::Transform& t = instance->GetTransform();
     t.SetParent(boneTransform, true);
     if (space == Space::World) {
@@ -88,8 +91,7 @@ std::vector<Engine::SceneObject*> CharacterAttachments::DetachOrDestroy(Engine::
     return out;
 }
 
-bool CharacterAttachments::DetachOrDestroy(Engine::SceneObject* instance, bool destroy) {
-    if (!instance) return false;
+std::optional<Engine::HumanBodyBones> CharacterAttachments::Forget(const Engine::SceneObject* instance) {
     for (auto it = attachments_.begin(); it != attachments_.end(); ++it) {
         auto& list = it->second;
         for (size_t i = 0; i < list.size(); ++i) {
@@ -97,11 +99,18 @@ bool CharacterAttachments::DetachOrDestroy(Engine::SceneObject* instance, bool d
             const Engine::HumanBodyBones bone = it->first;
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             if (list.empty()) attachments_.erase(it);
-            LetGo(instance, bone, destroy);
-            return true;
+            return bone;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool CharacterAttachments::DetachOrDestroy(Engine::SceneObject* instance, bool destroy) {
+    if (!instance) return false;
+    const auto bone = Forget(instance);
+    if (!bone) return false;
+    LetGo(instance, *bone, destroy);
+    return true;
 }
 
 std::vector<Engine::SceneObject*> CharacterAttachments::Detach(Engine::HumanBodyBones bone) {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -55,7 +56,7 @@ public:
     /// `Space::Self`: pose under the bone). Null (logged) without the bone.
     Engine::SceneObject* Attach(Engine::HumanBodyBones bone, const std::shared_ptr<Engine::Template>& source,
                                 const glm::vec3& position, const glm::quat& rotation, Space space);
-    /// Attaches `object` itself.
+    /// Attaches `object` itself; one held on another bone moves (its old bone hears it leave).
     Engine::SceneObject* Attach(Engine::HumanBodyBones bone, Engine::SceneObject* object,
                                 const glm::vec3& position, const glm::quat& rotation, Space space);
     /// Unparents everything on `bone` (world pose kept); the objects it let go.
@@ -75,6 +76,8 @@ private:
     std::vector<Engine::SceneObject*> DetachOrDestroy(Engine::HumanBodyBones bone, bool destroy);
     bool DetachOrDestroy(Engine::SceneObject* instance, bool destroy);
     void LetGo(Engine::SceneObject* instance, Engine::HumanBodyBones bone, bool destroy);
+    /// Drops the record of `instance`; the bone it was on, if any.
+    std::optional<Engine::HumanBodyBones> Forget(const Engine::SceneObject* instance);
 
     std::map<Engine::HumanBodyBones, std::vector<Attachment>> attachments_;
 };

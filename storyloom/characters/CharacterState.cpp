@@ -1,5 +1,7 @@
 #include "storyloom/characters/CharacterState.h"
 
+#include <iterator>
+
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/AvatarMask.h"
 #include "storyloom/characters/CharacterAnimation.h"
@@ -16,6 +18,26 @@ std::shared_ptr<Engine::AnimatorController> CharacterState::GetRuntimeAnimatorCo
             return rtcOther;
     }
     return nullptr;
+}
+
+namespace {
+struct TypeNames {
+    const char* type;
+    const char* controllerField;
+};
+constexpr TypeNames kTypeNames[] = {
+    {"Simple", "rtcSimple"}, {"Locomotion", "rtcLocomotion"}, {"Other", "rtcOther"}};
+const TypeNames& NamesOf(CharacterState::StateType type) {
+    const auto i = static_cast<size_t>(type);
+    return i < std::size(kTypeNames) ? kTypeNames[i] : kTypeNames[0];
+}
+}  // namespace
+
+const char* CharacterState::TypeName(StateType type) {
+    return NamesOf(type).type;
+}
+const char* CharacterState::ControllerField(StateType type) {
+    return NamesOf(type).controllerField;
 }
 
 void CharacterState::StartState(CharacterAnimation& animation) const {

@@ -32,6 +32,9 @@ public:
 
     /// The controller of this state's type.
     std::shared_ptr<Engine::AnimatorController> GetRuntimeAnimatorController() const;
+    /// "Simple", "Locomotion" or "Other"; and the field holding that type's controller.
+    static const char* TypeName(StateType type);
+    static const char* ControllerField(StateType type);
     /// Plays the enter clip (masked) as a gesture on `animation`, when there is one.
     void StartState(CharacterAnimation& animation) const;
     /// Plays the exit clip (masked) as a gesture on `animation`, when there is one.

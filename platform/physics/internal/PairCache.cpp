@@ -40,11 +40,15 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* 
     if (getNumOverlappingPairs() != before) {
         --CountOf(a);
         --CountOf(b);
+        if (hook_)
+            hook_(hookContext_, static_cast<const btCollisionObject*>(a->m_clientObject),
+                  static_cast<const btCollisionObject*>(b->m_clientObject));
     }
     return info;
 }
 
 void PairCache::RemoveAllPairs(btDispatcher* dispatcher) {
+    hook_ = nullptr;
     struct All final : btOverlapCallback {
         bool processOverlap(btBroadphasePair&) override { return true; }
     } all;

@@ -27,6 +27,14 @@ public:
     /// Pairs that `proxy` is in.
     int PairCount(const btBroadphaseProxy* proxy) const;
 
+    /// Told of every pair taken out (the broadphase parting them, an object leaving the world)
+    /// while both objects still exist; none while the cache is emptied whole.
+    using RemovedHook = void (*)(void* context, const btCollisionObject* a, const btCollisionObject* b);
+    void SetRemovedHook(RemovedHook hook, void* context) {
+        hook_ = hook;
+        hookContext_ = context;
+    }
+
 private:
     int& CountOf(const btBroadphaseProxy* proxy);
     /// Fills `partners_` with the proxies paired with `proxy`, found among the proxies near its
@@ -35,6 +43,8 @@ private:
     bool FindPartners(const btBroadphaseProxy* proxy);
 
     const btDbvtBroadphase* broadphase_ = nullptr;
+    RemovedHook hook_ = nullptr;
+    void* hookContext_ = nullptr;
     std::vector<int> counts_;  ///< pairs of each proxy, by its unique id
     std::vector<btBroadphaseProxy*> partners_;
     btNodeStack stack_;

@@ -75,7 +75,9 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> own;  ///< when not a child of a body's compound
     int pendingAdd = -1;                     ///< index of `own` in `Impl::pendingAdds`, or -1
     size_t index = 0;                        ///< in `Impl::colliders`
-    std::vector<uint32_t> pairIndices;       ///< its entries in `Impl::pairs`, as of the last step
+    /// The keys of its pairs in `Impl::pairs` (in no order): a pair's key goes in when the pair
+    /// begins and out when it ends, so a resting pair costs nothing here from step to step.
+    std::vector<uint64_t> pairKeys;
     ObjectInfo info;
     BodySlot* body = nullptr;  ///< the body whose group it is in: a compound child, or riding on it
     int childIndex = -1;       ///< index in the body's compound, -1 when not a child of it
@@ -162,10 +164,17 @@ struct SweepHit {
 /// looked at again finds its contacts afresh (cached points of a volume would drift with the
 /// objects and outlive the overlap). Thousands of rooms standing on one floor then cost a look
 /// at two numbers per pair and step.
+///
+/// The pairs whose contacts were found in a step (every solid pair, and the volume pairs looked
+/// at again) are listed with their manifolds: the touches after the step are read from those
+/// alone, and the other pairs keep what they touched.
 class VolumeDispatcher final : public btCollisionDispatcher {
 public:
     explicit VolumeDispatcher(btCollisionConfiguration* configuration);
     btManifoldArray manifolds;  ///< reused by the near callback
+    /// Manifolds of the pairs looked at in this step, and those pairs' two objects.
+    btManifoldArray awakeManifolds;
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> awakeSources;
 };
 
 struct PhysicsWorld::Impl {
@@ -229,8 +238,28 @@ struct PhysicsWorld::Impl {
         Collider* rawB = nullptr;
         bool trigger = false;
         bool ended = false;  ///< its exit is queued: it counts as gone until the next step
+        /// Its two objects were looked at again (or parted, or one was remade) since the last
+        /// step: the pair holds on only if the next collection finds it among the new touches.
+        bool stale = false;
+        /// A component of either side may answer its stays (an over-estimate: checked again
+        /// before each delivery). Resting pairs are visited only while some pair hears.
+        bool hears = false;
     };
     std::vector<Pair> pairs;
+    /// Index of the pair with `key` in `pairs`, or `pairs.size()`.
+    size_t FindPair(uint64_t key) const;
+    /// Marks stale the pairs between the colliders of the Bullet objects `a` and `b`, looked for
+    /// from the side with fewer pairs (a volume's, not the floor's under it).
+    void MarkStale(const btCollisionObject* a, const btCollisionObject* b);
+    /// Pairs marked stale since the last collection (indices in `pairs`).
+    std::vector<uint32_t> stalePairs;
+    size_t endedPairs = 0;      ///< pairs with `ended` set
+    size_t hearingPairs = 0;    ///< pairs with `hears` set
+    uint64_t hearsVersion = 0;  ///< the World's components version `hears` was worked out at
+    /// The World's destroy version at the last look for pairs whose side is being destroyed.
+    uint64_t flushedDestroys = ~0ull;
+    /// Whether a stay of pair `p` may reach a component of either side.
+    bool PairHears(const Pair& p);
     /// Queues the exit of `pair` (holding both sides alive) and marks it ended.
     void EndPair(Pair& pair);
     // Pairs that ended because a side left the world; delivered at the next flush.
@@ -258,6 +287,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairEvent> touching;          ///< pairs touching after this step
     std::vector<PairEvent> events;
     std::vector<Pair> nextPairs;
+    std::vector<Pair> newPairs;  ///< pairs beginning in this step, by key
     std::vector<PendingExit> exitsToDeliver;
     std::vector<BodySlot*> bodiesBelow;
     std::vector<std::pair<int, size_t>> belowOrder;      ///< (depth, index in bodiesBelow)
@@ -342,8 +372,9 @@ struct PhysicsWorld::Impl {
     void DeliverTo(SceneObject& o, Collider& other, int kind, bool trigger,
                    const struct Collision& collision);
     /// Whether a stay of `c` (a trigger stay or a collision stay) reaches any component: most
-    /// resting pairs have no listener, and the answer is kept until a component is attached or a
-    /// stay has been delivered (whose base versions may have cleared their bits).
+    /// resting pairs have no listener, and the answer is kept until a component is attached or
+    /// enabled or a stay has been delivered (whose base versions may have cleared their bits).
+    /// Disabled components do not count: they are not called.
     bool HearsStay(Collider& c, bool trigger);
     /// Forgets what `HearsStay` found for `c`.
     static void ForgetStay(Collider& c);

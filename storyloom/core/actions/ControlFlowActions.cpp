@@ -1,8 +1,12 @@
 #include "storyloom/core/actions/ControlFlowActions.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Check.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -33,10 +37,39 @@ Engine::Keep<Engine::Component> KeepInMemory(Engine::Component* component) {
     return object ? object->KeepAlive(component) : nullptr;
 }
 
+constexpr const char* kWaitsInACircle =
+    "It waits for a list that waits, directly or through other lists, for its own list to finish: none of "
+    "them could ever finish; it goes on without waiting: ";
+/// Lists followed at most when looking for a circle of waits.
+constexpr int kMaxWaitChain = 256;
+
+const IActionsList* WaitedOn(const IAction* action) {
+    if (auto* run = dynamic_cast<const ActionActions*>(action)) return run->WaitingOn();
+    if (auto* ask = dynamic_cast<const ActionConditions*>(action)) return ask->WaitingOn();
+    return nullptr;
+}
+
+/// True when `list`, or a list it waits for now (and so on), waits for the list whose entries are
+/// `runningIn`: a wait on `list` would then close a circle that nothing can break.
+bool WaitsBack(const IActionsList& list, const ActionArray& runningIn) {
+    std::vector<const IActionsList*> seen{&list};
+    for (size_t i = 0; i < seen.size() && i < kMaxWaitChain; ++i) {
+        for (const auto& entry : seen[i]->actions) {
+            const IActionsList* next = WaitedOn(entry.Get());
+            if (!next) continue;
+            if (&next->actions == &runningIn) return true;
+            if (std::find(seen.begin(), seen.end(), next) == seen.end()) seen.push_back(next);
+        }
+    }
+    return false;
+}
+
 /// True when `waiter`, run by the list whose entries are `runningIn`, would wait on that same
-/// list: it runs until the waiter ends, so the wait would never end. Warns naming both.
+/// list, or on one that waits back for it: they run until the waiter ends, so the wait would never
+/// end. Warns naming both.
 bool WaitsOnItsOwnList(const IAction& waiter, const ActionArray& runningIn, const IActionsList& list) {
     SL_CHECK_V(&list.actions != &runningIn, true, std::string(kWaitsOnItsOwnList) + list.LogName(), &waiter);
+    SL_CHECK_V(!WaitsBack(list, runningIn), true, std::string(kWaitsInACircle) + list.LogName(), &waiter);
     return false;
 }
 
@@ -66,10 +99,12 @@ Engine::Routine ActionActions::Execute(Engine::SceneObject* target, const Action
         // Already running: no second run. Waiting waits for that one to end; a stop of this
         // list stops it, as it would stop a list this action had started.
         if (waitToFinish) {
+            waitingOn_ = Engine::Ref<IActionsList>(list);
             co_yield Engine::Wait::Until([this, list] {
                 if (forceStop) list->Stop();
                 return forceStop || !list->isExecuting;
             });
+            waitingOn_.Reset();
         }
         co_yield 0;
         co_return;
@@ -78,6 +113,8 @@ Engine::Routine ActionActions::Execute(Engine::SceneObject* target, const Action
     // long the nested run outlives this routine, and whatever became of the action meanwhile.
     actionsComplete = false;
     auto complete = std::make_shared<bool>(false);
+    // Known as waited for before the list starts: its first actions may already look.
+    if (waitToFinish) waitingOn_ = Engine::Ref<IActionsList>(list);
     // Straight to the list: no gate, no blocking rule, no onExecute or onFinish.
     list->Execute(target, [complete] { *complete = true; }, {});
     if (waitToFinish) {
@@ -92,6 +129,7 @@ Engine::Routine ActionActions::Execute(Engine::SceneObject* target, const Action
             }
             return *done;
         });
+        waitingOn_.Reset();
     }
     actionsComplete = *complete;
     co_yield 0;
@@ -133,43 +171,114 @@ void ActionConditions::Stop() {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-bool IsList(const Actions* actions, const IActionsList& list) {
-    return actions && actions->actionsList.Get() == &list;
-}
-
-/// True when one of the lists `conditions` can choose is `list`.
-bool CanChoose(const Conditions* conditions, const IActionsList& list) {
-    if (!conditions) return false;
-    if (IsList(conditions->defaultActions.Get(), list)) return true;
-    for (const auto& clause : conditions->clauses)
-        if (clause && IsList(clause->actions.Get(), list)) return true;
-    return false;
-}
-
-}  // namespace
-
 Engine::Problems FindWaitsOnOwnList(const Engine::World& world) {
-    Engine::Problems problems;
-    const auto report = [&problems](const IAction& action, const char* field, const char* what) {
-        problems.push_back(action.LogName() + ": " + field + ": " + what);
+    // The lists each waiting action can wait for, as the scene names them.
+    struct Wait {
+        const IAction* action;
+        const IActionsList* from;
+        std::vector<const IActionsList*> to;
+        bool conditions;
     };
+    std::vector<Wait> waits;
     for (Engine::SceneObject* object : world.AllObjects()) {
         for (IActionsList* list : object->GetComponents<IActionsList>()) {
             for (const auto& entry : list->actions) {
                 IAction* action = entry.Get();
                 if (auto* run = dynamic_cast<ActionActions*>(action);
                     run && run->waitToFinish && run->source == ActionActions::Source::Actions &&
-                    IsList(run->actions.Get(), *list)) {
-                    report(*run, "actions", "waits for its own list, which can never finish while it waits");
+                    run->actions) {
+                    if (const IActionsList* to = run->actions->actionsList.Get())
+                        waits.push_back({run, list, {to}, false});
                 } else if (auto* ask = dynamic_cast<ActionConditions*>(action);
                            ask && ask->waitToFinish && ask->source == ActionConditions::Source::Conditions &&
-                           CanChoose(ask->conditions.Get(), *list)) {
-                    report(*ask, "conditions",
-                           "can choose its own list and wait for it, which can never finish");
+                           ask->conditions) {
+                    Wait w{ask, list, {}, true};
+                    const Conditions& c = *ask->conditions;
+                    if (const Actions* d = c.defaultActions.Get(); d && d->actionsList.Get())
+                        w.to.push_back(d->actionsList.Get());
+                    for (const auto& clause : c.clauses)
+                        if (const Actions* a = clause ? clause->actions.Get() : nullptr;
+                            a && a->actionsList.Get())
+                            w.to.push_back(a->actionsList.Get());
+                    if (!w.to.empty()) waits.push_back(std::move(w));
                 }
             }
+        }
+    }
+    // A wait closes a circle when its list and the list it waits for lie in one strongly
+    // connected group of the graph of waits (Tarjan's algorithm, with its own stack: no recursion).
+    std::unordered_map<const IActionsList*, int> node;
+    std::vector<std::vector<int>> next;
+    const auto nodeOf = [&](const IActionsList* list) {
+        auto [at, added] = node.try_emplace(list, static_cast<int>(next.size()));
+        if (added) next.emplace_back();
+        return at->second;
+    };
+    for (const Wait& w : waits) {
+        const int from = nodeOf(w.from);
+        for (const IActionsList* to : w.to) {
+            const int t = nodeOf(to);
+            next[static_cast<size_t>(from)].push_back(t);
+        }
+    }
+    const int count = static_cast<int>(next.size());
+    std::vector<int> index(count, -1), low(count, 0), group(count, -1), stack;
+    std::vector<bool> onStack(count, false);
+    std::vector<std::pair<int, size_t>> walk;  // (node, next edge to follow)
+    int counter = 0;
+    for (int root = 0; root < count; ++root) {
+        if (index[root] >= 0) continue;
+        walk.push_back({root, 0});
+        while (!walk.empty()) {
+            auto& [v, edge] = walk.back();
+            if (edge == 0 && index[v] < 0) {
+                index[v] = low[v] = counter++;
+                stack.push_back(v);
+                onStack[v] = true;
+            }
+            if (edge < next[v].size()) {
+                const int t = next[v][edge++];
+                if (index[t] < 0) {
+                    walk.push_back({t, 0});
+                } else if (onStack[t]) {
+                    low[v] = std::min(low[v], index[t]);
+                }
+                continue;
+            }
+            const int done = v;
+            walk.pop_back();
+            if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[done]);
+            if (low[done] == index[done]) {
+                int member;
+                do {
+                    member = stack.back();
+                    stack.pop_back();
+                    onStack[member] = false;
+                    group[member] = done;
+                } while (member != done);
+            }
+        }
+    }
+    const auto inCircle = [&](const IActionsList* from, const IActionsList* to) {
+        return group[node.at(from)] == group[node.at(to)];
+    };
+    Engine::Problems problems;
+    for (const Wait& w : waits) {
+        const char* field = w.conditions ? "conditions" : "actions";
+        const bool own = std::find(w.to.begin(), w.to.end(), w.from) != w.to.end();
+        if (own) {
+            problems.push_back(w.action->LogName() + ": " + field + ": " +
+                               (w.conditions
+                                    ? "can choose its own list and wait for it, which can never finish"
+                                    : "waits for its own list, which can never finish while it waits"));
+            continue;
+        }
+        for (const IActionsList* to : w.to) {
+            if (!inCircle(w.from, to)) continue;
+            problems.push_back(w.action->LogName() + ": " + field + ": " +
+                               (w.conditions ? "can choose " : "waits for ") + to->LogName() +
+                               ", which waits back for this list: neither could ever finish");
+            break;
         }
     }
     return problems;

@@ -32,9 +32,12 @@ public:
 
     Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& list, int index) override;
     void Stop() override { forceStop = true; }
+    /// The list this action waits for now, or null.
+    IActionsList* WaitingOn() const { return waitingOn_.Get(); }
 
 private:
     Core::Actions* Resolve(Engine::SceneObject* target) const;
+    Engine::Ref<IActionsList> waitingOn_;
 };
 
 class ActionConditions : public IAction {
@@ -50,6 +53,8 @@ public:
     Engine::Routine Execute(Engine::SceneObject* target, const ActionArray& list, int index) override;
     /// Stops the list it waits on.
     void Stop() override;
+    /// The list this action waits for now, or null.
+    IActionsList* WaitingOn() const { return waitingOn_.Get(); }
 
 private:
     Core::Conditions* Resolve(Engine::SceneObject* target) const;
@@ -86,8 +91,9 @@ public:
 
 /// The waits in `world` that could never end: every ActionActions and ActionConditions with
 /// `waitToFinish` whose `actions` (or one of whose `conditions`' choices) is the very list it runs
-/// in. One message per action, "object path (type): field: what is wrong", for `validate`; at run
-/// time such a wait is skipped with a warning.
+/// in, or a list that waits back for it, directly or through other lists. One message per action,
+/// "object path (type): field: what is wrong", for `validate`; at run time such a wait is skipped
+/// with a warning.
 Engine::Problems FindWaitsOnOwnList(const Engine::World& world);
 
 }  // namespace Storyloom::Core

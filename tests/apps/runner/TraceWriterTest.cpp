@@ -2,6 +2,8 @@
 // valid UTF-8 is written with replacement characters, and the run goes on.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "TraceWriter.h"
@@ -33,4 +35,28 @@ TEST(TraceWriter, TextThatIsNotValidUtf8IsWrittenWithReplacementCharacters) {
                         "\""),
               std::string::npos)
         << text;
+}
+
+// JSON has no NaN or infinities: they are written as the strings save records use, so that a
+// number gone wrong does not read as "no value" (null).
+TEST(TraceWriter, NonFiniteNumbersAreWrittenAsTheirNamesNotAsNull) {
+    Engine::World world;
+    std::ostringstream out;
+    {
+        Runner::TraceWriter trace(world, out);
+        Engine::TraceEvent e;
+        e.kind = "variable.changed";
+        e.object = "Game";
+        const float inf = std::numeric_limits<float>::infinity();
+        e.fields = {{"nan", Engine::Value(std::numeric_limits<float>::quiet_NaN())},
+                    {"up", Engine::Value(inf)},
+                    {"down", Engine::Value(-inf)},
+                    {"point", Engine::Value(glm::vec3(1.5f, inf, std::nanf("")))},
+                    {"none", Engine::Value()}};
+        trace.Write(e);
+    }
+    const std::string text = out.str();
+    for (const char* expected : {R"("nan":"NaN")", R"("up":"Infinity")", R"("down":"-Infinity")",
+                                 R"("point":[1.5,"Infinity","NaN"])", R"("none":null)"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
 }

@@ -32,7 +32,7 @@ TEST(VariableActionsScenario, CountsBranchesPicksAndWalksThePatrol) {
         R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"","scope":"global","name":"visits","value":1})x",
         R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"","scope":"global","name":"visits","value":2})x",
         R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"","scope":"global","name":"total","value":21})x",
-        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"","scope":"global","name":"ratio","value":null})x",
+        R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"","scope":"global","name":"ratio","value":"Infinity"})x",
         R"x({"frame":1,"time":0.02,"kind":"log","object":"Script (Storyloom.Variables.ActionVariableSubtract)","level":"warning","message":"ActionVariableSubtract: variable \"title\" holds a String, not a Number; it is left unchanged"})x",
         R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"","scope":"global","name":"roll","value":4})x",
         R"x({"frame":1,"time":0.02,"kind":"variable.changed","object":"","scope":"global","name":"chance","value":0.5928446})x",

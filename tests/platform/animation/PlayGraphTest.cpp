@@ -3,10 +3,10 @@
 // connections that can be undone and refused.
 #include <gtest/gtest.h>
 
-#include "support/AnimationFixture.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/PlayGraph.h"
 #include "platform/scene/SceneObject.h"
+#include "support/AnimationFixture.h"
 
 namespace {
 
@@ -96,6 +96,45 @@ TEST_F(PlayGraphTest, LayerMixerInputsOverrideTheirMaskedPartsByTheirWeight) {
     RunFrames(1);
     EXPECT_FLOAT_EQ(a->ClipWeight("walk", Part::LeftArm), 1.0f);
     EXPECT_FLOAT_EQ(a->ClipWeight("wave", Part::LeftArm), 0.0f);
+}
+
+// The output skips chains of pass-through mixers; each change of weight or connection along
+// the chain is seen the next frame.
+TEST_F(PlayGraphTest, APassThroughChainFollowsEveryChangeOfItsWeightsAndConnections) {
+    Animator* a = Animated("Hero", nullptr);
+    PlayGraph& g = Graph();
+    const PlayNode walk = g.CreateClipPlayer(Clip("walk", 1, true));
+    const PlayNode low = g.CreateMixer(1), mid = g.CreateMixer(1), top = g.CreateMixer(1);
+    ASSERT_TRUE(g.Connect(walk, low, 0));
+    ASSERT_TRUE(g.Connect(low, mid, 0));
+    ASSERT_TRUE(g.Connect(mid, top, 0));
+    g.SetOutput(top, a);
+    g.Play();
+    auto weight = [&] {
+        RunFrames(1);
+        return a->ClipWeight("walk", Part::Body);
+    };
+    EXPECT_FLOAT_EQ(weight(), 1.0f);
+    g.SetInputWeight(mid, 0, 0.5f);  // no longer a pass-through
+    EXPECT_FLOAT_EQ(weight(), 0.5f);
+    g.SetInputWeight(low, 0, 0.5f);
+    EXPECT_FLOAT_EQ(weight(), 0.25f);
+    g.SetInputWeight(mid, 0, 1.0f);
+    g.SetInputWeight(low, 0, 1.0f);
+    EXPECT_FLOAT_EQ(weight(), 1.0f);
+    g.SetInputCount(low, 2);  // two inputs: a mixer that adds, here the clip alone
+    EXPECT_FLOAT_EQ(weight(), 1.0f);
+    g.SetInputCount(low, 1);
+    g.Disconnect(low, 0);  // the chain ends in an empty input
+    EXPECT_FLOAT_EQ(weight(), 0.0f);
+    ASSERT_TRUE(g.Connect(walk, low, 0));
+    EXPECT_FLOAT_EQ(weight(), 1.0f);
+    g.DestroyNode(walk);  // its consumer's input empties
+    EXPECT_FLOAT_EQ(weight(), 0.0f);
+    const PlayNode run = g.CreateClipPlayer(Clip("run", 1, true));
+    ASSERT_TRUE(g.Connect(run, low, 0));
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(a->ClipWeight("run", Part::Body), 1.0f);
 }
 
 TEST_F(PlayGraphTest, ConnectionsThatCannotBeMadeAreRefusedAndChangeNothing) {

@@ -94,9 +94,14 @@ const ScalarCase kScalarCases[] = {
 TEST(SmoothDamp, FollowsTheFormulaFrameByFrame) {
     for (const ScalarCase& c : kScalarCases) {
         float current = c.current, velocity = c.velocity;
+        float prepared = c.current, preparedVelocity = c.velocity;  // the step prepared once
+        const SmoothDampStep step = PrepareSmoothDamp(c.smoothTime, c.deltaTime);
         std::array<double, 1> ref{c.current}, refVelocity{c.velocity};
         for (int frame = 0; frame < 60; ++frame) {
             current = SmoothDamp(current, c.target, velocity, c.smoothTime, c.deltaTime, c.maxSpeed);
+            prepared = SmoothDamp(prepared, c.target, preparedVelocity, step, c.maxSpeed);
+            EXPECT_EQ(prepared, current) << c.what << " frame " << frame;
+            EXPECT_EQ(preparedVelocity, velocity) << c.what << " frame " << frame;
             ref = Reference<1>::Step(ref, {c.target}, refVelocity, c.smoothTime, c.deltaTime, c.maxSpeed);
             ExpectClose(current, ref[0], c.what, frame);
             ExpectClose(velocity, refVelocity[0], c.what, frame);

@@ -160,9 +160,13 @@ TEST_F(PhysicsSync, MovePositionOfAKinematicBodyIsWrittenBackOnceThenTheTransfor
     EXPECT_EQ(Below(4, 0), "");
 }
 
-// Volumes rest on a floor with nobody listening to their stays; a listener attached later, on
-// the volume's object or on the object of the body it is part of, hears them from the next step.
-TEST_F(PhysicsSync, AStayListenerAttachedToARestingPairHearsItsStays) {
+// Volumes rest on a floor with nobody listening to their stays; a listener attached later (or
+// enabled later), on the volume's object or on the object of the body it is part of, hears them
+// from the next step.
+class StayListenerArrives : public Testing::PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StayListenerArrives, AStayListenerAttachedToARestingPairHearsItsStays) {
+    const bool enabledLater = GetParam();
     Box("Floor", {0, -0.5f, 0}, {40, 1, 20});
     SceneObject* listeners[2] = {};
     for (int onBody = 0; onBody < 2; ++onBody) {
@@ -176,9 +180,23 @@ TEST_F(PhysicsSync, AStayListenerAttachedToARestingPairHearsItsStays) {
         box->isTrigger = true;
         listeners[onBody] = onBody ? body : volume;
     }
+    PhysicsRecorder* logs[2] = {};
+    if (enabledLater) {
+        // Present from the start but disabled: disabled components hear nothing.
+        for (int i = 0; i < 2; ++i) {
+            logs[i] = listeners[i]->AddComponent<PhysicsRecorder>();
+            logs[i]->SetEnabled(false);
+        }
+    }
     RunFrames(5, 0.02f);
-    PhysicsRecorder* logs[2] = {listeners[0]->AddComponent<PhysicsRecorder>(),
-                                listeners[1]->AddComponent<PhysicsRecorder>()};
+    for (int i = 0; i < 2; ++i) {
+        if (enabledLater) {
+            EXPECT_EQ(logs[i]->triggerStay, 0);
+            logs[i]->SetEnabled(true);
+        } else {
+            logs[i] = listeners[i]->AddComponent<PhysicsRecorder>();
+        }
+    }
     RunFrames(3, 0.02f);
     for (int onBody = 0; onBody < 2; ++onBody) {
         SCOPED_TRACE(onBody ? "listener on the body's object" : "listener on the volume's object");
@@ -186,5 +204,8 @@ TEST_F(PhysicsSync, AStayListenerAttachedToARestingPairHearsItsStays) {
         EXPECT_EQ(logs[onBody]->lastOther, "Floor");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AttachedOrEnabled, StayListenerArrives, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "EnabledLater" : "AttachedLater"; });
 
 }  // namespace

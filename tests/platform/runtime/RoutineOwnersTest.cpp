@@ -77,9 +77,13 @@ double SecondsToDestroy(Engine::World& world, int count) {
 }
 
 TEST_F(RoutineOwners, TearingDownComponentsThatOwnNoRoutineIsLinear) {
-    const double small = SecondsToDestroy(*world, 5'000);
-    const double large = SecondsToDestroy(*world, 20'000);
-    // 4x the objects and routines: linear takes about 4x; a walk per teardown would take 16x.
+    // 4x the objects and routines: linear takes about 4x; a walk per teardown would take 16x. A
+    // busy machine can slow one size alone: measured again (best times kept) before failing.
+    double small = 1e9, large = 1e9;
+    for (int round = 0; round < 3 && !(large < 9.0 * small + 0.005); ++round) {
+        small = std::min(small, SecondsToDestroy(*world, 5'000));
+        large = std::min(large, SecondsToDestroy(*world, 20'000));
+    }
     EXPECT_LT(large, 9.0 * small + 0.005) << "small " << small << " s, large " << large << " s";
     EXPECT_EQ(world->Routines().RunningCount(), 0u);
 }

@@ -54,9 +54,10 @@ TEST_F(TeardownCost, GrowsLinearlyWithComponentsAndChildren) {
     constexpr int kSmall = 25'000, kLarge = 100'000;
     for (const Holder& holder : holders) {
         SCOPED_TRACE(holder.name);
-        // The best of three runs of each size: a loaded machine only ever adds time.
+        // The best of three runs of each size (a loaded machine only ever adds time), and of up
+        // to three more while the sizes disagree, as when a busy moment slowed one size alone.
         double small = 1e9, large = 1e9;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 6 && (run < 3 || !(large < 9.0 * small + 0.005)); ++run) {
             small = std::min(small, SecondsToTearDown(*world, holder, kSmall));
             large = std::min(large, SecondsToTearDown(*world, holder, kLarge));
         }

@@ -3,6 +3,9 @@
 // removed without breaking the chain, and the base controller still answering parameters.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/PlayGraph.h"
 #include "storyloom/characters/CharacterAnimation.h"
@@ -34,6 +37,16 @@ protected:
         }
     }
     Engine::PlayGraph& Graph() { return *animation.Graph(); }
+    // A posture with its own controller and the clip it plays when left.
+    static std::shared_ptr<CharacterState> Posture(const std::string& name,
+                                                   std::shared_ptr<Engine::AnimationClip> exit) {
+        auto state = std::make_shared<CharacterState>();
+        state->type = CharacterState::StateType::Other;
+        state->rtcOther = std::make_shared<Engine::AnimatorController>();
+        state->rtcOther->layers = {Testing::Layer("Base", 1, {Testing::State(name, Clip(name, 1))})};
+        state->exitClip = std::move(exit);
+        return state;
+    }
     float Weight(const CharacterAnimation::AnimEntryBase& e) { return Graph().InputWeight(e.mixer, 1); }
     // The chain below `entry`, one mixer down.
     Engine::PlayNode Below(const CharacterAnimation::AnimEntryBase& e) { return Graph().Input(e.mixer, 0); }
@@ -166,11 +179,91 @@ TEST_F(CharacterAnimationTest, ACharacterStatePlaysItsControllerWithItsEnterAndE
     EXPECT_TRUE(animation.States().empty());
     EXPECT_TRUE(animation.Gestures().empty());
 
+    // A state without a controller for its type sets nothing, and says so.
+    auto lying = Posture("lying", nullptr);
+    lying->type = CharacterState::StateType::Locomotion;
+    logCapture->Clear();
+    animation.SetState(lying, nullptr, 1, 0.25f, 1, Layer::Layer1);
+    EXPECT_TRUE(animation.States().empty());
+    EXPECT_EQ(logCapture->Warnings(),
+              (std::vector<std::string>{"SetState: the character state has no controller for its type "
+                                        "Locomotion (rtcLocomotion); no state is set"}));
+
     // Without a controller there is nothing to build on.
     CharacterAnimation bare;
     auto result = bare.Setup(Animated("Nobody", nullptr));
     ASSERT_FALSE(result.Ok());
     EXPECT_EQ(result.Error(), CharacterAnimation::ERR_NORTC);
+}
+
+// Leaving a layer while its replaced state is still ending plays the exit clip of the state
+// being left: the replaced one played its own when it was replaced, and does not play it again.
+TEST_F(CharacterAnimationTest, AResetDuringAReplacementPlaysTheExitOfTheStateBeingLeft) {
+    animation.SetState(Posture("crouch", Clip("rise", 0.5f, false)), nullptr, 1, 0.5f, 1, Layer::Layer2);
+    Step(2);
+    animation.SetState(Posture("prone", Clip("get-up", 1.0f, false)), nullptr, 1, 0.5f, 1, Layer::Layer2);
+    Step();  // crouch is rising out and ends in 0.4 s
+    animation.ResetState(0.25f, Layer::Layer2);
+    Step(3);
+    EXPECT_GT(animator->ClipWeight("get-up"), 0.0f);
+    EXPECT_EQ(animator->ClipWeight("rise"), 0.0f);
+}
+
+// Times and weights that are not numbers (a designer's formula dividing by zero) neither leave
+// entries in the graph for ever nor make a weight stick.
+TEST_F(CharacterAnimationTest, TimesAndWeightsThatAreNotNumbersNeitherLeakEntriesNorStick) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    // A replacement with a transition time that is not a number ends the old state at once.
+    animation.SetState(Clip("crouch", 1), nullptr, 1, 0.2f, 1, Layer::Layer1);
+    Step(3);
+    animation.SetState(Clip("prone", 1), nullptr, 1, nan, 1, Layer::Layer1);
+    Step(2);
+    ASSERT_EQ(animation.States().size(), 1u);
+    EXPECT_EQ(animation.States()[0]->animationClip->name, "prone");
+    EXPECT_EQ(Weight(*animation.States()[0]), 1.0f);
+
+    // A weight that is not a number changes nothing; an endless weight counts as full and still
+    // fades out when the layer is reset.
+    animation.ChangeStateWeight(Layer::Layer1, nan);
+    Step();
+    EXPECT_EQ(Weight(*animation.States()[0]), 1.0f);
+    animation.SetState(Clip("aim", 1), nullptr, inf, 0, 1, Layer::Layer3);
+    Step();
+    EXPECT_EQ(animation.States()[0]->currentWeight, 1.0f);
+    animation.ResetState(0.2f, Layer::Layer3);
+    Step(3);
+    ASSERT_EQ(animation.States().size(), 1u);
+
+    // A gesture stopped with a fade that is not a number ends at once.
+    animation.PlayGesture(Clip("wave", 2.0f, false), nullptr, 0.1f, 0.1f, 1);
+    Step();
+    animation.StopGesture(nan);
+    Step(2);
+    EXPECT_TRUE(animation.Gestures().empty());
+}
+
+// Our graph takes the model over: a graph that drove it before is destroyed, not left running
+// unseen beside ours.
+TEST_F(CharacterAnimationTest, SettingUpOnAModelDestroysTheGraphThatDroveItBefore) {
+    auto crouch = Posture("crouch", nullptr);
+    animation.SetState(crouch, nullptr, 1, 0.2f, 1, Layer::Layer1);
+    animation.PlayGesture(Clip("wave", 1.0f, false), nullptr, 0.1f, 0.1f, 1);
+    Step();
+    const Engine::Ref<Engine::PlayGraph> before(animation.Graph());
+    CharacterAnimation other;
+    ASSERT_TRUE(other.Setup(animator).Ok());
+    EXPECT_EQ(before.Get(), nullptr);
+    EXPECT_EQ(animator->DrivingGraph(), other.Graph());
+    // The one that lost its graph forgets what it played, and takes requests quietly.
+    Step();
+    EXPECT_EQ(animation.GetState(Layer::Layer1), nullptr);
+    animation.PlayGesture(Clip("wave", 1.0f, false), nullptr, 0.1f, 0.1f, 1);
+    animation.SetState(Clip("crouch", 1), nullptr, 1, 0.2f, 1, Layer::Layer1);
+    Step(2);
+    EXPECT_TRUE(animation.Gestures().empty());
+    EXPECT_TRUE(animation.States().empty());
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "CharacterFixture.h"
 #include "platform/animation/AnimationSystem.h"
+#include "platform/animation/Avatar.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
 #include "storyloom/characters/CharacterAnimator.h"
@@ -232,6 +234,87 @@ TEST_F(CharacterAnimatorTest, SteadyFramesOfAnAnimatedCharacterAllocateNothing) 
         EXPECT_EQ(scope.Count(), 0u) << "frame " << f;
     }
     EXPECT_GT(Param(CharacterAnimator::MoveForward), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+// A rotation that is not a number (a designer's formula dividing by zero) is ignored: the model
+// keeps turning to the last good one, and the locomotion parameters stay numbers.
+TEST_F(CharacterAnimatorTest, ARotationThatIsNotANumberNeverReachesTheModel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    driver->SetRotationYaw(40);
+    driver->SetRotationPitch(nan);
+    driver->SetRotationRoll(nan);
+    RunFrames(10);
+    driver->SetRotation(glm::quat(nan, nan, nan, nan));
+    driver->SetRotationYaw(nan);
+    Loco(hero).SetDirectionalDirection({0, 0, 1});
+    RunFrames(300);
+    const glm::quat turned = animator->GetTransform().LocalRotation();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(std::isfinite(turned[i])) << i;
+    EXPECT_NEAR(Engine::EulerAngles(turned).y, 40.0f, 0.5f);
+    EXPECT_NEAR(Engine::EulerAngles(driver->GetTargetRotation()).y, 40.0f, 1e-3f);
+    EXPECT_GT(Param(CharacterAnimator::MoveForward), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Spans of a clip that overlap hold the character through all of them: the end of an earlier
+// span does not let go while a later one still holds.
+TEST_F(CharacterAnimatorTest, OverlappingHoldSpansHoldUntilTheLastOneEnds) {
+    auto combo = Testing::Clip("combo", 3.0f, false);
+    combo->events.resize(2);
+    combo->events[0].time = 0.1f;
+    combo->events[0].functionName = "Event_KeepPosition";
+    combo->events[0].floatParameter = 0.5f;
+    combo->events[1].time = 0.4f;
+    combo->events[1].functionName = "Event_KeepMovement";
+    combo->events[1].floatParameter = 0.5f;
+    driver->PlayGesture(combo, 1, nullptr, 0, 0);
+    using C = CharacterLocomotion::ANIM_CONSTRAINT;
+    RunFrames(12);  // 0.2 s: the first span holds
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(30);  // 0.7 s: the first span is over, the second holds
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_MOVEMENT);
+    RunFrames(15);  // 0.95 s: both are over
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+}
+
+}  // namespace
+
+namespace {
+
+// A prop moved from one hand to the other is held by the second hand only: clearing the first
+// hand leaves it be, listeners hear it leave the first, and a new model carries it once.
+TEST_F(CharacterAnimatorTest, APropMovedToTheOtherHandIsHeldThereOnly) {
+    using Bone = Engine::HumanBodyBones;
+    auto avatar = std::make_shared<Engine::Avatar>();
+    avatar->bones = {{Bone::Hips, "Hips"}, {Bone::RightHand, "Hips/Right"}, {Bone::LeftHand, "Hips/Left"}};
+    animator->avatar = avatar;
+    Engine::SceneObject* hips = Make("Hips", &animator->GetTransform());
+    Make("Right", &hips->GetTransform());
+    Make("Left", &hips->GetTransform());
+    animator->Rebind();
+    RunFrames(1);
+    CharacterAttachments* held = driver->GetCharacterAttachments();
+    ASSERT_NE(held, nullptr);
+    std::vector<std::pair<Bone, bool>> detached;
+    held->onDetach.Subscribe([&detached](const CharacterAttachments::EventData& e) {
+        detached.push_back({e.bone, e.isDestroy});
+    });
+    Engine::SceneObject* torch = Make("Torch");
+    held->Attach(Bone::RightHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self);
+    held->Attach(Bone::LeftHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self);
+    EXPECT_EQ(detached, (std::vector<std::pair<Bone, bool>>{{Bone::RightHand, false}}));
+    EXPECT_EQ(held->attachments().count(Bone::RightHand), 0u);
+    EXPECT_TRUE(held->Remove(Bone::RightHand).empty());
+    RunFrames(1);
+    ASSERT_TRUE(torch->IsAlive());
+    EXPECT_EQ(torch->GetTransform().Parent(), animator->GetBoneTransform(Bone::LeftHand));
 }
 
 }  // namespace

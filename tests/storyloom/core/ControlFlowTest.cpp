@@ -365,3 +365,52 @@ TEST_F(ControlFlow, WaitingForItsOwnListWarnsAndGoesOn) {
     run->waitToFinish = true;
     EXPECT_TRUE(FindWaitsOnOwnList(*world).empty());
 }
+
+// Two lists (or three, one of them through a choice) that wait for each other would never end:
+// found before any run, naming every waiting action; at run time the wait that would close the
+// circle warns and goes on, so every list finishes.
+TEST_F(ControlFlow, ListsWaitingForEachOtherWarnAndGoOn) {
+    for (bool conditions : {false, true}) {
+        SCOPED_TRACE(conditions ? "through a choice" : "directly");
+        journal.clear();
+        log.Clear();
+        Actions* a = List("first");
+        Actions* b = List("second");
+        Actions* c = List("third");
+        AddWaitFor(*a, *b, false);
+        AddWaitFor(*b, *c, conditions);
+        AddWaitFor(*c, *a, false);
+        AddAction<RecordAction>(*a, journal, "a");
+        AddAction<RecordAction>(*b, journal, "b");
+        AddAction<RecordAction>(*c, journal, "c");
+        const Engine::Problems found = FindWaitsOnOwnList(*world);
+        ASSERT_EQ(found.size(), 3u);
+        for (const std::string& problem : found)
+            EXPECT_NE(problem.find("which waits back for this list: neither could ever finish"),
+                      std::string::npos)
+                << problem;
+        a->Execute();
+        EXPECT_LE(RunUntilIdle(a), 10);
+        EXPECT_FALSE(b->GetList()->isExecuting);
+        EXPECT_FALSE(c->GetList()->isExecuting);
+        // Lists run from other lists report no finish of their own.
+        EXPECT_EQ(journal, (Journal{"c", "b", "a", a->GetSceneObject()->name + " finished"}));
+        ASSERT_EQ(log.Warnings().size(), 1u);
+        EXPECT_NE(log.Warnings()[0].find("for its own list to finish: none of them could ever finish"),
+                  std::string::npos)
+            << log.Warnings()[0];
+        EXPECT_NE(log.Warnings()[0].find(a->GetSceneObject()->name), std::string::npos);
+        for (Actions* list : {a, b, c}) world->Destroy(list->GetSceneObject());
+        RunFrames(1);
+    }
+    // A chain that does not come back is no problem, at load or at run time.
+    Actions* first = List("first");
+    Actions* second = List("second");
+    AddWaitFor(*first, *second, false);
+    AddAction<RecordAction>(*second, journal, "second");
+    EXPECT_TRUE(FindWaitsOnOwnList(*world).empty());
+    log.Clear();
+    first->Execute();
+    EXPECT_LE(RunUntilIdle(first), 10);
+    EXPECT_TRUE(log.Warnings().empty());
+}
