@@ -114,16 +114,30 @@ private:
     EventId ResolveNew(std::string_view name);
     /// The index of an event by its normalised name, or UINT32_MAX.
     uint32_t Find(std::string_view name) const;
-    /// Where `name` sits in `recent_`: from its length and three of its letters, so that finding
-    /// a name dispatched before costs a comparison with one stored name.
+    /// Where `name` sits in `recent_`: from its first letter and its last eight (the word the
+    /// comparison of a name of 8 to 15 letters reads too), mixed by one multiplication, so that
+    /// finding a name dispatched before costs a comparison with one stored name.
     static size_t RecentSlot(std::string_view name) {
         const size_t n = name.size();
-        if (n == 0) return 0;
-        return (n * 7 + static_cast<unsigned char>(name[0]) * 3 +
-                static_cast<unsigned char>(name[n / 2]) * 5 + static_cast<unsigned char>(name[n - 1])) %
-               kRecentSlots;
+        const char* x = name.data();
+        uint64_t tail;
+        if (n >= 8)
+            tail = Word<uint64_t>(x + n - 8);
+        else if (n >= 4)
+            tail = Word<uint32_t>(x + n - 4);
+        else
+            tail = n == 0 ? 0 : static_cast<unsigned char>(x[n - 1]);
+        const uint64_t head = n == 0 ? 0 : static_cast<unsigned char>(x[0]);
+        return static_cast<size_t>(((tail ^ (head << 56)) + n) * 0x9E3779B97F4A7C15ull >> (64 - kRecentBits));
     }
-    static constexpr size_t kRecentSlots = 64;
+    template <class W>
+    static W Word(const char* p) {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    static constexpr int kRecentBits = 6;
+    static constexpr size_t kRecentSlots = size_t{1} << kRecentBits;
     Dispatcher& Get(std::string_view name);
 
     std::vector<std::unique_ptr<Named>> events_;             ///< by EventId; entries never move
