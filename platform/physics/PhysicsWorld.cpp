@@ -109,8 +109,37 @@ public:
             if (!body->isStaticOrKinematicObject() && body->isActive()) updateSingleAabb(body);
         }
     }
+    // Islands group the dynamic bodies that touch or are joined, for the solver and for falling
+    // asleep together: a world with neither (volumes on kinematic bodies, movers) has nothing to
+    // group or solve, and Bullet's walks over every object are left out.
+    void calculateSimulationIslands() override {
+        if (NothingToSolve()) return;
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& solverInfo) override {
+        if (NothingToSolve()) return;
+        btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    }
+    // Bullet's own pass over every non-static body, over the dynamic ones: a kinematic body never
+    // deactivates (each is made with deactivation disabled), so the pass leaves it as it is.
+    void updateActivationState(btScalar timeStep) override {
+        for (BodySlot* slot : impl_.dynamicBodies) {
+            btRigidBody* body = slot->body.get();
+            body->updateDeactivation(timeStep);
+            if (body->wantsSleeping()) {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+                body->setActivationState(ACTIVE_TAG);
+            }
+        }
+    }
 
 private:
+    bool NothingToSolve() const { return impl_.dynamicBodies.empty() && m_constraints.size() == 0; }
     PhysicsWorld::Impl& impl_;
 };
 
@@ -196,6 +225,7 @@ void PhysicsWorld::Impl::ReleaseAll() {
     kinematicMoves.clear();
     dynamicBodies.clear();
     movers.clear();
+    nestedBodies.clear();
     written.clear();
     listsStale = true;
     // An empty world for whatever still asks (a component's OnDestroy may run a query).
@@ -512,6 +542,11 @@ void PhysicsWorld::Impl::RefreshLists() {
     movers.clear();
     for (auto& c : colliders)
         if (c->mover) movers.push_back(c.get());
+    nestedBodies.clear();
+    for (auto& b : bodies)
+        if (std::any_of(b->children.begin(), b->children.end(),
+                        [&b](const ColliderSlot* c) { return c->object != b->object; }))
+            nestedBodies.push_back(b.get());
 }
 
 void PhysicsWorld::Impl::Unlist(BodySlot& b) {
@@ -841,7 +876,8 @@ void PhysicsWorld::Impl::AddPending() {
 }
 
 void PhysicsWorld::Impl::UpdateChildPoses(uint64_t since) {
-    for (auto& b : bodies) {
+    RefreshLists();
+    for (BodySlot* b : nestedBodies) {
         if (!b->body) continue;
         bool moved = false;
         for (ColliderSlot* c : b->children) {
@@ -962,6 +998,16 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
 // ---------------------------------------------------------------------------------------------
 // Sync and step
 
+namespace {
+// A sync reads a few fields of every slot's component and object: in a large scene each one a
+// cache miss. Slots are asked for some places ahead, and their components and objects (read
+// through the slot) a few places nearer, so that the misses overlap instead of queueing. The
+// prefetches are written out in the loops: GCC 12 left them out of a helper inlined there.
+constexpr size_t kSlotsAhead = 16;
+constexpr size_t kPiecesAhead = 8;
+
+}  // namespace
+
 void PhysicsWorld::Impl::Sync() {
     syncNeeded = false;
     // Transforms not changed since the last sync keep the poses and scales read then: only the
@@ -971,7 +1017,14 @@ void PhysicsWorld::Impl::Sync() {
     // Settings first: a changed shape, trigger flag, layer or body kind rebuilds its group.
     std::vector<BodySlot*> groups;
     std::vector<ColliderSlot*> loose;
-    for (auto& b : bodies) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i + kSlotsAhead < bodies.size()) __builtin_prefetch(bodies[i + kSlotsAhead].get());
+        if (i + kPiecesAhead < bodies.size()) {
+            const BodySlot& ahead = *bodies[i + kPiecesAhead];
+            __builtin_prefetch(ahead.rb);
+            __builtin_prefetch(&ahead.object->layer);
+        }
+        const std::unique_ptr<BodySlot>& b = bodies[i];
         Rigidbody& rb = *b->rb;
         if (rb.isKinematic != b->kinematic || b->object->layer != b->layer ||
             (!b->kinematic && rb.mass != b->mass) || rb.constraints != b->constraints) {
@@ -982,7 +1035,14 @@ void PhysicsWorld::Impl::Sync() {
             b->body->activate(true);
         }
     }
-    for (auto& c : colliders) {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        if (i + kSlotsAhead < colliders.size()) __builtin_prefetch(colliders[i + kSlotsAhead].get());
+        if (i + kPiecesAhead < colliders.size()) {
+            const ColliderSlot& ahead = *colliders[i + kPiecesAhead];
+            __builtin_prefetch(ahead.collider);
+            __builtin_prefetch(&ahead.object->layer);
+        }
+        const std::unique_ptr<ColliderSlot>& c = colliders[i];
         Collider& col = *c->collider;
         bool trigger = col.isTrigger && !c->mover;
         const Transform& t = c->object->GetTransform();
@@ -995,8 +1055,21 @@ void PhysicsWorld::Impl::Sync() {
     CollectRegrouped(loose);
     if (!groups.empty() || !loose.empty()) Rebuild(std::move(groups), loose);
     AddPending();
-    // Poses.
-    for (auto& b : bodies) {
+    // Poses: none to read when no transform changed and no body was given a move since.
+    if (syncedChanges != since || movesRequested) {
+        movesRequested = false;
+        SyncPoses(since);
+    }
+    for (auto& j : joints)
+        if (!PhysicsWorldAccess::Built(*j->joint)) BuildJoint(*j);
+}
+
+void PhysicsWorld::Impl::SyncPoses(uint64_t since) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i + kSlotsAhead < bodies.size()) __builtin_prefetch(bodies[i + kSlotsAhead].get());
+        if (i + kPiecesAhead < bodies.size())
+            __builtin_prefetch(&bodies[i + kPiecesAhead]->object->GetTransform());
+        const std::unique_ptr<BodySlot>& b = bodies[i];
         if (!b->body) continue;
         Transform& t = b->object->GetTransform();
         if (!b->hasMovePosition && !b->hasMoveRotation && !t.ChangedSince(since)) continue;
@@ -1045,10 +1118,13 @@ void PhysicsWorld::Impl::Sync() {
         }
     }
     UpdateChildPoses(since);
-    for (auto& c : colliders)
-        if (c->own && c->object->GetTransform().ChangedSince(since)) PlaceOwn(*c);
-    for (auto& j : joints)
-        if (!PhysicsWorldAccess::Built(*j->joint)) BuildJoint(*j);
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        if (i + kSlotsAhead < colliders.size()) __builtin_prefetch(colliders[i + kSlotsAhead].get());
+        if (i + kPiecesAhead < colliders.size())
+            __builtin_prefetch(&colliders[i + kPiecesAhead]->object->GetTransform());
+        ColliderSlot& c = *colliders[i];
+        if (c.own && c.object->GetTransform().ChangedSince(since)) PlaceOwn(c);
+    }
 }
 
 namespace {
@@ -1144,6 +1220,41 @@ void VolumeNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatche
 VolumeDispatcher::VolumeDispatcher(btCollisionConfiguration* configuration)
     : btCollisionDispatcher(configuration) {
     setNearCallback(VolumeNearCallback);
+}
+
+namespace {
+// Where the near callback reads a collision object: its flags and activation state, its user
+// pointer and ignore list, its update revision (three cache lines of its 376 bytes).
+void PrefetchObject(const btBroadphaseProxy* proxy) {
+    const char* o = static_cast<const char*>(proxy->m_clientObject);
+    __builtin_prefetch(o + 224);
+    __builtin_prefetch(o + 312);
+    __builtin_prefetch(o + 352);
+}
+}  // namespace
+
+void VolumeDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache,
+                                                 const btDispatcherInfo& info, btDispatcher* dispatcher) {
+    // What Bullet's own pass does (every pair to the near callback, in the cache's order; the
+    // near callback adds and removes no pair), unless pairs are to be sorted first.
+    if (info.m_deterministicOverlappingPairs) {
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+        return;
+    }
+    btBroadphasePairArray& pairs = pairCache->getOverlappingPairArray();
+    const int n = pairs.size();
+    constexpr int kProxiesAhead = 16, kObjectsAhead = 8;
+    for (int i = 0; i < n; ++i) {
+        if (i + kProxiesAhead < n) {
+            __builtin_prefetch(pairs[i + kProxiesAhead].m_pProxy0);
+            __builtin_prefetch(pairs[i + kProxiesAhead].m_pProxy1);
+        }
+        if (i + kObjectsAhead < n) {
+            PrefetchObject(pairs[i + kObjectsAhead].m_pProxy0);
+            PrefetchObject(pairs[i + kObjectsAhead].m_pProxy1);
+        }
+        VolumeNearCallback(pairs[i], *this, info);
+    }
 }
 
 namespace {

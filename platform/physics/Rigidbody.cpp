@@ -50,7 +50,8 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
 }
 
 glm::vec3 Rigidbody::GetPointVelocity(const glm::vec3& p) const {
-    if (btRigidBody* b = BodyOf(slot_)) return ToGlm(b->getVelocityInLocalPoint(ToBt(p) - b->getCenterOfMassPosition()));
+    if (btRigidBody* b = BodyOf(slot_))
+        return ToGlm(b->getVelocityInLocalPoint(ToBt(p) - b->getCenterOfMassPosition()));
     return velocity_;
 }
 
@@ -59,10 +60,18 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (!b || isKinematic) return;
     float m = 1.0f / std::max(b->getInvMass(), 1e-12f);
     switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * m)); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(ToBt(force)); break;
-        case ForceMode::VelocityChange: b->applyCentralImpulse(ToBt(force * m)); break;
+        case ForceMode::Force:
+            b->applyCentralForce(ToBt(force));
+            break;
+        case ForceMode::Acceleration:
+            b->applyCentralForce(ToBt(force * m));
+            break;
+        case ForceMode::Impulse:
+            b->applyCentralImpulse(ToBt(force));
+            break;
+        case ForceMode::VelocityChange:
+            b->applyCentralImpulse(ToBt(force * m));
+            break;
     }
     b->activate(true);
 }
@@ -78,7 +87,8 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     // The mass-free modes scale by the inertia so that they change angular velocity directly.
     if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) {
         btVector3 inv = b->getInvInertiaDiagLocal();
-        btVector3 inertia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+        btVector3 inertia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0,
+                          inv.z() > 0 ? 1 / inv.z() : 0);
         const btMatrix3x3& basis = b->getWorldTransform().getBasis();
         t = basis * (inertia * (basis.transpose() * t));
     }
@@ -96,10 +106,18 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worl
     float m = 1.0f / std::max(b->getInvMass(), 1e-12f);
     btVector3 rel = ToBt(worldPoint) - b->getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: b->applyForce(ToBt(force), rel); break;
-        case ForceMode::Acceleration: b->applyForce(ToBt(force * m), rel); break;
-        case ForceMode::Impulse: b->applyImpulse(ToBt(force), rel); break;
-        case ForceMode::VelocityChange: b->applyImpulse(ToBt(force * m), rel); break;
+        case ForceMode::Force:
+            b->applyForce(ToBt(force), rel);
+            break;
+        case ForceMode::Acceleration:
+            b->applyForce(ToBt(force * m), rel);
+            break;
+        case ForceMode::Impulse:
+            b->applyImpulse(ToBt(force), rel);
+            break;
+        case ForceMode::VelocityChange:
+            b->applyImpulse(ToBt(force * m), rel);
+            break;
     }
     b->activate(true);
 }
@@ -126,6 +144,7 @@ void Rigidbody::MovePosition(const glm::vec3& position) {
         return;
     }
     s->hasMovePosition = true;
+    s->impl->movesRequested = true;
     s->movePosition = position;
 }
 
@@ -136,6 +155,7 @@ void Rigidbody::MoveRotation(const glm::quat& rotation) {
         return;
     }
     s->hasMoveRotation = true;
+    s->impl->movesRequested = true;
     s->moveRotation = glm::normalize(rotation);
 }
 
@@ -175,10 +195,11 @@ void Rigidbody::WakeUp() {
 namespace Engine {
 namespace {
 
-const EnumRegistrar<ForceMode> kForceMode("Engine.ForceMode", {{"Force", ForceMode::Force},
-                                                               {"Acceleration", ForceMode::Acceleration},
-                                                               {"Impulse", ForceMode::Impulse},
-                                                               {"VelocityChange", ForceMode::VelocityChange}});
+const EnumRegistrar<ForceMode> kForceMode("Engine.ForceMode",
+                                          {{"Force", ForceMode::Force},
+                                           {"Acceleration", ForceMode::Acceleration},
+                                           {"Impulse", ForceMode::Impulse},
+                                           {"VelocityChange", ForceMode::VelocityChange}});
 
 const TypeRegistrar<Rigidbody, Component> kRigidbody("Engine.Rigidbody", [](auto& t) {
     t.Field("mass", &Rigidbody::mass).Unit("kg").Min(0);

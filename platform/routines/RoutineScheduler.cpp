@@ -19,6 +19,11 @@ constexpr double kTimeTolerance = 1e-6;
 constexpr size_t kCollectFromStart = 64;
 using Promise = Routine::promise_type;
 constexpr size_t kPrefetchAhead = 16;
+// A timed wait reads its state, a wait with a stop flag also the flag: each read through the one
+// before it, so each is asked for at a nearer place ahead (the frame first, then its state, then
+// the flag).
+constexpr size_t kStateAhead = 8;
+constexpr size_t kFlagAhead = 4;
 
 using Entry = RoutinesInternal::TaggedPointer<void>;  // RoutineScheduler::Entry
 Step::Kind KindOf(Entry e) {
@@ -393,6 +398,19 @@ void RoutineScheduler::RunList(List& list) {
     bool dead = false;
     for (size_t i = 0; i < n; ++i) {
         if (i + kPrefetchAhead < n) __builtin_prefetch(entries[i + kPrefetchAhead].Pointer(), 1);
+        if constexpr (Q == kUpdate) {
+            if (i + kStateAhead < n) {
+                const Entry ahead = entries[i + kStateAhead];
+                if (ahead && KindOf(ahead) > Step::Kind::Value)
+                    __builtin_prefetch(Routine::Handle::from_address(ahead.Pointer()).promise().State());
+            }
+            if (i + kFlagAhead < n) {
+                const Entry ahead = entries[i + kFlagAhead];
+                if (ahead && KindOf(ahead) == Step::Kind::GameTimePast)
+                    __builtin_prefetch(
+                        Routine::Handle::from_address(ahead.Pointer()).promise().State()->stopWait);
+            }
+        }
         const Entry e = entries[i];
         if (!e) {
             dead = true;

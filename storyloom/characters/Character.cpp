@@ -42,19 +42,26 @@ int Character::GetCharacterMotion() const {
     return l.canRun && horizontal > l.runSpeed * 0.5f ? 2 : 1;
 }
 
-void Character::Jump() {
-    const int chain = characterLocomotion.Jump();
-    if (chain >= 0 && animator) animator->Jump(chain);
+CharacterAnimator* Character::GetCharacterAnimator() const {
+    return animator.Get();
 }
 
-void Character::Jump(float force) {
-    if (characterLocomotion.Jump(force) >= 0 && animator) animator->Jump(0);
+int Character::Jump() {
+    const int chain = characterLocomotion.Jump();
+    if (CharacterAnimator* a = animator.Get(); chain >= 0 && a) a->Jump(chain);
+    return chain;
+}
+
+int Character::Jump(float force) {
+    const int chain = characterLocomotion.Jump(force);
+    if (CharacterAnimator* a = animator.Get(); chain >= 0 && a) a->Jump(0);
+    return chain;
 }
 
 bool Character::Dash(const glm::vec3& direction, float impulse, float duration, float drag) {
     if (characterLocomotion.isBusy) return false;
     characterLocomotion.Dash(direction, impulse, duration, drag);
-    if (animator) animator->Dash();
+    if (CharacterAnimator* a = animator.Get()) a->Dash();
     if (GetWorld().GetTrace().Enabled()) GetWorld().GetTrace().Emit("character.dash", this);
     onDash.Invoke();
     return true;

@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/Event.h"
+#include "platform/core/Ref.h"
 #include "storyloom/characters/CharacterLocomotion.h"
 #include "storyloom/core/hooks/GlobalID.h"
 #include "storyloom/persistence/IGameSave.h"
@@ -63,7 +64,7 @@ public:
 
     CharacterLocomotion characterLocomotion;
     State characterState;
-    CharacterAnimator* animator = nullptr;  ///< none until character animation exists on the object
+    Engine::Ref<CharacterAnimator> animator;  ///< none until character animation exists on the object
     CharacterRagdoll* ragdoll = nullptr;
     /// The jump-chain index of the jump that just started (0: from the ground).
     Engine::Event<int> onJump;
@@ -79,15 +80,17 @@ public:
     bool IsRagdoll() const;
     bool IsGrounded() const;
     const State& GetCharacterState() const { return characterState; }
-    CharacterAnimator* GetCharacterAnimator() const { return animator; }
+    CharacterAnimator* GetCharacterAnimator() const;
     CharacterHeadTrack* GetHeadTracker() const { return nullptr; }
     /// 0 idle, 1 walk, 2 run, from the horizontal speed.
     int GetCharacterMotion() const;
     /// Is this the player's character (the player character says yes).
     virtual bool IsPlayer() const { return false; }
 
-    void Jump();
-    void Jump(float force);
+    /// Jumps with `jumpForce` (or the given vertical speed) and tells the animator; the jump's
+    /// chain number, or -1 when no jump was allowed.
+    int Jump();
+    int Jump(float force);
     /// False (and nothing happens) while the character is busy.
     bool Dash(const glm::vec3& direction, float impulse, float duration, float drag);
     void RootMovement(float impulse, float duration, float gravityInfluence,

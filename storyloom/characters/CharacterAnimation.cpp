@@ -264,6 +264,11 @@ void CharacterAnimation::AnimGesture::Stop(float fade) {
     if (!graph) return;
     fadeOut = fade;
     graph->SetDuration(player, std::min(graph->Time(player) + fade, graph->Duration(player)));
+    // A player held still or running backwards never reaches that end: it ends by the clock.
+    if (graph->Speed(player) <= 0) {
+        const double end = std::max(owner_->Now() + fade, 1e-9);  // 0 would mean "no end"
+        endFreezeTime = endFreezeTime > 0 ? std::min(endFreezeTime, end) : end;
+    }
 }
 
 // --- states ---------------------------------------------------------------------------------

@@ -8,7 +8,9 @@
 ///
 /// Every entry owns a two-input layer mixer: input 0 is the chain below it (weight 1), input 1
 /// its own player (its current weight, masked by its avatar mask). States are ordered by layer,
-/// higher layers nearer the output; within a layer the newest is on top.
+/// higher layers nearer the output; within a layer the newest is on top. Weights are kept in
+/// 0..1 (one that is not a number changes nothing); a fade or transition time that is not a
+/// finite number counts as 0, at once.
 ///
 ///   animation.Setup(animator, controller);
 ///   animation.CrossFadeGesture(wave, 1, nullptr, 0.2f, 0.3f);

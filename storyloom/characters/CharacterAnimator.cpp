@@ -86,7 +86,8 @@ float CharacterAnimator::Now() const {
 // --- life -----------------------------------------------------------------------------------
 
 std::shared_ptr<Engine::AnimatorController> CharacterAnimator::BaseController() const {
-    if (defaultState) return defaultState->GetRuntimeAnimatorController();
+    if (defaultState)
+        if (auto controller = defaultState->GetRuntimeAnimatorController()) return controller;
     const Engine::Animator* model = animator.Get();
     return model ? model->controller : nullptr;
 }
@@ -106,18 +107,24 @@ void CharacterAnimator::Awake() {
             Engine::Ref<Engine::Animator>(GetSceneObject()->GetComponentInChildren<Engine::Animator>(true));
     character = Engine::Ref<Character>(GetSceneObject()->GetComponent<Character>());
     if (Character* c = character.Get()) {
-        c->animator = this;
+        c->animator = Engine::Ref<CharacterAnimator>(this);
         landToken_ = c->onLand.Subscribe([this](float verticalSpeed) { OnLand(verticalSpeed); });
     }
     SetupGraph();
 }
 
+// The play graph goes, and the model with it (never the animator's own object, which is
+// already on its way out or stays for its other components).
 void CharacterAnimator::OnDestroy() {
     if (Character* c = character.Get()) {
         if (landToken_) c->onLand.Unsubscribe(landToken_);
-        if (c->animator == this) c->animator = nullptr;
+        if (c->animator.Get() == this) c->animator.Reset();
     }
     characterAnimation.Destroy();
+    if (Engine::Animator* model = animator.Get()) {
+        Engine::SceneObject& object = *model->GetSceneObject();
+        if (&object != GetSceneObject() && !object.IsDestroying()) object.GetWorld().Destroy(&object);
+    }
 }
 
 // A missing character or state machine is said once; the frame step waits for them.
@@ -365,14 +372,13 @@ void CharacterAnimator::ChangeModel(const std::shared_ptr<Engine::Template>& mod
         glm::quat rotation;
     };
     // What the old model holds lets go first (keeping its place in the world), so that it is
-    // not destroyed with the model.
+    // not destroyed with the model; it goes back on its bone at the pose it was attached with.
     std::vector<Held> held;
     if (CharacterAttachments* attachments = characterAttachments.Get()) {
         for (const auto& [bone, list] : attachments->attachments())
             for (const auto& a : list)
                 if (Engine::SceneObject* instance = a.instance.Get(); instance && !instance->IsDestroying())
-                    held.push_back({bone, a.instance, instance->GetTransform().LocalPosition(),
-                                    instance->GetTransform().LocalRotation()});
+                    held.push_back({bone, a.instance, a.locPosition, a.locRotation});
         for (const Held& h : held) h.instance->GetTransform().SetParent(nullptr, true);
     }
     characterAttachments = {};
@@ -427,6 +433,13 @@ const Engine::TypeRegistrar<CharacterAnimator, Engine::Component> kCharacterAnim
         t.Field("standFaceUp", &CharacterAnimator::standFaceUp);
         t.Field("timeScaleCoefficient", &CharacterAnimator::timeScaleCoefficient);
         t.Check([](const CharacterAnimator& a, Engine::Problems& out) {
+            if (const CharacterState* state = a.defaultState.get();
+                state && !state->GetRuntimeAnimatorController())
+                out.push_back(
+                    std::string("defaultState: the character state has no controller for its type ") +
+                    CharacterState::TypeName(state->type) + " (" +
+                    CharacterState::ControllerField(state->type) +
+                    "); the model plays its own state machine");
             const Engine::SceneObject* object = a.GetSceneObject();
             if (!a.animator.Get() && !(object && object->GetComponentInChildren<Engine::Animator>(true)))
                 out.push_back(

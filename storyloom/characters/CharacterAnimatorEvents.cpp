@@ -1,6 +1,7 @@
 #include "storyloom/characters/CharacterAnimatorEvents.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/animation/AnimationClip.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -21,6 +22,7 @@ using Constraint = CharacterLocomotion::ANIM_CONSTRAINT;
 // model (with its events component) was replaced meanwhile is let go at this span's end.
 Engine::Routine Hold(Engine::Ref<Character> character, Engine::Ref<CharacterAnimatorEvents> events,
                      Constraint constraint, float seconds) {
+    if (std::isnan(seconds)) seconds = 0;  // a span of none, which lets go of nothing held
     const Engine::World* world = Engine::World::Current();
     const float start = world ? world->GetTime().GameTime() : 0.0f;
     const float end = start + seconds;

@@ -50,7 +50,10 @@ Engine::SceneObject* CharacterAttachments::Place(Engine::HumanBodyBones bone, En
     if (!boneTransform) return nullptr;
     // An object held elsewhere moves: it leaves its old bone first, so that clearing that bone
     // (or carrying the props to a new model) does not reach it there.
-    if (const auto from = Forget(instance)) onDetach.Invoke(EventData{instance, *from, false});
+    if (const auto from = Forget(instance)) {
+        onDetach.Invoke(EventData{instance, *from, false});
+        if (instance->IsDestroying()) return nullptr;  // a listener did away with it
+    }
     Engine::Transform& t = instance->GetTransform();
     t.SetParent(boneTransform, true);
     if (space == Space::World) {

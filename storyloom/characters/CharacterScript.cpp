@@ -91,7 +91,8 @@ void CharacterScript::Run(const Step& step, Character& who) {
             l.Stop(nullptr, nullptr);
             break;
         case Command::Jump:
-            result = step.force != 0.0f ? l.Jump(step.force) : l.Jump();
+            // Through the character, so that its animator plays the jump too.
+            result = step.force != 0.0f ? who.Jump(step.force) : who.Jump();
             break;
         case Command::Dash:
             result = who.Dash(step.vector, step.impulse, step.duration, step.drag) ? 1 : 0;

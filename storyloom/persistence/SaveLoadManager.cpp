@@ -206,10 +206,10 @@ void SaveLoadManager::ReplaceCachedRecord(const std::string& name, std::string j
     if (auto it = data_.find(name); it != data_.end()) it->second = std::move(json);
 }
 
-void SaveLoadManager::ApplyRecord(IGameSave& gameSave, const std::string& text, const std::string& key) {
+void SaveLoadManager::ApplyRecord(IGameSave& gameSave, std::string text, const std::string& key) {
     if (text.empty()) return;
     SL_CHECK(!IsNullText(text), "The saved record \"" + key + "\" is null; treated as absent", nullptr);
-    if (gameSave.OnLoad(SaveRecord::FromJson(text))) return;
+    if (gameSave.OnLoad(SaveRecord::FromJson(std::move(text)))) return;
     gameSave.ResetData();
     Engine::Log::Error("The saved record \"" + key + "\" cannot be read as " + gameSave.GetSaveDataType() +
                        "; that object was reset to its initial state");

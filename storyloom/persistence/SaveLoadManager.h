@@ -146,7 +146,7 @@ private:
     void EndLoad(int profile, bool loaded, const std::function<void()>& callback);
     void LoadItem(IDataProvider& provider, IGameSave& gameSave, int profile);
     /// Applies `text` to `gameSave`; on a record that does not fit, resets it and logs `key`.
-    void ApplyRecord(IGameSave& gameSave, const std::string& text, const std::string& key);
+    void ApplyRecord(IGameSave& gameSave, std::string text, const std::string& key);
 
     // A save, in its steps (SaveNow runs them in order).
     bool SaveNow(int profile);

@@ -18,7 +18,9 @@ struct CurrentCache {
 thread_local CurrentCache gCurrent;
 }  // namespace
 
-GlobalVariablesManager::~GlobalVariablesManager() { Forget(); }
+GlobalVariablesManager::~GlobalVariablesManager() {
+    Forget();
+}
 
 void GlobalVariablesManager::Forget() {
     if (gCurrent.store == this) gCurrent = {};
@@ -45,17 +47,13 @@ void GlobalVariablesManager::OnDestroy() {
 
 void GlobalVariablesManager::RequireInit(bool force) {
     if (built_ && !force) return;
-    variables_.clear();
-    index_.clear();
+    std::vector<const Variable*> designs;
     if (auto database = DatabaseVariables::Load(); database && database->variables) {
-        for (const auto& asset : database->variables->references) {
-            if (!asset) continue;
-            const Variable& design = asset->variable;
-            if (index_.count(design.name)) continue;  // the first definition of a name wins
-            index_.emplace(design.name, variables_.size());
-            variables_.push_back(design);  // a copy: the designed asset never changes
-        }
+        designs.reserve(database->variables->references.size());
+        for (const auto& asset : database->variables->references)
+            if (asset) designs.push_back(&asset->variable);
     }
+    Records::Build(variables_, index_, designs);  // the first definition of a name wins
     built_ = true;
     // Registered only once the store exists: the save manager may hand over a record at once.
     if (!igamesaveInitialized) {
@@ -79,7 +77,9 @@ std::vector<std::string> GlobalVariablesManager::GetNames() {
     return names;
 }
 
-std::string GlobalVariablesManager::GetSaveDataType() const { return "Storyloom.Variables.DatabaseVariables.Container"; }
+std::string GlobalVariablesManager::GetSaveDataType() const {
+    return "Storyloom.Variables.DatabaseVariables.Container";
+}
 
 Core::SaveRecord GlobalVariablesManager::GetSaveData() {
     RequireInit(false);
@@ -93,8 +93,9 @@ bool GlobalVariablesManager::OnLoad(const Core::SaveRecord& data) {
     RequireInit(false);
     std::vector<Records::Loaded> loaded;
     if (!data.HasJson() || !Records::Read(data.Json(), loaded, GetUniqueName())) return false;
+    size_t cursor = 0;
     for (const Records::Loaded& l : loaded) {
-        Variable* designed = Get(l.variable.name);
+        Variable* designed = Records::Find(variables_, index_, l.variable.name, cursor);
         if (!designed || !Records::Apply(l, *designed)) continue;
         if (events_) events_->OnChangeGlobal(l.variable.name);  // a listener may rebuild the store
     }

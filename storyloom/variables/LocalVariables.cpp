@@ -19,9 +19,13 @@ LocalVariables::Register& LocalVariables::REGISTER() {
     return world->Local<Slot>().map;
 }
 
-std::string LocalVariables::GetUniqueName() const { return "variables:local:" + gid; }
+std::string LocalVariables::GetUniqueName() const {
+    return "variables:local:" + gid;
+}
 
-std::string LocalVariables::GetSaveDataType() const { return "Storyloom.Variables.DatabaseVariables.Container"; }
+std::string LocalVariables::GetSaveDataType() const {
+    return "Storyloom.Variables.DatabaseVariables.Container";
+}
 
 void LocalVariables::Initialize(bool force) {
     if (!registered_) {
@@ -35,15 +39,11 @@ void LocalVariables::Initialize(bool force) {
 void LocalVariables::RequireInit(bool force) {
     if (initalized && !force) return;
     initalized = true;
-    variables_.clear();
-    index_.clear();
-    for (const auto& ref : references) {
-        const MBVariable* entry = ref.Get();
-        if (!entry) continue;
-        if (index_.count(entry->variable.name)) continue;
-        index_.emplace(entry->variable.name, variables_.size());
-        variables_.push_back(entry->variable);
-    }
+    std::vector<const Variable*> designs;
+    designs.reserve(references.size());
+    for (const auto& ref : references)
+        if (const MBVariable* entry = ref.Get()) designs.push_back(&entry->variable);
+    Records::Build(variables_, index_, designs);
 }
 
 Variable* LocalVariables::Get(const std::string& name) {
@@ -81,9 +81,10 @@ bool LocalVariables::OnLoad(const Core::SaveRecord& data) {
     Initialize(false);
     std::vector<Records::Loaded> loaded;
     if (!data.HasJson() || !Records::Read(data.Json(), loaded, GetUniqueName())) return false;
+    size_t cursor = 0;
     for (const Records::Loaded& l : loaded) {
-        auto it = index_.find(l.variable.name);
-        if (it == index_.end() || !Records::Apply(l, variables_[it->second])) continue;
+        Variable* designed = Records::Find(variables_, index_, l.variable.name, cursor);
+        if (!designed || !Records::Apply(l, *designed)) continue;
         VariablesManager::events().OnChangeLocal(GetSceneObject(), l.variable.name);
     }
     return true;

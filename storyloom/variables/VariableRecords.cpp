@@ -1,8 +1,11 @@
 #include "storyloom/variables/VariableRecords.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
@@ -102,6 +105,15 @@ bool Resolve(const StoredReference& stored, const std::string& variable,
     }
     out = std::move(*load);
     return true;
+}
+
+// Only the live holder's reference is looked up: the others are never applied.
+void ResolveLive(Loaded& l, const StoredReference& texture, const StoredReference& sprite) {
+    Variable& v = l.variable;
+    if (v.GetDataType() == DataType::Texture2D)
+        l.referenceValid = Resolve(texture, v.name, v.varTxt.value);
+    else if (v.GetDataType() == DataType::Sprite)
+        l.referenceValid = Resolve(sprite, v.name, v.varSpr.value);
 }
 
 // Reads a container straight from the text's events (no document is built): the record of 10,000
@@ -399,15 +411,7 @@ private:
         return true;
     }
 
-    // Only the live holder's reference is looked up: the others are never applied.
-    void FinishElement() {
-        Loaded& l = out_.back();
-        Variable& v = l.variable;
-        if (v.GetDataType() == DataType::Texture2D)
-            l.referenceValid = Resolve(texture_, v.name, v.varTxt.value);
-        else if (v.GetDataType() == DataType::Sprite)
-            l.referenceValid = Resolve(sprite_, v.name, v.varSpr.value);
-    }
+    void FinishElement() { ResolveLive(out_.back(), texture_, sprite_); }
 
     std::vector<Loaded>& out_;
     std::vector<std::string> unknown_;
@@ -425,6 +429,240 @@ private:
     const std::string* text_ = nullptr;
 };
 
+// Reads a container in the one form Write gives it: members in their order, no spaces, numbers
+// and escapes as the writer writes them. This is what nearly every stored record holds, and it is
+// read here without the general parser's per-character work. Anything else (another member order,
+// spaces, an unknown member, a form of number or escape the writer never writes, a reference held
+// as a run's instance number) stops it with nothing kept, and the general reader reads the text
+// from the start; so does text that is not valid JSON, for which the general reader gives the
+// verdict. References are looked up only once the whole text has been read, so a text handed on
+// to the general reader has said nothing.
+class WrittenFormReader {
+public:
+    WrittenFormReader(std::string_view text, std::vector<Loaded>& out)
+        : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
+
+    bool Read() {
+        out_.clear();
+        if (!Literal(R"({"variables":[)")) return false;
+        if (Literal("]")) return Literal("}") && p_ == end_;
+        // The member names alone make every element longer than this: room for all at once.
+        constexpr size_t kShortestElement = 200;
+        out_.reserve(static_cast<size_t>(end_ - p_) / kShortestElement + 1);
+        do {
+            if (!Element()) return false;
+        } while (Literal(","));
+        if (!Literal("]}") || p_ != end_) return false;
+        for (auto& [index, texture, sprite] : references_) ResolveLive(out_[index], texture, sprite);
+        return true;
+    }
+
+private:
+    bool Element() {
+        Variable& v = out_.emplace_back().variable;
+        int64_t type = 0, tags = 0, object = 0;
+        StoredReference texture, sprite;
+        Engine::Color& c = v.varCol.value;
+        const bool read = Literal(R"({"name":)") && String(v.name) && Literal(R"(,"save":)") &&
+                          Bool(v.save) && Literal(R"(,"type":)") && Integer(type) && Literal(R"(,"tags":)") &&
+                          Integer(tags) && Literal(R"(,"varStr":{"value":)") && String(v.varStr.value) &&
+                          Literal(R"(},"varNum":{"value":)") && Number(v.varNum.value) &&
+                          Literal(R"(},"varBol":{"value":)") && Bool(v.varBol.value) &&
+                          Literal(R"(},"varCol":{"value":{"r":)") && Number(c.r) && Literal(R"(,"g":)") &&
+                          Number(c.g) && Literal(R"(,"b":)") && Number(c.b) && Literal(R"(,"a":)") &&
+                          Number(c.a) && Literal(R"(}},"varVc2":{"value":{"x":)") &&
+                          Number(v.varVc2.value.x) && Literal(R"(,"y":)") && Number(v.varVc2.value.y) &&
+                          Literal(R"(}},"varVc3":{"value":{"x":)") && Number(v.varVc3.value.x) &&
+                          Literal(R"(,"y":)") && Number(v.varVc3.value.y) && Literal(R"(,"z":)") &&
+                          Number(v.varVc3.value.z) && Literal(R"(}},"varTxt":{"value":)") &&
+                          Reference(texture) && Literal(R"(},"varSpr":{"value":)") && Reference(sprite) &&
+                          Literal(R"(},"varObj":{"value":)") && Integer(object) && Literal("}}");
+        if (!read || type < INT32_MIN || type > INT32_MAX || tags < INT32_MIN || tags > INT32_MAX)
+            return false;
+        v.type = static_cast<DataType>(type);
+        v.tags = static_cast<int>(tags);
+        const DataType live = v.GetDataType();
+        if (live == DataType::Texture2D || live == DataType::Sprite)
+            references_.push_back({out_.size() - 1, std::move(texture), std::move(sprite)});
+        return true;
+    }
+
+    // The fixed text `piece` (a literal: its length is known where it is compared).
+    template <size_t N>
+    bool Literal(const char (&piece)[N]) {
+        constexpr size_t size = N - 1;
+        if (static_cast<size_t>(end_ - p_) < size || std::memcmp(p_, piece, size) != 0) return false;
+        p_ += size;
+        return true;
+    }
+
+    bool Bool(bool& out) {
+        if (Literal("true"))
+            out = true;
+        else if (Literal("false"))
+            out = false;
+        else
+            return false;
+        return true;
+    }
+
+    // A string the writer wrote: valid UTF-8, the writer's escapes (\u only below U+0080).
+    bool String(std::string& out) {
+        if (!Literal("\"")) return false;
+        out.clear();
+        while (p_ < end_) {
+            const char* run = p_;
+            while (run < end_) {
+                const auto c = static_cast<unsigned char>(*run);
+                if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+                ++run;
+            }
+            out.append(p_, run);
+            p_ = run;
+            if (p_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                if (!Escape(out)) return false;
+            } else if (c >= 0x80) {
+                size_t read = 0;
+                const std::string_view rest(p_, static_cast<size_t>(end_ - p_));
+                if (Core::RecordJson::Utf8Sequence(rest, 0, read) == 0) return false;
+                out.append(p_, read);
+                p_ += read;
+            } else {
+                return false;  // a control character the writer would have escaped
+            }
+        }
+        return false;
+    }
+
+    bool Escape(std::string& out) {
+        if (end_ - p_ < 2) return false;
+        static constexpr std::pair<char, char> kShortForms[] = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},
+                                                                {'b', '\b'}, {'f', '\f'},  {'n', '\n'},
+                                                                {'r', '\r'}, {'t', '\t'}};
+        for (const auto& [form, ch] : kShortForms) {
+            if (p_[1] == form) {
+                out.push_back(ch);
+                p_ += 2;
+                return true;
+            }
+        }
+        unsigned code = 0;
+        if (p_[1] != 'u' || end_ - p_ < 6) return false;
+        auto [next, error] = std::from_chars(p_ + 2, p_ + 6, code, 16);
+        if (error != std::errc() || next != p_ + 6 || code >= 0x80) return false;
+        out.push_back(static_cast<char>(code));
+        p_ += 6;
+        return true;
+    }
+
+    // A JSON number at p_: its text, and whether it is whole (no fraction, no exponent).
+    bool NumberText(std::string_view& text, bool& whole) {
+        const char* q = p_;
+        if (q < end_ && *q == '-') ++q;
+        auto digits = [&] {
+            const char* from = q;
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+            return q > from;
+        };
+        const char* first = q;
+        if (!digits() || (*first == '0' && q - first > 1)) return false;
+        whole = true;
+        if (q < end_ && *q == '.') {
+            ++q;
+            if (!digits()) return false;
+            whole = false;
+        }
+        if (q < end_ && (*q == 'e' || *q == 'E')) {
+            ++q;
+            if (q < end_ && (*q == '+' || *q == '-')) ++q;
+            if (!digits()) return false;
+            whole = false;
+        }
+        text = std::string_view(p_, static_cast<size_t>(q - p_));
+        p_ = q;
+        return true;
+    }
+
+    // The value of a whole number's text; false when it is beyond int64.
+    static bool WholeValue(std::string_view text, int64_t& out) {
+        if (text.size() == 1) {  // most whole numbers of a record: 0, 1, a type
+            out = text[0] - '0';
+            return true;
+        }
+        return std::from_chars(text.data(), text.data() + text.size(), out).ec == std::errc();
+    }
+
+    bool Integer(int64_t& out) {
+        std::string_view text;
+        bool whole = false;
+        return NumberText(text, whole) && whole && WholeValue(text, out);
+    }
+
+    // A float as the general reader takes it: a whole number through int64, any other through
+    // double (the same rounding), or one of the strings of a non-finite number.
+    bool Number(float& out) {
+        if (p_ < end_ && *p_ == '"') {
+            if (Literal(R"("NaN")"))
+                out = std::nanf("");
+            else if (Literal(R"("Infinity")"))
+                out = INFINITY;
+            else if (Literal(R"("-Infinity")"))
+                out = -INFINITY;
+            else
+                return false;
+            return true;
+        }
+        std::string_view text;
+        bool whole = false;
+        if (!NumberText(text, whole)) return false;
+        if (whole) {
+            int64_t value = 0;
+            if (!WholeValue(text, value)) return false;
+            out = static_cast<float>(value);
+            return true;
+        }
+        double value = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return false;
+        out = static_cast<float>(value);
+        return true;
+    }
+
+    // null, a resource path, or the 0 of older records; anything else is the general reader's.
+    bool Reference(StoredReference& out) {
+        using Kind = StoredReference::Kind;
+        if (Literal("null")) {
+            out.kind = Kind::Null;
+            return true;
+        }
+        if (p_ < end_ && *p_ == '"') {
+            out.kind = Kind::Path;
+            return String(out.text);
+        }
+        if (end_ - p_ >= 2 && p_[0] == '0' && (p_[1] == '}' || p_[1] == ',')) {
+            ++p_;
+            out.kind = Kind::Zero;
+            return true;
+        }
+        return false;
+    }
+
+    struct PendingReferences {
+        size_t index;
+        StoredReference texture, sprite;
+    };
+
+    const char* p_;
+    const char* end_;
+    std::vector<Loaded>& out_;
+    std::vector<PendingReferences> references_;
+};
+
 }  // namespace
 
 std::string Write(const std::vector<const Variable*>& variables) {
@@ -436,8 +674,14 @@ std::string Write(const std::vector<const Variable*>& variables) {
     return w.Text();
 }
 
-bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record) {
+bool ReadWrittenForm(std::string_view text, std::vector<Loaded>& out) {
+    if (WrittenFormReader(text, out).Read()) return true;
     out.clear();
+    return false;
+}
+
+bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record) {
+    if (ReadWrittenForm(text, out)) return true;
     ContainerReader reader(out);
     if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
         out.clear();
@@ -451,6 +695,39 @@ bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& 
                              "\" has members this build does not read: " + names + "; they are ignored");
     }
     return true;
+}
+
+void Build(std::vector<Variable>& variables, std::unordered_map<std::string, size_t>& index,
+           const std::vector<const Variable*>& designs) {
+    auto sameNames = [&] {
+        if (designs.size() != variables.size() || index.size() != variables.size()) return false;
+        for (size_t i = 0; i < designs.size(); ++i)
+            if (!designs[i] || designs[i]->name != variables[i].name) return false;
+        return true;
+    };
+    if (sameNames()) {
+        for (size_t i = 0; i < designs.size(); ++i) variables[i] = *designs[i];
+        return;
+    }
+    variables.clear();
+    index.clear();
+    for (const Variable* design : designs) {
+        if (!design || index.count(design->name)) continue;
+        index.emplace(design->name, variables.size());
+        variables.push_back(*design);  // a copy: the designed variable never changes
+    }
+}
+
+Variable* Find(std::vector<Variable>& variables, const std::unordered_map<std::string, size_t>& index,
+               const std::string& name, size_t& cursor) {
+    size_t at = cursor;
+    if (at >= variables.size() || variables[at].name != name) {
+        auto it = index.find(name);
+        if (it == index.end() || it->second >= variables.size()) return nullptr;
+        at = it->second;
+    }
+    cursor = at + 1;
+    return &variables[at];
 }
 
 bool Apply(const Loaded& loaded, Variable& designed) {

@@ -6,7 +6,10 @@
 /// scene object is never restored). Written by the one record writer (RecordJson::Writer), so
 /// non-finite numbers are "Infinity", "-Infinity", "NaN" and invalid UTF-8 is replaced.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "storyloom/variables/Variable.h"
@@ -27,8 +30,27 @@ struct Loaded {
 /// Reads a container. False when the text is not a JSON object, or "variables" is there and is
 /// not an array; elements that are not objects are skipped, members of the wrong kind keep their
 /// defaults, unknown members are ignored: with `record` (the saveable's unique name) given, a
-/// readable record that has any is said so in one warning naming them.
+/// readable record that has any is said so in one warning naming them. A text in the writer's
+/// own form is read by ReadWrittenForm, any other by the general parser.
 bool Read(const std::string& text, std::vector<Loaded>& out, const std::string& record = "");
+
+/// Builds a store's `variables` and their name `index` from its designed variables in order
+/// (nulls skipped; of equal names the first wins). A store built before from the same names in the
+/// same order (the reset every load begins with) takes the designed values back in place and keeps
+/// its index.
+void Build(std::vector<Variable>& variables, std::unordered_map<std::string, size_t>& index,
+           const std::vector<const Variable*>& designs);
+
+/// The variable of `name` in a store's `variables` (names unique; `index` maps each to its
+/// place), or null. A record lists a store's saved variables in store order, so the one after the
+/// last found (`cursor`, updated) is tried before the index.
+Variable* Find(std::vector<Variable>& variables, const std::unordered_map<std::string, size_t>& index,
+               const std::string& name, size_t& cursor);
+
+/// Reads a container in exactly the form Write gives it (what stored saves hold) without the
+/// general parser. False, with `out` empty and nothing looked up or logged, for any other text:
+/// Read then reads that with the general reader, which also judges text that is not JSON.
+bool ReadWrittenForm(std::string_view text, std::vector<Loaded>& out);
 
 /// Applies a loaded variable to the designed one of the same name, as a load does: only when
 /// the designed variable is saved and can be saved, the types are equal and the reference is

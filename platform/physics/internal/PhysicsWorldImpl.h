@@ -171,6 +171,10 @@ struct SweepHit {
 class VolumeDispatcher final : public btCollisionDispatcher {
 public:
     explicit VolumeDispatcher(btCollisionConfiguration* configuration);
+    /// Bullet's pass over every pair, with the objects of the pairs a few places ahead asked for
+    /// early: most pairs rest, and the look at each is a cache miss on its volume.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
     btManifoldArray manifolds;  ///< reused by the near callback
     /// Manifolds of the pairs looked at in this step, and those pairs' two objects.
     btManifoldArray awakeManifolds;
@@ -182,8 +186,9 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     PhysicsWorld& owner;
-    uint64_t seenHierarchy = 0;  ///< the World's hierarchy version at the last sync
-    uint64_t syncedChanges = 0;  ///< Transform::ChangeCount() at the start of the last sync
+    uint64_t seenHierarchy = 0;   ///< the World's hierarchy version at the last sync
+    uint64_t syncedChanges = 0;   ///< Transform::ChangeCount() at the start of the last sync
+    bool movesRequested = false;  ///< a body was given a MovePosition or MoveRotation since the last sync
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<VolumeDispatcher> dispatcher;
     std::unique_ptr<PairCache> pairCache;  ///< goes after the broadphase that uses it
@@ -223,6 +228,9 @@ struct PhysicsWorld::Impl {
     /// again after a body or collider was built, removed or remade (`listsStale`).
     std::vector<BodySlot*> dynamicBodies;
     std::vector<ColliderSlot*> movers;
+    /// Bodies with compound children on other objects than their own, in the order of `bodies`:
+    /// the only ones whose children can move within them.
+    std::vector<BodySlot*> nestedBodies;
     bool listsStale = true;
     void RefreshLists();
     /// Drops `b` from the lists above (it is being destroyed or remade).
@@ -358,6 +366,9 @@ struct PhysicsWorld::Impl {
     void BuildJoint(JointSlot& j);
 
     void Sync();
+    /// The poses part of a sync: bodies, compound children and own objects whose transforms
+    /// changed since the transform change count `since`, and bodies given a move.
+    void SyncPoses(uint64_t since);
     void SyncIfNeeded() {
         if (syncNeeded) Sync();
     }

@@ -6,12 +6,42 @@
 
 namespace Storyloom::Core {
 
+namespace {
+
+using Characters::Character;
+
+// The first character on `object` that is not being destroyed: one destroyed this frame is still
+// there until the frame ends, and must not hide the next one.
+Character* LiveOn(const Engine::SceneObject& object) {
+    for (size_t i = 0; i < object.ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<Character*>(object.ComponentAt(i)); c && !c->IsDestroying()) return c;
+    return nullptr;
+}
+
+// On the object or below it, among active objects (depth first, as components are found).
+Character* LiveBelow(const Engine::SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return nullptr;
+    if (Character* c = LiveOn(object)) return c;
+    for (const Engine::Transform* child : object.GetTransform().Children())
+        if (Character* c = LiveBelow(child->GetSceneObject())) return c;
+    return nullptr;
+}
+
+// On the object or above it.
+Character* LiveAbove(const Engine::SceneObject& object) {
+    for (const Engine::Transform* t = &object.GetTransform(); t; t = t->Parent())
+        if (Character* c = LiveOn(t->GetSceneObject())) return c;
+    return nullptr;
+}
+
+}  // namespace
+
 Characters::Character* TargetCharacter::SearchFrom(Engine::SceneObject& from) {
     Characters::Character* cached = cacheCharacter.Get();
     if (cached && !cached->IsDestroying() && from.GetInstanceID() == cacheCharacterID) return cached;
     // Below the object first (a character on a child is its own), then above it.
-    Characters::Character* found = from.GetComponentInChildren<Characters::Character>();
-    if (!found) found = from.GetComponentInParent<Characters::Character>();
+    Characters::Character* found = LiveBelow(from);
+    if (!found) found = LiveAbove(from);
     cacheCharacterID = from.GetInstanceID();
     return found;
 }

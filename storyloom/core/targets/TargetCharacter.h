@@ -3,8 +3,9 @@
 /// (on it or below it, else above it), a fixed character, or the one of an object a variable
 /// holds. It remembers the character it found for the object it searched from, so repeated calls
 /// search components once; the memory is a weak handle, checked on every call, so a destroyed
-/// character is searched for again. A source that gives nothing resolves to no character and
-/// clears the memory.
+/// character is searched for again (one being destroyed this frame is passed over at once, so
+/// the next live one is found). A source that gives nothing resolves to no character and clears
+/// the memory.
 ///
 ///   TargetCharacter who(TargetCharacter::Target::Invoker);
 ///   if (Characters::Character* c = who.GetCharacter(invoker)) c->Jump();

@@ -142,43 +142,45 @@ void AppendUtf8(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        int need = 0;
-        unsigned char lower = 0x80, upper = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF)
-            need = 1;
-        else if (b == 0xE0)
-            need = 2, lower = 0xA0;
-        else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
-            need = 2;
-        else if (b == 0xED)
-            need = 2, upper = 0x9F;
-        else if (b == 0xF0)
-            need = 3, lower = 0x90;
-        else if (b >= 0xF1 && b <= 0xF3)
-            need = 3;
-        else if (b == 0xF4)
-            need = 3, upper = 0x8F;
-        if (need == 0) {
-            out.append(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        for (int left = need; left > 0; --left, ++j) {
-            if (j >= text.size()) break;
-            const auto c = static_cast<unsigned char>(text[j]);
-            if (c < lower || c > upper) break;
-            lower = 0x80, upper = 0xBF;
-        }
-        if (j - i == static_cast<size_t>(need) + 1)
-            out.append(text.substr(i, j - i));
+        size_t read = 0;
+        if (Utf8Sequence(text, i, read))
+            out.append(text.substr(i, read));
         else
             out.append(kReplacement);
-        i = j;
+        i += read;
     }
 }
 
 }  // namespace
+
+size_t Utf8Sequence(std::string_view text, size_t at, size_t& read) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    size_t need = 0;
+    unsigned char lower = 0x80, upper = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF)
+        need = 1;
+    else if (b == 0xE0)
+        need = 2, lower = 0xA0;
+    else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
+        need = 2;
+    else if (b == 0xED)
+        need = 2, upper = 0x9F;
+    else if (b == 0xF0)
+        need = 3, lower = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3)
+        need = 3;
+    else if (b == 0xF4)
+        need = 3, upper = 0x8F;
+    size_t j = at + 1;
+    for (size_t left = need; left > 0; --left, ++j) {
+        if (j >= text.size()) break;
+        const auto c = static_cast<unsigned char>(text[j]);
+        if (c < lower || c > upper) break;
+        lower = 0x80, upper = 0xBF;
+    }
+    read = j - at;
+    return need > 0 && read == need + 1 ? read : 0;
+}
 
 Writer& Writer::Clear() {
     out_.clear();

@@ -6,6 +6,7 @@
 // "NaN", and invalid UTF-8 in strings replaced by U+FFFD rather than thrown on. Records are read
 // back with nlohmann (`Parse`, `ReadNumber` and kin).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,12 @@ private:
 /// records and saves); a fresh one without a World. Cleared before it is handed out; use it for
 /// one record at a time and copy the text out.
 Writer& SharedWriter();
+
+/// At `text[at]`, a byte of 0x80 or more: the length of the well-formed UTF-8 sequence that
+/// starts there, or 0 when none does. `read` receives the bytes that belong to it: the sequence,
+/// or the longest part of one before it breaks off (at least the byte itself), which is what one
+/// U+FFFD replaces.
+size_t Utf8Sequence(std::string_view text, size_t at, size_t& read);
 
 /// Parses `text` without throwing; false (and `out` discarded) when it is not JSON.
 bool Parse(std::string_view text, Json& out);

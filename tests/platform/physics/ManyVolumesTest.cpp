@@ -227,13 +227,18 @@ TEST_P(RestingPairs, AChangeReachesTheRestingPairOnTheNextStep) {
     for (EnterExitLog* l : logs) ASSERT_EQ(l->enters, 1);
 
     c.change(r);
+    // A destroyed side's log goes with it: only the others are read.
+    const bool roomGone = r.Room().IsDestroying();
+    const bool floorGone = r.floor->IsDestroying();
     // The step after the change, and ten quiet ones after it: the same counts.
     for (int frames : {1, 10}) {
         RunFrames(frames);
         for (int i = 0; i < 20; ++i) {
+            if (i == 7 && roomGone) continue;
             EXPECT_EQ(logs[i]->exits, i == 7 ? c.roomExits : c.otherExits) << c.name << ", room " << i;
             EXPECT_EQ(logs[i]->enters, 1) << c.name << ", room " << i;
         }
+        if (floorGone) continue;
         EXPECT_EQ(floorLog->exits, c.floorExits) << c.name;
         EXPECT_EQ(floorLog->enters, 20) << c.name;
     }

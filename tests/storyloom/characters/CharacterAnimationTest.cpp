@@ -244,6 +244,22 @@ TEST_F(CharacterAnimationTest, TimesAndWeightsThatAreNotNumbersNeitherLeakEntrie
     EXPECT_TRUE(animation.Gestures().empty());
 }
 
+// A gesture played frozen (speed 0) or backwards never reaches its end by itself; stopping it
+// still ends it within its fade, so that it does not stay in the graph for ever.
+TEST_F(CharacterAnimationTest, AFrozenOrBackwardGestureStillEndsWhenStopped) {
+    for (float speed : {0.0f, -1.0f}) {
+        animation.PlayGesture(Clip("pose", 1.0f, false), nullptr, 0, 0, speed);
+        Step(3);
+        ASSERT_EQ(animation.Gestures().size(), 1u) << speed;
+        animation.PlayGesture(Clip("wave", 1.0f, false), nullptr, 0, 0.2f, 1);  // stops the others
+        Step(3);
+        ASSERT_EQ(animation.Gestures().size(), 1u) << speed;
+        EXPECT_EQ(animator->ClipWeight("pose"), 0.0f) << speed;
+        animation.StopGesture(0);
+        Step();
+    }
+}
+
 // Our graph takes the model over: a graph that drove it before is destroyed, not left running
 // unseen beside ours.
 TEST_F(CharacterAnimationTest, SettingUpOnAModelDestroysTheGraphThatDroveItBefore) {

@@ -8,15 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "CharacterFixture.h"
+#include "ScenarioRun.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/Avatar.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "storyloom/characters/CharacterAnimator.h"
 #include "storyloom/characters/CharacterAnimatorEvents.h"
 #include "storyloom/characters/CharacterAttachments.h"
+#include "storyloom/characters/CharacterState.h"
 #include "support/AllocationCounter.h"
 #include "support/AnimationFixture.h"
 #include "support/TempDir.h"
@@ -44,6 +48,24 @@ std::shared_ptr<Engine::AnimatorController> LocomotionController() {
     return c;
 }
 
+// A clip with events: at `time`, `function` is called on the model (with `seconds`, for holds).
+struct Cue {
+    float time;
+    const char* function;
+    float seconds = 0;
+};
+std::shared_ptr<Engine::AnimationClip> ClipWith(const std::string& name, float length, bool loop,
+                                                const std::vector<Cue>& cues) {
+    auto clip = Testing::Clip(name, length, loop);
+    for (const Cue& cue : cues) {
+        Engine::AnimationEvent& e = clip->events.emplace_back();
+        e.time = cue.time;
+        e.functionName = cue.function;
+        e.floatParameter = cue.seconds;
+    }
+    return clip;
+}
+
 class CharacterAnimatorTest : public Testing::CharacterTest {
 protected:
     CharacterAnimatorTest() { dt = 1.0f / 60; }
@@ -64,6 +86,28 @@ protected:
     Engine::Animator* animator = nullptr;
     CharacterAnimator* driver = nullptr;
 };
+
+// A default state without a controller for its type is named when the scene is checked, and the
+// model plays its own state machine instead.
+TEST_F(CharacterAnimatorTest, ADefaultStateWithoutItsControllerIsNamedAndTheModelPlaysItsOwn) {
+    Character* other = MakeCharacter({4, 0, 0});
+    other->GetSceneObject()->SetActive(false);  // woken once its default state is set
+    Engine::Animator* model = Make("Model", &other->GetTransform())->AddComponent<Engine::Animator>();
+    model->controller = LocomotionController();
+    auto* otherDriver = other->GetSceneObject()->AddComponent<CharacterAnimator>();
+    otherDriver->defaultState = std::make_shared<Storyloom::Characters::CharacterState>();
+    otherDriver->defaultState->type = Storyloom::Characters::CharacterState::StateType::Locomotion;
+    const Engine::Problems problems = Engine::CheckComponents({other->GetSceneObject()});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("defaultState: the character state has no controller for its type Locomotion "
+                               "(rtcLocomotion); the model plays its own state machine"),
+              std::string::npos)
+        << problems[0];
+    other->GetSceneObject()->SetActive(true);
+    RunFrames(2);
+    EXPECT_EQ(model->CurrentStateName(0), "Locomotion");
+    EXPECT_NE(model->DrivingGraph(), nullptr);
+}
 
 TEST_F(CharacterAnimatorTest, LocomotionParametersFollowTheWalkAndSettle) {
     EXPECT_EQ(driver->animator.Get(), animator);  // found on the model
@@ -115,12 +159,7 @@ TEST_F(CharacterAnimatorTest, JumpsAndLandingsReachTheStateMachine) {
 }
 
 TEST_F(CharacterAnimatorTest, StepsAreHeardOnlyFromClipsBlendedInAtLeastFourTenths) {
-    auto walk = Testing::Clip("walk", 1.0f, true);
-    walk->events.resize(2);
-    walk->events[0].time = 0.25f;
-    walk->events[0].functionName = "Event_LeftStep";
-    walk->events[1].time = 0.75f;
-    walk->events[1].functionName = "Event_RightStep";
+    auto walk = ClipWith("walk", 1.0f, true, {{0.25f, "Event_LeftStep"}, {0.75f, "Event_RightStep"}});
     std::vector<CharacterLocomotion::STEP> steps;
     hero->onStep.Subscribe([&steps](CharacterLocomotion::STEP s) { steps.push_back(s); });
     driver->SetState(walk, nullptr, 0.3f, 0, 1, CharacterAnimation::Layer::Layer1);
@@ -133,11 +172,7 @@ TEST_F(CharacterAnimatorTest, StepsAreHeardOnlyFromClipsBlendedInAtLeastFourTent
 }
 
 TEST_F(CharacterAnimatorTest, AClipEventHoldsTheCharacterInPlaceForItsTime) {
-    auto vault = Testing::Clip("vault", 2.0f, false);
-    vault->events.resize(1);
-    vault->events[0].time = 0.1f;
-    vault->events[0].functionName = "Event_KeepPosition";
-    vault->events[0].floatParameter = 0.5f;
+    auto vault = ClipWith("vault", 2.0f, false, {{0.1f, "Event_KeepPosition", 0.5f}});
     driver->PlayGesture(vault, 1, nullptr, 0, 0);
     using C = CharacterLocomotion::ANIM_CONSTRAINT;
     RunFrames(9);
@@ -198,6 +233,7 @@ TEST_F(CharacterAnimatorTest, ANewModelKeepsWhatTheOldOneHeldOnTheSameBones) {
                      {0, 0.1f, 0}, Engine::Euler(0, 0, 90), CharacterAttachments::Space::Self);
     ASSERT_NE(sword, nullptr);
     const Engine::Ref<Engine::SceneObject> oldModel(animator->GetSceneObject());
+    sword->GetTransform().SetLocalPosition({0.3f, 0, 0});  // knocked aside: it goes back as attached
 
     driver->ChangeModel(resources.Load<Engine::Template>("Models/Knight"));
     RunFrames(1);
@@ -266,14 +302,8 @@ namespace {
 // Spans of a clip that overlap hold the character through all of them: the end of an earlier
 // span does not let go while a later one still holds.
 TEST_F(CharacterAnimatorTest, OverlappingHoldSpansHoldUntilTheLastOneEnds) {
-    auto combo = Testing::Clip("combo", 3.0f, false);
-    combo->events.resize(2);
-    combo->events[0].time = 0.1f;
-    combo->events[0].functionName = "Event_KeepPosition";
-    combo->events[0].floatParameter = 0.5f;
-    combo->events[1].time = 0.4f;
-    combo->events[1].functionName = "Event_KeepMovement";
-    combo->events[1].floatParameter = 0.5f;
+    auto combo = ClipWith("combo", 3.0f, false,
+                          {{0.1f, "Event_KeepPosition", 0.5f}, {0.4f, "Event_KeepMovement", 0.5f}});
     driver->PlayGesture(combo, 1, nullptr, 0, 0);
     using C = CharacterLocomotion::ANIM_CONSTRAINT;
     RunFrames(12);  // 0.2 s: the first span holds
@@ -281,6 +311,16 @@ TEST_F(CharacterAnimatorTest, OverlappingHoldSpansHoldUntilTheLastOneEnds) {
     RunFrames(30);  // 0.7 s: the first span is over, the second holds
     EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_MOVEMENT);
     RunFrames(15);  // 0.95 s: both are over
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
+
+    // A span whose length is not a number is a span of none: it lets go of nothing.
+    auto slip = ClipWith("slip", 3.0f, false,
+                         {{0.1f, "Event_KeepPosition", 0.5f},
+                          {0.2f, "Event_KeepPosition", std::numeric_limits<float>::quiet_NaN()}});
+    driver->PlayGesture(slip, 1, nullptr, 0, 0);
+    RunFrames(24);  // 0.4 s
+    EXPECT_EQ(Loco(hero).animatorConstraint, C::KEEP_POSITION);
+    RunFrames(18);  // 0.7 s
     EXPECT_EQ(Loco(hero).animatorConstraint, C::NONE);
 }
 
@@ -315,6 +355,70 @@ TEST_F(CharacterAnimatorTest, APropMovedToTheOtherHandIsHeldThereOnly) {
     RunFrames(1);
     ASSERT_TRUE(torch->IsAlive());
     EXPECT_EQ(torch->GetTransform().Parent(), animator->GetBoneTransform(Bone::LeftHand));
+
+    // A listener that destroys what leaves a hand: the move is dropped, nothing holds it.
+    held->onDetach.Subscribe(
+        [this](const CharacterAttachments::EventData& e) { world->Destroy(e.attachment); });
+    EXPECT_EQ(held->Attach(Bone::RightHand, torch, {}, {1, 0, 0, 0}, CharacterAttachments::Space::Self),
+              nullptr);
+    EXPECT_TRUE(held->attachments().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The documented locomotion state machine on a scripted hero, run through the runner: it walks
+// with footsteps heard, stops, and its jump and landing reach the state machine.
+TEST(CharacterAnimatorScenario, AScriptedHeroWalksStopsAndJumpsThroughItsStateMachine) {
+    Runner::LoadedScene loaded =
+        Runner::LoadSceneFile(Testing::CharacterScene("animated-walk"), "", 0, false);
+    ASSERT_TRUE(loaded.Ok()) << (loaded.problems.empty() ? "" : loaded.problems[0]);
+    EXPECT_TRUE(loaded.warnings.empty()) << (loaded.warnings.empty() ? "" : loaded.warnings[0]);
+    Engine::World& world = *loaded.world;
+    Storyloom::Core::DataProviderDefault::SetStore(world, std::make_shared<Engine::MemoryKeyValueStore>());
+    Character* hero = world.Find("Hero")->GetComponent<Character>();
+    const Engine::Animator* model = world.Find("Model")->GetComponent<Engine::Animator>();
+    int steps = 0;
+    hero->onStep.Subscribe([&steps](CharacterLocomotion::STEP) { ++steps; });
+    std::ostringstream trace, out;
+    auto runUntil = [&](float seconds) {
+        Runner::RunOptions options;
+        options.seconds = seconds - world.GetTime().GameTime();
+        Runner::Run(world, options, &trace, out);
+    };
+    struct Moment {
+        float time;
+        const char* state;
+        bool stepping;  ///< footsteps heard since the moment before
+    };
+    const Moment moments[] = {
+        {1.2f, "Walk", true}, {2.4f, "Idle", true}, {2.8f, "Jump", false}, {4.0f, "Idle", false}};
+    for (const Moment& m : moments) {
+        steps = 0;
+        runUntil(m.time);
+        EXPECT_EQ(model->CurrentStateName(0), m.state) << m.time;
+        EXPECT_EQ(steps > 0, m.stepping) << m.time;
+    }
+    const std::string lines = trace.str();
+    EXPECT_NE(lines.find("\"kind\":\"character.jump\""), std::string::npos);
+    EXPECT_NE(lines.find("\"kind\":\"character.land\""), std::string::npos);
+    EXPECT_EQ(world.GetLogger().Count(Engine::LogLevel::Error), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The animator destroyed on its own takes its play graph and its model with it.
+TEST_F(CharacterAnimatorTest, AnAnimatorDestroyedTakesItsGraphAndModelWithIt) {
+    const Engine::Ref<Engine::PlayGraph> graph(driver->characterAnimation.Graph());
+    const Engine::Ref<Engine::SceneObject> model(animator->GetSceneObject());
+    world->Destroy(driver);
+    RunFrames(1);
+    EXPECT_EQ(graph.Get(), nullptr);
+    EXPECT_EQ(model.Get(), nullptr);
+    EXPECT_EQ(hero->animator.Get(), nullptr);
 }
 
 }  // namespace

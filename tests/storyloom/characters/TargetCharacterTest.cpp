@@ -154,3 +154,25 @@ TEST_F(TargetCharacterTest, LabelsNameTheSource) {
         EXPECT_EQ(who.ToString(), c.label);
     }
 }
+
+// A character destroyed this frame (its memory goes at the frame's end) is passed over at once:
+// the next live one is found, from the invoker as from a variable's object.
+TEST_F(TargetCharacterTest, ACharacterBeingDestroyedGivesWayToTheNextLiveOne) {
+    Engine::SceneObject* rider = Make("Rider");
+    Character* above = AddCharacter(rider);
+    Engine::SceneObject* mount = Make("Mount", &rider->GetTransform());
+    Character* own = AddCharacter(mount);
+    Engine::SceneObject* notes = Make("Notes");
+    AddStore(notes, {Variable("who", DT::SceneObject, Holding(mount))});
+
+    TargetCharacter byInvoker(TargetCharacter::Target::Invoker);
+    TargetCharacter byVariable(TargetCharacter::Target::LocalVariable);
+    byVariable.local.name = "who";
+    byVariable.local.targetObject = Engine::Ref<Engine::SceneObject>(notes);
+    ASSERT_EQ(byInvoker.GetCharacter(mount), own);
+    ASSERT_EQ(byVariable.GetCharacter(nullptr), own);
+
+    world->Destroy(own);
+    EXPECT_EQ(byInvoker.GetCharacter(mount), above);
+    EXPECT_EQ(byVariable.GetCharacter(nullptr), above);
+}

@@ -12,6 +12,7 @@
 #include "storyloom/persistence/DataProviderDefault.h"
 #include "storyloom/persistence/SaveLoadManager.h"
 #include "storyloom/persistence/internal/RecordJson.h"
+#include "storyloom/variables/VariableRecords.h"
 #include "support/TempDir.h"
 
 using namespace Storyloom::Variables;
@@ -21,6 +22,7 @@ using Storyloom::Core::SaveRecord;
 using Testing::DT;
 using Testing::Num;
 using Testing::Str;
+namespace Saved = Storyloom::Variables::Records;
 
 namespace {
 
@@ -465,4 +467,350 @@ TEST_F(Records, OddRecordsReadAsTheirMembersSay) {
               std::vector<std::string>{"The saved record of \"variables:global\" has members this "
                                        "build does not read: \"meta\", \"variables[].extra\", "
                                        "\"variables[].varNum.unit\", \"after\"; they are ignored"});
+}
+
+namespace {
+
+// Everything a loaded variable holds, every holder and not only the live one; floats by their bits.
+std::string Fields(const Saved::Loaded& l) {
+    const Variable& v = l.variable;
+    auto bits = [](float f) {
+        uint32_t b = 0;
+        std::memcpy(&b, &f, sizeof b);
+        return std::to_string(b) + " ";
+    };
+    auto asset = [](const std::shared_ptr<Engine::Asset>& a) {
+        return a ? a->ResourcePath() + " " : "none ";
+    };
+    const Engine::Color& c = v.varCol.value;
+    return v.name + "|" + (v.save ? "saved " : "unsaved ") + std::to_string(static_cast<int>(v.type)) + " " +
+           std::to_string(v.tags) + " [" + v.varStr.value + "] " + bits(v.varNum.value) +
+           (v.varBol.value ? "true " : "false ") + bits(c.r) + bits(c.g) + bits(c.b) + bits(c.a) +
+           bits(v.varVc2.value.x) + bits(v.varVc2.value.y) + bits(v.varVc3.value.x) + bits(v.varVc3.value.y) +
+           bits(v.varVc3.value.z) + asset(v.varTxt.value) + asset(v.varSpr.value) +
+           (l.referenceValid ? "valid" : "not applied");
+}
+
+std::vector<std::string> Fields(const std::vector<Saved::Loaded>& loaded) {
+    std::vector<std::string> out;
+    for (const Saved::Loaded& l : loaded) out.push_back(Fields(l));
+    return out;
+}
+
+}  // namespace
+
+// Saved records are read without the general parser when they are in the writer's own form, and
+// what that reading gives is, holder for holder and bit for bit, what the general reader gives for
+// the same record (here handed to it with a space in front, a form only it reads): every type,
+// every holder filled, numbers at the ends of the float range and not finite, text with escapes,
+// non-ASCII and invalid UTF-8 (replaced on writing), resource paths, tags and the save flag.
+TEST_F(Records, WrittenRecordsReadTheSameWithoutTheGeneralParser) {
+    const float inf = INFINITY, nan = std::nanf("");
+    auto rock = Asset("Rock"), sun = Asset("Sun");
+    struct Row {
+        const char* name;
+        DT type;
+        std::string text;
+        float number;
+        Engine::Color color;
+        glm::vec3 vector;
+        std::shared_ptr<Engine::Asset> texture, sprite;
+        int tags;
+        bool save;
+    };
+    const Row rows[] = {
+        {"plain", DT::String, "text of plain", 0.1f, Engine::Color::White(), glm::vec3(0), nullptr, nullptr,
+         0, true},
+        {"na\xC3\xAFve \xE2\x98\x83 \xF0\x9F\x8E\xB2", DT::String,
+         "tab\tnew\nline \"quoted\" back\\slash \x01\x1F/", -0.0f, Engine::Color(0.2f, 0.4f, 0.6f, 0.8f),
+         glm::vec3(-1, 2, -3), nullptr, nullptr, 1, true},
+        {"bad \xFF name", DT::String, "caf\xC3 \xED\xA0\x80 \xC0\xAF", 1e-45f, Engine::Color::Black(),
+         glm::vec3(1e-38f, 3e38f, -3e38f), nullptr, nullptr, 0, true},
+        {"far", DT::Number, "", inf, Engine::Color(inf, -inf, nan, 0), glm::vec3(nan, 16777216.0f, 1.5e-7f),
+         rock, sun, -1, true},
+        {"whole", DT::Number, "", 123456788103168.0f, Engine::Color(1e15f, 1e14f, 9.99999e14f, 100.25f),
+         glm::vec3(0.00012345f, -1e20f, 0.3333333f), nullptr, nullptr, INT32_MAX, false},
+        {"open", DT::Bool, "", 2.5f, Engine::Color::White(), glm::vec3(0), nullptr, nullptr, INT32_MIN, true},
+        {"tint", DT::Color, "", 0, Engine::Color(0.5f, 0.25f, 0, 1), glm::vec3(0), nullptr, nullptr, 0, true},
+        {"aim", DT::Vector2, "", 0, Engine::Color::White(), glm::vec3(-0.5f, 1e30f, 0), nullptr, nullptr, 0,
+         true},
+        {"spot", DT::Vector3, "", 0, Engine::Color::White(), glm::vec3(1, inf, -2.5f), nullptr, nullptr, 0,
+         true},
+        {"skin", DT::Texture2D, "", 0, Engine::Color::White(), glm::vec3(0), rock, sun, 0, true},
+        {"icon", DT::Sprite, "", 0, Engine::Color::White(), glm::vec3(0), nullptr, sun, 0, true},
+        {"nothing", DT::Texture2D, "", 0, Engine::Color::White(), glm::vec3(0), nullptr, nullptr, 0, true},
+        {"", DT::String, "", 0, Engine::Color::White(), glm::vec3(0), nullptr, nullptr, 0, true},
+    };
+    std::vector<Variable> variables;
+    for (const Row& r : rows) {
+        Variable& v = variables.emplace_back(r.name, r.type, Value());
+        v.varStr.value = r.text;
+        v.varNum.value = r.number;
+        v.varBol.value = r.save;
+        v.varCol.value = r.color;
+        v.varVc2.value = glm::vec2(r.vector);
+        v.varVc3.value = r.vector;
+        v.varTxt.value = r.texture;
+        v.varSpr.value = r.sprite;
+        v.tags = r.tags;
+        v.save = r.save;
+    }
+    std::vector<const Variable*> all;
+    for (const Variable& v : variables) all.push_back(&v);
+    const std::string written = Saved::Write(all);
+
+    std::vector<Saved::Loaded> direct, general;
+    ASSERT_TRUE(Saved::ReadWrittenForm(written, direct)) << written;
+    EXPECT_FALSE(Saved::ReadWrittenForm(" " + written, general));
+    ASSERT_TRUE(Saved::Read(" " + written, general));
+    EXPECT_EQ(Fields(direct), Fields(general));
+    ASSERT_EQ(direct.size(), std::size(rows));
+    for (size_t i = 0; i < direct.size(); ++i) {  // and what went in came out (as the writer wrote it)
+        EXPECT_EQ(direct[i].variable.varNum.value == rows[i].number || std::isnan(rows[i].number), true)
+            << rows[i].name;
+        EXPECT_EQ(direct[i].variable.varTxt.value, rows[i].type == DT::Texture2D ? rows[i].texture : nullptr);
+        EXPECT_EQ(direct[i].variable.varSpr.value, rows[i].type == DT::Sprite ? rows[i].sprite : nullptr);
+        EXPECT_EQ(direct[i].variable.tags, rows[i].tags);
+    }
+    EXPECT_EQ(direct[1].variable.varStr.value, rows[1].text);
+    EXPECT_EQ(direct[2].variable.name, "bad \xEF\xBF\xBD name");
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
+
+    // A record that leaves the writer's form only after a reference says its problems once.
+    const std::string gone = R"({"variables":[)" + Rec("skin", 7, R"("varTxt":{"value":"Pictures/Gone"})") +
+                             ", " + Rec("other", 2) + "]}";
+    EXPECT_FALSE(Saved::ReadWrittenForm(gone, direct));
+    EXPECT_TRUE(direct.empty());
+    EXPECT_TRUE(Saved::Read(gone, general));
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_TRUE(log.Contains("Variable \"skin\": no asset at \"Pictures/Gone\"")) << log.Warnings()[0];
+}
+
+// Text that is not in the writer's form goes to the general reader, which reads it as before, and
+// text that is not JSON is refused as before: the reader of the writer's form never takes either.
+// Where it does take a text, it reads what the general reader reads.
+TEST_F(Records, RecordsOutsideTheWrittenFormReadAsBefore) {
+    DesignGlobal(Num("score", 1));
+    auto* globals = GlobalVariablesManager::Instance();
+    // The written record of "score" with its number, or with the text of its string holder, as given.
+    auto score = [](const std::string& number) {
+        return R"({"variables":[)" + Rec("score", 2, R"("varNum":{"value":)" + number + "}") + "]}";
+    };
+    auto withText = [&](const std::string& text) {
+        std::string record = score("4");
+        const std::string empty = R"("varStr":{"value":"")";
+        return record.replace(record.find(empty), empty.size(), R"("varStr":{"value":")" + text + "\"");
+    };
+    struct Row {
+        std::string record;
+        bool readable;
+        float score;  // after the load
+    };
+    const std::string plain = score("3");
+    const Row rows[] = {
+        {plain, true, 3},
+        // JSON, other forms: read by the general reader (or read alike).
+        {" " + plain, true, 3},
+        {plain + "\n", true, 3},
+        {"{\"variables\": [" + plain.substr(14), true, 3},
+        {score("1E2"), true, 100},
+        {score("-0"), true, 0},
+        {score("2.50e+1"), true, 25},
+        {score("9223372036854775807"), true, 9223372036854775807.0f},
+        {score("18446744073709551615"), true, 18446744073709551615.0f},
+        {score("1e400"), false, 1},
+        {score(R"("NaN")"), true, std::nanf("")},
+        {score(R"("7")"), true, 0},
+        {score("true"), true, 0},
+        {withText("\\u00e9t\\u00E9 \\ud83c\\udfb2"), true, 4},
+        {withText("\\u0041\\/"), true, 4},
+        {R"({"variables":[)" + Rec("score", 2, R"("varNum":{"value":5})") + "," + Rec("score", 2) + "]}",
+         true, 0},
+        {R"({"variables":[{"type":2,"name":"score","varNum":{"value":6}}]})", true, 6},
+        {R"({"variables":[{"name":"score","type":2}]})", true, 0},
+        // Not JSON: refused.
+        {score("01"), false, 1},
+        {score("1."), false, 1},
+        {score(".5"), false, 1},
+        {score("-"), false, 1},
+        {score("1e"), false, 1},
+        {score("+1"), false, 1},
+        {score("0x10"), false, 1},
+        {score("tru"), false, 1},
+        {withText("raw \x01 control"), false, 1},
+        {withText("bad \xFF byte"), false, 1},
+        {withText("cut \xC3"), false, 1},
+        {withText("overlong \xC0\xAF"), false, 1},
+        {withText("surrogate \xED\xA0\x80"), false, 1},
+        {withText("beyond \xF4\x90\x80\x80"), false, 1},
+        {withText("escape \\x"), false, 1},
+        {withText("short \\u12"), false, 1},
+        {withText("lone \\ud800"), false, 1},
+        {withText("quote escaped \\"), false, 1},
+        {plain.substr(0, plain.size() - 1), false, 1},
+        {plain.substr(0, plain.size() - 2), false, 1},
+        {plain + "x", false, 1},
+        {plain + "}", false, 1},
+        {R"({"variables":[)" + Rec("score", 2) + ",]}", false, 1},
+    };
+    for (const Row& r : rows) {
+        globals->ResetData();
+        std::vector<Saved::Loaded> direct, general;
+        if (Saved::ReadWrittenForm(r.record, direct)) {
+            ASSERT_TRUE(r.readable) << r.record;
+            ASSERT_TRUE(Saved::Read(" " + r.record, general)) << r.record;
+            EXPECT_EQ(Fields(direct), Fields(general)) << r.record;
+        }
+        EXPECT_EQ(globals->OnLoad(SaveRecord::FromJson(r.record)), r.readable) << r.record;
+        const float now = globals->Get("score")->Get<float>();
+        EXPECT_TRUE(now == r.score || (std::isnan(now) && std::isnan(r.score))) << r.record << ": " << now;
+    }
+}
+
+// A record the store cannot read is reported by its key and its saveable is reset to its design;
+// the other records of the profile load.
+TEST_F(Records, AnUnreadableRecordIsReportedByKeyAndTheRestLoads) {
+    DesignGlobal(Num("score", 1));
+    DesignGlobal(Str("name", "Ada"));
+    auto* chest = Make("Chest");
+    AddStore(chest, {Num("gold", 1)}, "chest-1");
+    RunFrames(1);
+    VariablesManager::SetGlobal("score", 5);
+    VariablesManager::SetLocal(chest, "gold", 40, false);
+    SaveNow(1);
+    std::string global = store->GetString("gamedata:01:variables:global", "");
+    const size_t at = global.find("Ada");
+    ASSERT_NE(at, std::string::npos) << global;
+    global.replace(at, 3, "A\xFF");  // one byte that is not UTF-8
+    ASSERT_TRUE(store->SetString("gamedata:01:variables:global", global));
+
+    VariablesManager::SetGlobal("score", 7);
+    VariablesManager::SetGlobal("name", "Bea");
+    VariablesManager::SetLocal(chest, "gold", 2, false);
+    log.Clear();
+    LoadNow(1);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{
+                                "The saved record \"gamedata:01:variables:global\" cannot be read as "
+                                "Storyloom.Variables.DatabaseVariables.Container; that object was reset "
+                                "to its initial state"});
+    EXPECT_EQ(VariablesManager::GetGlobal("score"), Value(1.0f));
+    EXPECT_EQ(VariablesManager::GetGlobal("name"), Value("Ada"));
+    EXPECT_EQ(VariablesManager::GetLocal(chest, "gold", false), Value(40.0f));
+}
+
+// A record as stored saves hold it (this text was saved by an earlier build; the last variable in
+// the form of records from before references were saved by path, 0 for none) loads as it says,
+// read without the general parser.
+TEST_F(Records, AStoredRecordLoadsAsItWasSaved) {
+    const std::string holders =
+        R"("varBol":{"value":false},"varCol":{"value":{"r":1,"g":1,"b":1,"a":1}},"varVc2":{"value":{"x":0,"y":0}},)"
+        R"("varVc3":{"value":{"x":0,"y":0,"z":0}},"varTxt":{"value":null},"varSpr":{"value":null},"varObj":{"value":0}})";
+    const std::string stored =
+        R"({"variables":[{"name":"title","save":true,"type":1,"tags":0,"varStr":{"value":"The \"Old\" Mill\nété"},)"
+        R"("varNum":{"value":0},)" +
+        holders +
+        R"(,{"name":"visits","save":true,"type":2,"tags":0,"varStr":{"value":""},"varNum":{"value":12},)" +
+        holders +
+        R"(,{"name":"speed","save":true,"type":2,"tags":0,"varStr":{"value":""},"varNum":{"value":0.1},)" +
+        holders +
+        R"(,{"name":"far","save":true,"type":2,"tags":0,"varStr":{"value":""},"varNum":{"value":"Infinity"},)" +
+        holders +
+        R"(,{"name":"lit","save":true,"type":3,"tags":0,"varStr":{"value":""},"varNum":{"value":0},)"
+        R"("varBol":{"value":true},"varCol":{"value":{"r":1,"g":1,"b":1,"a":1}},"varVc2":{"value":{"x":0,"y":0}},)"
+        R"("varVc3":{"value":{"x":0,"y":0,"z":0}},"varTxt":{"value":null},"varSpr":{"value":null},"varObj":{"value":0}})"
+        R"(,{"name":"tint","save":true,"type":4,"tags":0,"varStr":{"value":""},"varNum":{"value":0},)"
+        R"("varBol":{"value":false},"varCol":{"value":{"r":0.5,"g":0.25,"b":1.5e-07,"a":1}},)"
+        R"("varVc2":{"value":{"x":0,"y":0}},"varVc3":{"value":{"x":0,"y":0,"z":0}},"varTxt":{"value":null},)"
+        R"("varSpr":{"value":null},"varObj":{"value":0}})"
+        R"(,{"name":"aim","save":true,"type":5,"tags":0,"varStr":{"value":""},"varNum":{"value":0},)"
+        R"("varBol":{"value":false},"varCol":{"value":{"r":1,"g":1,"b":1,"a":1}},"varVc2":{"value":{"x":-3,"y":1e+20}},)"
+        R"("varVc3":{"value":{"x":0,"y":0,"z":0}},"varTxt":{"value":null},"varSpr":{"value":null},"varObj":{"value":0}})"
+        R"(,{"name":"spot","save":true,"type":6,"tags":0,"varStr":{"value":""},"varNum":{"value":0},)"
+        R"("varBol":{"value":false},"varCol":{"value":{"r":1,"g":1,"b":1,"a":1}},"varVc2":{"value":{"x":0,"y":0}},)"
+        R"("varVc3":{"value":{"x":1.25,"y":0,"z":123456.79}},"varTxt":{"value":null},"varSpr":{"value":null},)"
+        R"("varObj":{"value":0}})"
+        R"(,{"name":"skin","save":true,"type":7,"tags":0,"varStr":{"value":""},"varNum":{"value":0},)"
+        R"("varBol":{"value":false},"varCol":{"value":{"r":1,"g":1,"b":1,"a":1}},"varVc2":{"value":{"x":0,"y":0}},)"
+        R"("varVc3":{"value":{"x":0,"y":0,"z":0}},"varTxt":{"value":"Pictures/Rock"},"varSpr":{"value":null},)"
+        R"("varObj":{"value":0}})"
+        R"(,{"name":"icon","save":true,"type":8,"tags":0,"varStr":{"value":""},"varNum":{"value":0},)"
+        R"("varBol":{"value":false},"varCol":{"value":{"r":1,"g":1,"b":1,"a":1}},"varVc2":{"value":{"x":0,"y":0}},)"
+        R"("varVc3":{"value":{"x":0,"y":0,"z":0}},"varTxt":{"value":null},"varSpr":{"value":"Pictures/Sun"},)"
+        R"("varObj":{"value":0}})"
+        R"(,{"name":"old","save":true,"type":7,"tags":0,"varStr":{"value":""},"varNum":{"value":0},)"
+        R"("varBol":{"value":false},"varCol":{"value":{"r":1,"g":1,"b":1,"a":1}},"varVc2":{"value":{"x":0,"y":0}},)"
+        R"("varVc3":{"value":{"x":0,"y":0,"z":0}},"varTxt":{"value":0},"varSpr":{"value":0},"varObj":{"value":0}}]})";
+    auto rock = Asset("Rock"), sun = Asset("Sun");
+    struct Row {
+        const char* name;
+        DT type;
+        Value designed, stored;
+    };
+    const Row rows[] = {
+        {"title", DT::String, "New", "The \"Old\" Mill\n\xC3\xA9t\xC3\xA9"},
+        {"visits", DT::Number, 1, 12},
+        {"speed", DT::Number, 1, 0.1f},
+        {"far", DT::Number, 1, INFINITY},
+        {"lit", DT::Bool, false, true},
+        {"tint", DT::Color, Engine::Color::Black(), Engine::Color(0.5f, 0.25f, 1.5e-7f, 1)},
+        {"aim", DT::Vector2, glm::vec2(0), glm::vec2(-3, 1e20f)},
+        {"spot", DT::Vector3, glm::vec3(0), glm::vec3(1.25f, 0, 123456.79f)},
+        {"skin", DT::Texture2D, Value(), Texture(rock)},
+        {"icon", DT::Sprite, Value(), Value::Sprite(Engine::Ref<Engine::Object>(sun.get()))},
+        {"old", DT::Texture2D, Texture(sun), Value()},
+    };
+    for (const Row& r : rows) DesignGlobal(Variable(r.name, r.type, r.designed));
+    std::vector<Saved::Loaded> direct;
+    EXPECT_TRUE(Saved::ReadWrittenForm(stored, direct));
+    ASSERT_TRUE(store->SetString("gamedata:01:variables:global", stored));
+    GlobalVariablesManager::Instance();
+    LoadNow(1);
+    for (const Row& r : rows)
+        EXPECT_EQ(ValueText(VariablesManager::GetGlobal(r.name)), ValueText(r.stored)) << r.name;
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+// Whatever one or two bytes of a written record are changed to, the reader of the writer's form
+// either leaves the text to the general reader or reads exactly what the general reader reads:
+// it never takes text the general reader refuses.
+TEST_F(Records, AChangedWrittenRecordIsReadAsTheGeneralReaderReadsIt) {
+    std::vector<Variable> variables = {
+        Variable("score", DT::Number, 0.5f), Variable("name", DT::String, "Ada"),
+        Variable("tint", DT::Color, Engine::Color(0.25f, 1, 0, 1)),
+        Variable("skin", DT::Texture2D, Texture(Asset("Rock"))), Variable("far", DT::Number, INFINITY)};
+    variables[1].tags = 12;
+    std::vector<const Variable*> all;
+    for (const Variable& v : variables) all.push_back(&v);
+    const std::string written = Saved::Write(all);
+    const std::string bytes = "0123456789-+.eE\"\\/u{}[],: \t\x01\x7F\x80\xBF\xC3\xE2\xED\xF0\xFFntrfalsN";
+    uint32_t seed = 2026u;
+    auto next = [&](size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<size_t>(seed >> 8) % bound;
+    };
+    int taken = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = written;
+        for (int k = 0, changes = 1 + static_cast<int>(next(2)); k < changes; ++k) {
+            const size_t at = next(text.size());
+            switch (next(3)) {
+                case 0:
+                    text[at] = bytes[next(bytes.size())];
+                    break;
+                case 1:
+                    text.insert(at, 1, bytes[next(bytes.size())]);
+                    break;
+                default:
+                    text.erase(at, 1);
+                    break;
+            }
+        }
+        std::vector<Saved::Loaded> direct, general;
+        if (!Saved::ReadWrittenForm(text, direct)) continue;
+        ++taken;
+        ASSERT_TRUE(Saved::Read(" " + text, general)) << text;
+        ASSERT_EQ(Fields(direct), Fields(general)) << text;
+    }
+    EXPECT_GT(taken, 200);  // changed values and names the writer's form still holds
 }

@@ -48,6 +48,68 @@ TEST_F(Stores, GlobalsComeFromTheDatabaseFirstDefinitionWins) {
     EXPECT_TRUE(heard.empty());
 }
 
+// A reset (every load begins with one) puts each store back to its design, every holder, the type,
+// the tags and the save flag; a design changed since (a variable added, a name given twice, a
+// variable removed, an entry gone) is taken as it is now.
+TEST_F(Stores, AResetPutsEveryStoreBackToItsDesign) {
+    Variable score = Num("score", 1);
+    score.tags = 3;
+    DesignGlobal(score);
+    DesignGlobal(Str("name", "Ada"));
+    DesignGlobal(Variable("tint", DT::Color, Engine::Color::Black()));
+    auto* globals = GlobalVariablesManager::Instance();
+    auto change = [](Variable* v) {
+        v->Set(DT::String, Value("changed"));
+        v->varNum.value = 99;
+        v->varCol.value = Engine::Color(0.5f, 0.5f, 0.5f, 0.5f);
+        v->tags = 9;
+        v->save = false;
+    };
+    for (const char* name : {"score", "name", "tint"}) change(globals->Get(name));
+    globals->ResetData();
+    const Variable* s = globals->Get("score");
+    EXPECT_EQ(s->GetDataType(), DT::Number);
+    EXPECT_EQ(s->Get(), Value(1.0f));
+    EXPECT_EQ(s->varStr.value, "");
+    EXPECT_EQ(ValueText(Value(s->varCol.value)), ValueText(Value(Engine::Color::White())));
+    EXPECT_EQ(s->tags, 3);
+    EXPECT_TRUE(s->save);
+    EXPECT_EQ(globals->Get("name")->Get(), Value("Ada"));
+    EXPECT_EQ(globals->Get("tint")->varNum.value, 0.0f);
+    EXPECT_EQ(ValueText(globals->Get("tint")->Get()), ValueText(Value(Engine::Color::Black())));
+
+    auto& designs = DatabaseVariables::Load()->variables->references;
+    DesignGlobal(Num("score", 2));
+    DesignGlobal(Num("extra", 5));
+    globals->ResetData();
+    EXPECT_EQ(globals->GetNames(), (std::vector<std::string>{"score", "name", "tint", "extra"}));
+    EXPECT_EQ(globals->Get("score")->Get(), Value(1.0f));
+    EXPECT_EQ(globals->Get("extra")->Get(), Value(5.0f));
+    designs.erase(designs.begin() + 1);
+    designs.insert(designs.begin(), nullptr);
+    globals->ResetData();
+    EXPECT_EQ(globals->GetNames(), (std::vector<std::string>{"score", "tint", "extra"}));
+    EXPECT_EQ(globals->Get("name"), nullptr);
+    EXPECT_EQ(globals->Get("extra")->Get(), Value(5.0f));
+
+    auto* chest = Make("Chest");
+    auto* locals = AddStore(chest, {Num("gold", 10), Str("owner", "Bea")});
+    for (const char* name : {"gold", "owner"}) change(locals->Get(name));
+    locals->ResetData();
+    EXPECT_EQ(locals->Get("gold")->Get(), Value(10.0f));
+    EXPECT_EQ(locals->Get("gold")->tags, 0);
+    EXPECT_EQ(locals->Get("owner")->Get(), Value("Bea"));
+    EXPECT_EQ(locals->Get("owner")->varNum.value, 0.0f);
+    auto* lock = chest->AddComponent<MBVariable>();
+    lock->variable = Variable("locked", DT::Bool, true);
+    locals->references.push_back(Engine::Ref<MBVariable>(lock));
+    world->DestroyImmediate(locals->references[0].Get());
+    locals->ResetData();
+    EXPECT_EQ(locals->Get("gold"), nullptr);
+    EXPECT_EQ(locals->Get("owner")->Get(), Value("Bea"));
+    EXPECT_EQ(locals->Get("locked")->Get(), Value(true));
+}
+
 // An event for each accepted write, with the variable's name; none for refused values, missing
 // names or after the listener left.
 TEST_F(Stores, GlobalChangeEventsFireOncePerAcceptedWrite) {
@@ -70,7 +132,8 @@ TEST_F(Stores, LocalsByObjectChildrenAndPaths) {
     auto* player = Make("Player");
     auto* bag = Make("Bag", &player->GetTransform());
     auto* sword = Make("Sword");
-    AddStore(player, {Num("hp", 10), Variable("weapon", DT::SceneObject, Value::SceneObject(Engine::Ref<Engine::Object>(sword)))});
+    AddStore(player, {Num("hp", 10), Variable("weapon", DT::SceneObject,
+                                              Value::SceneObject(Engine::Ref<Engine::Object>(sword)))});
     AddStore(bag, {Num("coins", 3)});
     AddStore(sword, {Num("damage", 7), Num("hp", 99)});
 
@@ -81,7 +144,8 @@ TEST_F(Stores, LocalsByObjectChildrenAndPaths) {
     EXPECT_TRUE(VariablesManager::SetLocal(player, "coins", 4, true));
     EXPECT_EQ(VariablesManager::GetLocal(bag, "coins", false), Value(4.0f));
     EXPECT_EQ(keys, std::vector<std::string>{"coins"});
-    EXPECT_EQ(VariablesEvents::GetLocalID(player, "coins"), "local:" + std::to_string(player->GetInstanceID()) + ":coins");
+    EXPECT_EQ(VariablesEvents::GetLocalID(player, "coins"),
+              "local:" + std::to_string(player->GetInstanceID()) + ":coins");
 
     // A path: the object held by "weapon", then its "damage".
     EXPECT_EQ(VariablesManager::GetLocal(player, "weapon/damage", false), Value(7.0f));
@@ -135,19 +199,59 @@ TEST_F(Stores, ListOperationsTable) {
         {get(Pos::Index, 3), "none", 1, 3, true, "index past the end"},
         {get(Pos::Index, -1), "none", 1, 3, true, "negative index"},
         {get(Pos::Current), "b", 1, 3, false, "current"},
-        {[&] { list->iterator = 7; return list->Get(Pos::Next); }, "a", 0, 3, false, "next from past the end"},
-        {[&] { list->iterator = 7; return list->Get(Pos::Previous); }, "c", 2, 3, false, "previous from past the end"},
-        {[&] { list->iterator = -4; return list->Get(Pos::Current); }, "none", -4, 3, true, "a cursor out of range"},
-        {[&] { list->Remove(Pos::Index, 5); return nullptr; }, "none", -4, 3, true, "remove out of range"},
-        {[&] { list->SetInterator(10); return nullptr; }, "none", 2, 3, false, "cursor clamped"},
-        {[&] { VariablesManager::ListClear(list); return nullptr; }, "none", 2, 0, false, "clear"},
+        {[&] {
+             list->iterator = 7;
+             return list->Get(Pos::Next);
+         },
+         "a", 0, 3, false, "next from past the end"},
+        {[&] {
+             list->iterator = 7;
+             return list->Get(Pos::Previous);
+         },
+         "c", 2, 3, false, "previous from past the end"},
+        {[&] {
+             list->iterator = -4;
+             return list->Get(Pos::Current);
+         },
+         "none", -4, 3, true, "a cursor out of range"},
+        {[&] {
+             list->Remove(Pos::Index, 5);
+             return nullptr;
+         },
+         "none", -4, 3, true, "remove out of range"},
+        {[&] {
+             list->SetInterator(10);
+             return nullptr;
+         },
+         "none", 2, 3, false, "cursor clamped"},
+        {[&] {
+             VariablesManager::ListClear(list);
+             return nullptr;
+         },
+         "none", 2, 0, false, "clear"},
         {get(Pos::First), "none", 2, 0, true, "first of an empty list"},
         {get(Pos::Next), "none", 2, 0, true, "next on an empty list leaves the cursor"},
         {get(Pos::Random), "none", 2, 0, true, "random on an empty list"},
-        {[&] { list->Remove(Pos::Last); return nullptr; }, "none", 2, 0, true, "remove from an empty list"},
-        {[&] { list->SetInterator(3); return nullptr; }, "none", -1, 0, false, "the cursor of an empty list"},
-        {[&] { list->Push("z", Pos::Random); return list->Get(0); }, "z", 0, 1, false, "random push into an empty list"},
-        {[&] { list->Push(5, Pos::Last); return nullptr; }, "none", 0, 1, true, "a value the type refuses"},
+        {[&] {
+             list->Remove(Pos::Last);
+             return nullptr;
+         },
+         "none", 2, 0, true, "remove from an empty list"},
+        {[&] {
+             list->SetInterator(3);
+             return nullptr;
+         },
+         "none", -1, 0, false, "the cursor of an empty list"},
+        {[&] {
+             list->Push("z", Pos::Random);
+             return list->Get(0);
+         },
+         "z", 0, 1, false, "random push into an empty list"},
+        {[&] {
+             list->Push(5, Pos::Last);
+             return nullptr;
+         },
+         "none", 0, 1, true, "a value the type refuses"},
     };
     for (const Step& s : steps) {
         size_t warningsBefore = log.Warnings().size();
@@ -216,7 +320,8 @@ TEST_F(Stores, ListenersMayChangeListenersDuringACall) {
             heard.push_back("first");
             events().RemoveChangeGlobal(self, n);
             events().SetOnChangeGlobal([&](const std::string&) { heard.push_back("second"); }, n);
-            events().SetOnChangeGlobal([&](const std::string&) { heard.push_back("other"); }, "brand-new-key");
+            events().SetOnChangeGlobal([&](const std::string&) { heard.push_back("other"); },
+                                       "brand-new-key");
         },
         "n");
     VariablesManager::SetGlobal("n", 1);
