@@ -44,7 +44,7 @@ bool EventDispatchManager::IsNormal(std::string_view name) {
 void EventDispatchManager::OnCreate() {
     byName_.clear();
     events_.clear();
-    std::fill(std::begin(recent_), std::end(recent_), nullptr);
+    std::fill(std::begin(recent_), std::end(recent_), RecentName{});
 }
 
 uint32_t EventDispatchManager::Find(std::string_view name) const {
@@ -68,17 +68,15 @@ EventDispatchManager::EventId EventDispatchManager::ResolveNew(std::string_view 
         events_.push_back(std::move(named));
     }
     // Only a name in normal form can be found again as it is.
-    if (key.data() == name.data()) recent_[RecentSlot(name)] = events_[index].get();
+    if (key.data() == name.data()) {
+        Named* named = events_[index].get();
+        recent_[RecentSlot(name)] = {named->name.data(), named->name.size(), named};
+    }
     return {index};
 }
 
 EventDispatchManager::Dispatcher& EventDispatchManager::Get(std::string_view name) {
     return events_[Resolve(name).index]->dispatcher;
-}
-
-EventDispatchManager::Token EventDispatchManager::Subscribe(std::string_view name,
-                                                            Dispatcher::Callback callback) {
-    return Get(name).Subscribe(std::move(callback));
 }
 
 void EventDispatchManager::Unsubscribe(std::string_view name, Token token) {

@@ -12,7 +12,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/Event.h"
 #include "storyloom/core/services/Singleton.h"
@@ -54,7 +59,12 @@ public:
         // pointers), so the event outlives any growth during the call.
         if (event.index < events_.size()) events_[event.index]->dispatcher.Invoke(invoker);
     }
-    Token Subscribe(std::string_view name, Dispatcher::Callback callback);
+    /// Any callable taking the invoker; a small one (a lambda capturing a few references) is kept
+    /// with the event's listeners, so that a dispatch calls it directly.
+    template <class F>
+    Token Subscribe(std::string_view name, F&& callback) {
+        return Get(name).Subscribe(std::forward<F>(callback));
+    }
     void Unsubscribe(std::string_view name, Token token);
     /// Live subscriptions of the event (0 for a name never seen).
     size_t ListenerCount(std::string_view name) const;
@@ -71,48 +81,78 @@ private:
     };
     /// The event last seen by `name` in its slot, when `name` is its name as it is.
     Named* Recent(std::string_view name) const {
-        Named* named = recent_[RecentSlot(name)];
-        return named && SameText(named->name, name) ? named : nullptr;
+        const RecentName& recent = recent_[RecentSlot(name)];
+        return recent.size == name.size() && SameText(recent.text, name.data(), name.size()) ? recent.named
+                                                                                             : nullptr;
     }
-    /// Byte equality, word by word, inline: names are short and the call to memcmp would cost
-    /// more than the comparison.
-    static bool SameText(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        const char* x = a.data();
-        const char* y = b.data();
-        size_t n = a.size();
-        for (; n >= 8; n -= 8, x += 8, y += 8) {
-            uint64_t u, v;
-            std::memcpy(&u, x, 8);
-            std::memcpy(&v, y, 8);
-            if (u != v) return false;
+    /// Byte equality of `n` letters, inline: names are short and the call to memcmp would cost
+    /// more than the comparison. Compares in blocks of 16, 8 or 4 letters (the compiler turns a
+    /// comparison of a fixed size into one or two instructions), the last block overlapping the one
+    /// before it: a name of 8 to 16 letters costs two comparisons, one of 17 to 32 two more.
+    static bool SameText(const char* x, const char* y, size_t n) {
+        if (n >= 16) {
+            for (size_t i = 0; i + 16 < n; i += 16)
+                if (!Same16(x + i, y + i)) return false;
+            return Same16(x + n - 16, y + n - 16);
         }
-        for (; n > 0; --n)
-            if (*x++ != *y++) return false;
+        if (n >= 8) return std::memcmp(x, y, 8) == 0 && std::memcmp(x + n - 8, y + n - 8, 8) == 0;
+        if (n >= 4) return std::memcmp(x, y, 4) == 0 && std::memcmp(x + n - 4, y + n - 4, 4) == 0;
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
         return true;
+    }
+    static bool Same16(const char* x, const char* y) {
+#if defined(__SSE2__)
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF;
+#else
+        return std::memcmp(x, y, 16) == 0;
+#endif
     }
     /// Resolve past the recent names: normalises, looks up or makes the event, and notes it.
     EventId ResolveNew(std::string_view name);
     /// The index of an event by its normalised name, or UINT32_MAX.
     uint32_t Find(std::string_view name) const;
-    /// Where `name` sits in `recent_`: from its length and three of its letters, so that finding
-    /// a name dispatched before costs a comparison with one stored name.
+    /// Where `name` sits in `recent_`: from its first letter and its last eight (the word the
+    /// comparison of a name of 8 to 15 letters reads too), mixed by one multiplication, so that
+    /// finding a name dispatched before costs a comparison with one stored name.
     static size_t RecentSlot(std::string_view name) {
         const size_t n = name.size();
-        if (n == 0) return 0;
-        return (n * 7 + static_cast<unsigned char>(name[0]) * 3 +
-                static_cast<unsigned char>(name[n / 2]) * 5 + static_cast<unsigned char>(name[n - 1])) %
-               kRecentSlots;
+        const char* x = name.data();
+        uint64_t tail;
+        if (n >= 8)
+            tail = Word<uint64_t>(x + n - 8);
+        else if (n >= 4)
+            tail = Word<uint32_t>(x + n - 4);
+        else
+            tail = n == 0 ? 0 : static_cast<unsigned char>(x[n - 1]);
+        const uint64_t head = n == 0 ? 0 : static_cast<unsigned char>(x[0]);
+        return static_cast<size_t>(((tail ^ (head << 56)) + n) * 0x9E3779B97F4A7C15ull >> (64 - kRecentBits));
     }
-    static constexpr size_t kRecentSlots = 64;
+    template <class W>
+    static W Word(const char* p) {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    static constexpr int kRecentBits = 6;
+    static constexpr size_t kRecentSlots = size_t{1} << kRecentBits;
     Dispatcher& Get(std::string_view name);
 
     std::vector<std::unique_ptr<Named>> events_;             ///< by EventId; entries never move
     std::unordered_map<std::string_view, uint32_t> byName_;  ///< keys view the names in `events_`
     std::string scratch_;                                    ///< a name being normalised for a lookup
-    /// Events recently dispatched or resolved by a name in normal form, by `RecentSlot` of that
-    /// name (null for none). A slot holds the latest name that fell there.
-    Named* recent_[kRecentSlots] = {};
+    /// An event recently dispatched or resolved by its name in normal form, with the letters and
+    /// length of that name (the event's own copy), so that the comparison reads this slot and the
+    /// letters only. An empty slot has no event.
+    struct RecentName {
+        const char* text = nullptr;
+        size_t size = 0;
+        Named* named = nullptr;
+    };
+    /// By `RecentSlot` of the name; a slot holds the latest name that fell there.
+    RecentName recent_[kRecentSlots] = {};
 };
 
 }  // namespace Storyloom::Core

@@ -118,3 +118,55 @@ TEST_F(EventDispatch, AlikeNamesDispatchedInTurnReachOnlyTheirOwnListeners) {
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(heard[i], names[i] == "door-a-x" ? 9 : 6) << names[i];
     EXPECT_EQ(bus->Resolve("door-b-x").index, bus->Resolve("Door-B-X").index);
 }
+
+// Listeners changing the bus while it dispatches by name: one removes a listener after it and
+// adds one, the next dispatches the event again from inside the call. The removed listener is not
+// called after its removal, the added one only from the next dispatch on, and the dispatch from
+// inside reaches the listeners as they are then.
+TEST_F(EventDispatch, ListenersChangingTheBusDuringADispatch) {
+    auto* bus = EventDispatchManager::Instance();
+    std::vector<std::string> heard;
+    EventDispatchManager::Token removed = 0;
+    int depth = 0;
+    bus->Subscribe("Door Open", [&](Engine::SceneObject*) {
+        heard.push_back("first");
+        if (removed != 0) {
+            bus->Unsubscribe("door-open", removed);
+            removed = 0;
+            bus->Subscribe("DOOR OPEN", [&](Engine::SceneObject*) { heard.push_back("added"); });
+        }
+    });
+    bus->Subscribe("door-open", [&](Engine::SceneObject*) {
+        heard.push_back("again" + std::to_string(depth));
+        if (depth++ == 0) bus->Dispatch("door-open", nullptr);
+    });
+    removed = bus->Subscribe("door-open", [&](Engine::SceneObject*) { heard.push_back("removed"); });
+    bus->Dispatch("door-open", nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "again0", "first", "again1"}));
+    heard.clear();
+    bus->Dispatch(" Door Open ", nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "again2", "added"}));
+    EXPECT_EQ(bus->ListenerCount("door-open"), 3u);
+}
+
+// An id resolved before its event had listeners still reaches them all once the list has grown
+// far past its first storage, and the same name written in other cases and spacing reaches the
+// same listeners whichever form was dispatched first.
+TEST_F(EventDispatch, AnIdAndEveryFormOfTheNameReachTheGrownList) {
+    auto* bus = EventDispatchManager::Instance();
+    EventDispatchManager::EventId id = bus->Resolve("Lamp Lit");
+    int heard = 0;
+    for (int i = 0; i < 200; ++i)
+        bus->Subscribe(i % 2 ? "lamp-lit" : "LAMP LIT", [&](Engine::SceneObject*) { ++heard; });
+    bus->Dispatch(id, nullptr);
+    EXPECT_EQ(heard, 200);
+    for (const char* name : {"LAMP-LIT", "lamp-lit", "Lamp Lit", "lamp-lit", "\tlamp lit"}) {
+        heard = 0;
+        bus->Dispatch(name, nullptr);
+        EXPECT_EQ(heard, 200) << name;
+    }
+    heard = 0;
+    bus->Dispatch("lamp-lot", nullptr);
+    bus->Dispatch("lamp-lit!", nullptr);
+    EXPECT_EQ(heard, 0);
+}
