@@ -260,23 +260,25 @@ void PlayGraph::Advance(float dt) {
     }
 }
 
+// Chains of pass-through mixers (a character's empty state and gesture stages) change nothing:
+// straight to the first node that does.
+uint32_t PlayGraph::PastPassThroughs(uint32_t index) const {
+    while (nodes_[index].passTo) index = nodes_[index].passTo - 1;
+    return index;
+}
+
 void PlayGraph::Collect(PlayNode node, const BodyWeights& scale, std::vector<ClipSample>& out) const {
     if (!Get(node)) return;
     if (node != root_) return CollectIndex(node.index, scale, out);
     if (startTopology_ != topology_) {
-        uint32_t index = node.index;
-        while (nodes_[index].passTo) index = nodes_[index].passTo - 1;
-        startIndex_ = index;
+        startIndex_ = PastPassThroughs(node.index);
         startTopology_ = topology_;
     }
     CollectIndex(startIndex_, scale, out);
 }
 
 void PlayGraph::CollectIndex(uint32_t index, const BodyWeights& scale, std::vector<ClipSample>& out) const {
-    // Chains of pass-through mixers (a character's empty state and gesture stages) change
-    // nothing: straight to the first node that does.
-    while (nodes_[index].passTo) index = nodes_[index].passTo - 1;
-    const Node& n = nodes_[index];
+    const Node& n = nodes_[PastPassThroughs(index)];
     switch (n.kind) {
         case PlayNodeKind::ClipPlayer: {
             if (!n.clip) return;
@@ -293,11 +295,7 @@ void PlayGraph::CollectIndex(uint32_t index, const BodyWeights& scale, std::vect
             if (n.controller) n.controller->Collect(scale, out);
             return;
         case PlayNodeKind::Mixer:
-            // A pass-through (one input at weight 1) changes nothing: straight to its source.
-            if (n.inputs.size() == 1 && n.inputs[0].weight == 1.0f) {
-                if (n.inputs[0].source) CollectIndex(n.inputs[0].source - 1, scale, out);
-                return;
-            }
+            // (A connected pass-through was skipped above; an empty one adds nothing here.)
             for (const Slot& in : n.inputs)
                 if (in.source && in.weight > 0.0f)
                     CollectIndex(in.source - 1, Scaled(scale, UniformWeights(1.0f), in.weight), out);

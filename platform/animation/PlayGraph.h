@@ -138,6 +138,7 @@ private:
     const Node* Get(PlayNode node) const;
     bool Reaches(uint32_t from, uint32_t target) const;
     void UpdatePass(Node& n);
+    uint32_t PastPassThroughs(uint32_t index) const;
     void CollectIndex(uint32_t index, const BodyWeights& scale, std::vector<ClipSample>& out) const;
 
     std::string name_;

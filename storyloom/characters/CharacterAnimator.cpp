@@ -113,18 +113,23 @@ void CharacterAnimator::Awake() {
     SetupGraph();
 }
 
-// The play graph goes, and the model with it (never the animator's own object, which is
-// already on its way out or stays for its other components).
+// The model's object is destroyed with the frame; never the animator's own object, which is
+// already on its way out or stays for its other components.
+void CharacterAnimator::DestroyModel() {
+    if (Engine::Animator* model = animator.Get()) {
+        Engine::SceneObject& object = *model->GetSceneObject();
+        if (&object != GetSceneObject() && !object.IsDestroying()) object.GetWorld().Destroy(&object);
+    }
+}
+
+// The play graph goes, and the model with it.
 void CharacterAnimator::OnDestroy() {
     if (Character* c = character.Get()) {
         if (landToken_) c->onLand.Unsubscribe(landToken_);
         if (c->animator.Get() == this) c->animator.Reset();
     }
     characterAnimation.Destroy();
-    if (Engine::Animator* model = animator.Get()) {
-        Engine::SceneObject& object = *model->GetSceneObject();
-        if (&object != GetSceneObject() && !object.IsDestroying()) object.GetWorld().Destroy(&object);
-    }
+    DestroyModel();
 }
 
 // A missing character or state machine is said once; the frame step waits for them.
@@ -386,10 +391,7 @@ void CharacterAnimator::ChangeModel(const std::shared_ptr<Engine::Template>& mod
     // The character's controller carries over to the new model.
     std::shared_ptr<Engine::AnimatorController> controller = characterAnimation.RuntimeController();
     characterAnimation.Destroy();
-    if (Engine::Animator* old = animator.Get()) {
-        Engine::SceneObject& oldModel = *old->GetSceneObject();
-        if (&oldModel != GetSceneObject() && !oldModel.IsDestroying()) oldModel.GetWorld().Destroy(&oldModel);
-    }
+    DestroyModel();
     animator = {};
 
     Engine::SceneObject* instance = Engine::Instantiate(*model, &GetTransform());

@@ -173,6 +173,7 @@ private:
     void SetupGraph();
     bool Ready(const Character* c, const Engine::Animator* model);
     void EnsureCompanions();
+    void DestroyModel();
     float Now() const;
 
     /// The smoothing steps of this frame's time, one per smooth time the parameters use,
