@@ -410,6 +410,23 @@ TEST(CharacterAnimatorScenario, AScriptedHeroWalksStopsAndJumpsThroughItsStateMa
 
 namespace {
 
+// An animator with no character on its object, or with no state machine to drive, says so once
+// (not every frame) and its frame step does nothing; the frame goes on.
+TEST_F(CharacterAnimatorTest, AMissingCharacterOrStateMachineIsSaidOnce) {
+    logCapture->Clear();
+    Engine::SceneObject* lone = Make("Lone");
+    Make("Model", &lone->GetTransform())->AddComponent<Engine::Animator>()->controller =
+        LocomotionController();
+    lone->AddComponent<CharacterAnimator>();
+    Character* bare = MakeCharacter({6, 0, 0});  // a character without a model
+    bare->GetSceneObject()->AddComponent<CharacterAnimator>();
+    RunFrames(5);
+    EXPECT_EQ(logCapture->Errors(), (std::vector<std::string>{CharacterAnimator::EXC_NO_CHARACTER,
+                                                              CharacterAnimator::EXC_NO_ANIMATOR}));
+    EXPECT_TRUE(driver->animator.Get());  // the hero's animator is untouched and runs on
+    EXPECT_EQ(Param(CharacterAnimator::IsGrounded), 1.0f);
+}
+
 // The animator destroyed on its own takes its play graph and its model with it.
 TEST_F(CharacterAnimatorTest, AnAnimatorDestroyedTakesItsGraphAndModelWithIt) {
     const Engine::Ref<Engine::PlayGraph> graph(driver->characterAnimation.Graph());
